@@ -1,0 +1,21 @@
+# Strict warnings for every target of ours. -Wdouble-promotion is on purpose: the instrument
+# values are single-precision and the file formats depend on where rounding to float happens,
+# so every widening to double is written out.
+function(vorlane_warnings target)
+  target_compile_options(${target} PRIVATE
+    -Wall -Wextra -Wpedantic -Wshadow -Wdouble-promotion -Wsign-compare -Wnon-virtual-dtor
+    -Woverloaded-virtual -Wformat=2)
+  if(VORLANE_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+# Test binaries: the same warnings, tests are code too.
+function(vorlane_test target)
+  vorlane_warnings(${target})
+  target_link_libraries(${target} PRIVATE GTest::gtest GTest::gtest_main)
+  # Test binaries stay out of the install-like bin/ directory.
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests-bin)
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+endfunction()

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# The whole test run from a fresh machine: packages, build, tests.
+# Usage: scripts/test.sh [--sanitize]   (the sanitizer build lives in build-asan/)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/deps.sh
+build=$(scripts/build.sh "$@" | tail -n 1)
+
+# No display is needed: Qt runs on its offscreen platform.
+export QT_QPA_PLATFORM=offscreen
+export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-/tmp/runtime-$(id -u)}
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)"

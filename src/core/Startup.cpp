@@ -1,0 +1,130 @@
+#include "core/Startup.h"
+
+#include "platform/Profile.h"
+#include "platform/Text.h"
+
+#include <climits>
+#include <unistd.h>
+
+namespace {
+
+// Splits "/dir/name.ext" into "/dir/" and "name.ext".
+void SplitProgramPath(const std::string& path, std::string& dir, std::string& file) {
+    size_t slash = path.rfind('/');
+    dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    file = slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string WithoutExtension(const std::string& file) {
+    size_t dot = file.rfind('.');
+    return (dot == std::string::npos || dot == 0) ? file : file.substr(0, dot);
+}
+
+} // namespace
+
+std::string CurrentExecutablePath() {
+    std::string buffer(PATH_MAX, '\0');
+    ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
+    if (n <= 0) {
+        return {};
+    }
+    buffer.resize(static_cast<size_t>(n));
+    return buffer;
+}
+
+std::string SettingsFileForProgram(const std::string& programPath) {
+    std::string dir, file;
+    SplitProgramPath(programPath, dir, file);
+    return dir + WithoutExtension(file) + ".ini";
+}
+
+std::string InstallDirForProgram(const std::string& programPath) {
+    std::string dir, file;
+    SplitProgramPath(programPath, dir, file);
+    return EqualsNoCase(WithoutExtension(file), "Vorlane") ? dir : std::string();
+}
+
+void ReadPathSettings(ProgramValues& values) {
+    values.m_strDataDir = GetProfileString("Paths", "Data", "");
+    values.m_strPlansDir = GetProfileString("Paths", "Plans", "");
+    values.m_strTablesDir = GetProfileString("Paths", "Tables", "");
+    values.m_strListName = GetProfileString("Paths", "List", "Sample");
+    if (values.m_strDataDir.empty()) {
+        values.m_strDataDir = values.m_strInstallDir + "Data/";
+    }
+    if (values.m_strTablesDir.empty()) {
+        values.m_strTablesDir = values.m_strInstallDir + "Tables/";
+    }
+    if (values.m_strPlansDir.empty()) {
+        values.m_strPlansDir = values.m_strInstallDir + "Plans/";
+    }
+}
+
+void ParseUnattendedCommandLine(const std::vector<std::string>& args, ProgramValues& values) {
+    // First pass, as the platform's command-line parser: a plain argument asks to open a file
+    // and "p" or "pt" asks to print; either is a shell command other than New.
+    bool shellCommand = false;
+    for (const std::string& arg : args) {
+        if (!arg.empty() && (arg[0] == '-' || arg[0] == '/')) {
+            std::string_view flag = std::string_view(arg).substr(1);
+            if (flag == "p" || flag == "pt") {
+                shellCommand = true;
+            }
+        } else {
+            shellCommand = true;
+        }
+    }
+    values.m_bUnattended = shellCommand;
+    if (!shellCommand) {
+        return;
+    }
+
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string_view arg = args[i];
+        if (!arg.empty() && (arg[0] == '-' || arg[0] == '/')) {
+            arg.remove_prefix(1);
+            if (!arg.empty() && (arg[0] == 'P' || arg[0] == 'p')) {
+                values.m_bPrint = true;
+            }
+        }
+        switch (i) {
+        case 0:
+            values.m_strUnattendedFile = std::string(arg);
+            break;
+        case 1:
+            values.m_strListName = std::string(arg);
+            break;
+        case 2:
+            values.m_nUnattendedRange = AtoiClamped(arg);
+            break;
+        case 3:
+            values.m_nUnattendedNotch = AtoiClamped(arg);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+std::string InitProgramValues(const std::string& programPath,
+                              const std::vector<std::string>& args) {
+    ProgramValues& values = Program();
+    std::string settings = SettingsFileForProgram(programPath);
+    SetProfileFileName(settings);
+    values.m_strInstallDir = InstallDirForProgram(programPath);
+    ReadPathSettings(values);
+    values.m_bUnattended = false;
+    ParseUnattendedCommandLine(args, values);
+    return settings;
+}
+
+std::string InitCompanionValues(const std::string& programPath) {
+    ProgramValues& values = Program();
+    std::string dir, file;
+    SplitProgramPath(programPath, dir, file);
+    values.m_strInstallDir = dir;
+    std::string settings = dir + "Vorlane.ini";
+    SetProfileFileName(settings);
+    ReadPathSettings(values);
+    return settings;
+}

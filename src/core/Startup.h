@@ -1,0 +1,42 @@
+#pragma once
+// Start-up of the test application, without any window: where the settings file is, the
+// install directory, the working directories and the unattended command line.
+
+#include "core/ProgramValues.h"
+
+#include <string>
+#include <vector>
+
+// The running program's file, resolved through /proc/self/exe.
+std::string CurrentExecutablePath();
+
+// The settings file belonging to a program file: its path with the extension (if any)
+// replaced by ".ini". "/opt/kvax/Vorlane" gives "/opt/kvax/Vorlane.ini".
+std::string SettingsFileForProgram(const std::string& programPath);
+
+// The directory of the program file with a trailing "/" when the file's name, without
+// extension, is "Vorlane" in any case; otherwise empty (the default directories and
+// "header.bmp" are then taken relative to the working directory).
+std::string InstallDirForProgram(const std::string& programPath);
+
+// Reads section "Paths" of the running program's settings: "Data", "Plans", "Tables" (used as
+// written) and "List" (default "Sample"); empty directories get install directory + "Data/",
+// "Tables/", "Plans/".
+void ReadPathSettings(ProgramValues& values);
+
+// The unattended command line (arguments after the program name):
+//   results-file-base-name  sweep-definition-name  range  notch  [/p | -p]
+// Unattended mode is on only when there is a plain argument or a print switch ("p" or "pt"
+// after "/" or "-", lower case as the platform's command-line parser takes them); then every
+// argument counts by its position, a switch in one of the first four positions taking that
+// position's place too. Any other switch alone leaves the program in interactive mode.
+void ParseUnattendedCommandLine(const std::vector<std::string>& args, ProgramValues& values);
+
+// The test application's start-up without windows: settings file and install directory from
+// the program path, the "Paths" settings, the command line. Returns the settings file path.
+std::string InitProgramValues(const std::string& programPath,
+                              const std::vector<std::string>& args);
+
+// The companion tools read the settings as the test application does: "Vorlane.ini" beside
+// the program, whose directory serves as the install directory.
+std::string InitCompanionValues(const std::string& programPath);

@@ -1,0 +1,98 @@
+#include "core/Startup.h"
+#include "platform/Profile.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Startup, SettingsFileAndInstallDirectoryFromProgramPath) {
+    struct Case {
+        const char* program;
+        const char* settings;
+        const char* installDir;
+    } cases[] = {
+        {"/opt/KVAX/Vorlane", "/opt/KVAX/Vorlane.ini", "/opt/KVAX/"},
+        {"/opt/KVAX/VORLANE", "/opt/KVAX/VORLANE.ini", "/opt/KVAX/"},
+        {"/opt/KVAX/vorlane.bin", "/opt/KVAX/vorlane.ini", "/opt/KVAX/"},
+        {"/opt/KVAX/Test", "/opt/KVAX/Test.ini", ""},
+        {"/opt/My Tools/Vorlane", "/opt/My Tools/Vorlane.ini", "/opt/My Tools/"},
+        {"/opt/KVAX/MyVorlane", "/opt/KVAX/MyVorlane.ini", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SettingsFileForProgram(c.program), c.settings) << c.program;
+        EXPECT_EQ(InstallDirForProgram(c.program), c.installDir) << c.program;
+    }
+}
+
+TEST(Startup, PathDefaultsAndValuesUsedAsWritten) {
+    TempDir dir;
+    ResetProgramValues();
+    std::string settings = InitProgramValues(dir.Dir() + "Vorlane", {});
+    EXPECT_EQ(settings, dir.Dir() + "Vorlane.ini");
+    EXPECT_EQ(GetProfileFileName(), settings);
+    const ProgramValues& v = Program();
+    EXPECT_EQ(v.m_strInstallDir, dir.Dir());
+    EXPECT_EQ(v.m_strDataDir, dir.Dir() + "Data/");
+    EXPECT_EQ(v.m_strPlansDir, dir.Dir() + "Plans/");
+    EXPECT_EQ(v.m_strTablesDir, dir.Dir() + "Tables/");
+    EXPECT_EQ(v.m_strListName, "Sample");
+    EXPECT_FALSE(v.m_bUnattended);
+
+    dir.Write("Vorlane.ini", "[Paths]\r\nData=/srv/results\r\nList=Amp\r\n");
+    ResetProgramValues();
+    InitProgramValues(dir.Dir() + "Vorlane", {});
+    EXPECT_EQ(Program().m_strDataDir, "/srv/results"); // no separator is added
+    EXPECT_EQ(Program().m_strPlansDir, dir.Dir() + "Plans/");
+    EXPECT_EQ(Program().m_strListName, "Amp");
+    SetProfileFileName("");
+}
+
+TEST(Startup, CompanionReadsVorlaneIniBesideItself) {
+    TempDir dir;
+    dir.Write("Vorlane.ini", "[Paths]\r\nPlans=/srv/plans/\r\n");
+    ResetProgramValues();
+    EXPECT_EQ(InitCompanionValues(dir.Dir() + "vorlane-cli"), dir.Dir() + "Vorlane.ini");
+    EXPECT_EQ(Program().m_strInstallDir, dir.Dir());
+    EXPECT_EQ(Program().m_strPlansDir, "/srv/plans/");
+    EXPECT_EQ(Program().m_strDataDir, dir.Dir() + "Data/");
+    SetProfileFileName("");
+}
+
+TEST(Startup, UnattendedCommandLine) {
+    struct Case {
+        std::vector<std::string> args;
+        bool unattended;
+        bool print;
+        const char* file;
+        const char* list;
+        int range;
+        int notch;
+    } cases[] = {
+        {{}, false, false, "", "Sample", 0, 0},
+        {{"Amp12", "Sample2", "2", "3", "/p"}, true, true, "Amp12", "Sample2", 2, 3},
+        {{"Amp12", "Sample2", "2", "3", "-p"}, true, true, "Amp12", "Sample2", 2, 3},
+        {{"Amp12", "Sample2", "2", "3"}, true, false, "Amp12", "Sample2", 2, 3},
+        {{"/p"}, true, true, "p", "Sample", 0, 0},
+        {{"/x"}, false, false, "", "Sample", 0, 0},
+        {{"/P"}, false, false, "", "Sample", 0, 0}, // the parser takes only a lower-case p
+        {{"Amp12", "S", "2x", "z", "/P"}, true, true, "Amp12", "S", 2, 0},
+        {{"Amp12", "/p", "3"}, true, true, "Amp12", "p", 3, 0},
+        {{"Amp12", "S", " -2", "99999999999"}, true, false, "Amp12", "S", -2, 2147483647},
+        {{"Amp12", "S", "1", "2", "extra", "-print"}, true, true, "Amp12", "S", 1, 2},
+    };
+    for (const Case& c : cases) {
+        ProgramValues v;
+        v.m_strListName = "Sample";
+        ParseUnattendedCommandLine(c.args, v);
+        std::string label = c.args.empty() ? "(none)" : c.args[0];
+        EXPECT_EQ(v.m_bUnattended, c.unattended) << label;
+        EXPECT_EQ(v.m_bPrint, c.print) << label;
+        EXPECT_EQ(v.m_strUnattendedFile, c.file) << label;
+        EXPECT_EQ(v.m_strListName, c.list) << label;
+        EXPECT_EQ(v.m_nUnattendedRange, c.range) << label;
+        EXPECT_EQ(v.m_nUnattendedNotch, c.notch) << label;
+    }
+}
+
+} // namespace
