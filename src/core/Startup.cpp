@@ -128,3 +128,9 @@ std::string InitCompanionValues(const std::string& programPath) {
     ReadPathSettings(values);
     return settings;
 }
+
+std::string ReadOptionsLabel(const std::string& key) {
+    std::string label = GetPrivateProfileString("Options", key, "N/A",
+                                                Program().m_strInstallDir + "Vorlane.ini", 64);
+    return label.empty() ? std::string("N/A") : label;
+}

@@ -40,3 +40,7 @@ std::string InitProgramValues(const std::string& programPath,
 // The companion tools read the settings as the test application does: "Vorlane.ini" beside
 // the program, whose directory serves as the install directory.
 std::string InitCompanionValues(const std::string& programPath);
+
+// A label of section "Options" read straight from "Vorlane.ini" in the install directory, as
+// into a 64-byte buffer: at most 63 characters, and "N/A" when the key is missing or empty.
+std::string ReadOptionsLabel(const std::string& key);

@@ -96,3 +96,21 @@ TEST(Startup, UnattendedCommandLine) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Startup, OptionsLabelsComeFromVorlaneIniInTheInstallDirectory) {
+    TempDir dir;
+    dir.Write("Vorlane.ini", "[Options]\r\nRange1=5:42 MHz\r\nNotch1=\r\nNotch2=" +
+                                 std::string(80, '9') + "\r\n");
+    ResetProgramValues();
+    Program().m_strInstallDir = dir.Dir();
+    SetProfileFileName(dir.Path("Test.ini")); // the program's own file plays no part
+    EXPECT_EQ(ReadOptionsLabel("Range1"), "5:42 MHz");
+    EXPECT_EQ(ReadOptionsLabel("Notch1"), "N/A");
+    EXPECT_EQ(ReadOptionsLabel("Range2"), "N/A");
+    EXPECT_EQ(ReadOptionsLabel("Notch2"), std::string(63, '9'));
+    SetProfileFileName("");
+}
+
+} // namespace
