@@ -1,0 +1,26 @@
+#pragma once
+// The results data file: a tab-separated text file of header lines ("Key:\tvalue"), a column
+// header and one line per measurement point. Version 6 is written; versions 1 to 6 are read,
+// strictly by position, with the values an older version lacks filled in.
+
+#include "results/VorlaneDoc.h"
+#include "setup/LineArchive.h"
+
+#include <string>
+
+// Writes the document as version 6, byte for byte as the format requires (CR LF line ends).
+void WriteResults(const CVorlaneDoc& doc, LineArchive& ar);
+
+// Reads a results file of any version into the document and analyses it. Returns false when
+// the first word of the file lacks "Version": nothing else is read then.
+bool ReadResults(CVorlaneDoc& doc, LineArchive& ar);
+
+// Saves the document to a path through Serialize (which also sets its file name, path and the
+// data directory). The file is replaced whole or not at all. When the file cannot be created
+// nothing in the document changes. Clears the modified flag on success.
+bool SaveResultsFile(const std::string& path, CVorlaneDoc& doc);
+
+// Opens a path as the framework does: false when the file cannot be read (nothing changed); an
+// empty file leaves the document as it is; otherwise Serialize reads it. `recognised` (when
+// given) tells whether the file started with a "Version" line.
+bool OpenResultsFile(const std::string& path, CVorlaneDoc& doc, bool* recognised = nullptr);

@@ -1,0 +1,260 @@
+#include "results/VorlaneDoc.h"
+
+#include "core/ProgramValues.h"
+#include "platform/Profile.h"
+#include "results/ResultsFile.h"
+#include "setup/FileIo.h"
+#include "setup/PowerUnits.h"
+
+#include <algorithm>
+#include <new>
+#include <stdexcept>
+
+namespace {
+
+// The sentinels for "no end of the passing range", and the limits that tell them from powers.
+constexpr float kNoLowerEnd = -32000.0f;
+constexpr float kNoUpperEnd = 32000.0f;
+constexpr float kLowerEndThreshold = -30000.0f;
+constexpr float kUpperEndThreshold = 30000.0f;
+
+// Resizes a vector without letting an allocation failure escape: false leaves it as it was.
+template <typename T>
+bool TryResize(std::vector<T>& v, size_t size) {
+    try {
+        v.resize(size, T{});
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    } catch (const std::length_error&) {
+        return false;
+    }
+}
+
+} // namespace
+
+CVorlaneDoc::CVorlaneDoc() {
+    // "NPR Range"/"Limit" is in hundredths: 90 means 0.90 dB of NPR per dB of input.
+    m_fSlopeLimit = static_cast<float>(GetProfileInt("NPR Range", "Limit", 90)) / 100.0f;
+}
+
+bool CVorlaneDoc::Reserve(int count) {
+    if (count <= m_nCapacity) {
+        return true;
+    }
+    const auto newSize = static_cast<size_t>(count);
+    std::vector<MeasurementPoint> points;
+    std::vector<TemperatureRecord> temps;
+    // Build the new blocks first, so a failure leaves both arrays as they were.
+    if (!TryResize(points, newSize) || (HasTemperatures() && !TryResize(temps, newSize))) {
+        return false;
+    }
+    std::copy(m_pPoints.begin(), m_pPoints.end(), points.begin());
+    m_pPoints.swap(points);
+    if (HasTemperatures()) {
+        std::copy(m_pTemps.begin(), m_pTemps.end(), temps.begin());
+        m_pTemps.swap(temps);
+    }
+    m_nCapacity = count;
+    return true;
+}
+
+bool CVorlaneDoc::AddMeasurement(float input, float carrier, float noise, float npr) {
+    if (m_nCount < 0) {
+        m_nCount = 0;
+    }
+    if (m_nCount + 1 > m_nCapacity) {
+        if (m_nCapacity > INT32_MAX - kGrowBy || !Reserve(m_nCapacity + kGrowBy)) {
+            return false;
+        }
+    }
+    const auto i = static_cast<size_t>(m_nCount);
+    m_pPoints[i] = MeasurementPoint{input, carrier, noise, npr};
+    if (HasTemperatures()) {
+        // A point of a sweep without temperature readings gets a zero record, not whatever an
+        // earlier sweep in this document left in that entry.
+        m_pTemps[i] = TemperatureRecord{};
+    }
+    ++m_nCount;
+    return true;
+}
+
+bool CVorlaneDoc::SetTemperatures(std::int16_t nsTmp, std::int16_t fsTmp, std::int16_t rxTmp,
+                                  std::int16_t dnTmp, std::int16_t txComp, std::int16_t rxComp) {
+    if (m_nCount <= 0 || m_nCount > m_nCapacity) {
+        return false;
+    }
+    if (!HasTemperatures() && !TryResize(m_pTemps, static_cast<size_t>(m_nCapacity))) {
+        return false;
+    }
+    m_pTemps[static_cast<size_t>(m_nCount - 1)] =
+        TemperatureRecord{nsTmp, fsTmp, rxTmp, dnTmp, txComp, rxComp};
+    return true;
+}
+
+void CVorlaneDoc::ClearPoints() { m_nCount = 0; }
+
+float CVorlaneDoc::GetBandwidth() const { return BandwidthOfFreqRange(m_strFreqRange); }
+
+float CVorlaneDoc::ToUnits(float dBm) const {
+    if (m_nUnits < 3) {
+        return ToPowerUnits(m_nUnits, 0.0f, dBm); // the bandwidth only matters per hertz
+    }
+    return ToPowerUnits(m_nUnits, GetBandwidth(), dBm);
+}
+
+float CVorlaneDoc::FromUnits(float value) const {
+    if (m_nUnits < 3) {
+        return FromPowerUnits(m_nUnits, 0.0f, value);
+    }
+    return FromPowerUnits(m_nUnits, GetBandwidth(), value);
+}
+
+const char* CVorlaneDoc::GetUnitsName() const { return PowerUnitName(m_nUnits); }
+
+std::string CVorlaneDoc::GetDisplayName() const {
+    size_t sep = m_strFileName.find_last_of("\\/");
+    return sep == std::string::npos ? m_strFileName : m_strFileName.substr(sep + 1);
+}
+
+// The input power at which the straight line through points a and b reaches the spec limit.
+// The NPR and input differences are rounded to float, the rest is computed in double and the
+// result rounded to float.
+float CVorlaneDoc::Interpolate(int a, int b) const {
+    const MeasurementPoint& pa = m_pPoints[static_cast<size_t>(a)];
+    const MeasurementPoint& pb = m_pPoints[static_cast<size_t>(b)];
+    const float d = pb.npr - pa.npr;
+    if (d == 0.0f) {
+        return pa.input;
+    }
+    const float dx = pb.input - pa.input;
+    const double result =
+        static_cast<double>(pa.input) + static_cast<double>(dx) *
+                                            (static_cast<double>(m_fSpecLimit) -
+                                             static_cast<double>(pa.npr)) /
+                                            static_cast<double>(d);
+    return static_cast<float>(result);
+}
+
+void CVorlaneDoc::Analyse() {
+    const float specLimit = m_fSpecLimit;
+    const float slopeLimit = m_fSlopeLimit;
+    m_fMinSpecInput = 32000.0f;
+    m_fMaxSpecInput = -32000.0f;
+    m_nMinimum = m_nMaximum = m_nPeak = -1;
+    float highest = 0.0f;
+    int lo = -1;
+    int hi = -1;
+    const int n = std::min(m_nCount, m_nCapacity);
+    if (n <= 0) {
+        return; // the verdict fields keep their values
+    }
+
+    // Point 0 is only ever the neighbour of point 1. The scan ends at the first failing point
+    // after a passing one: only the first run of passing points counts, for every result.
+    for (int i = 1; i < n; ++i) {
+        const MeasurementPoint& p = m_pPoints[static_cast<size_t>(i)];
+        const MeasurementPoint& prev = m_pPoints[static_cast<size_t>(i - 1)];
+        const float dNpr = p.npr - prev.npr;
+        const float dInput = p.input - prev.input;
+        const float slope = dNpr / dInput; // equal inputs give inf or nan, by IEEE rules
+        if (m_nMinimum < 0 && slope >= slopeLimit) {
+            m_nMinimum = i;
+        }
+        if (slope >= slopeLimit) {
+            m_nMaximum = i;
+        }
+        if (p.npr > highest) {
+            m_nPeak = i;
+            highest = p.npr;
+        }
+        if (p.npr >= specLimit) {
+            if (p.input < m_fMinSpecInput) {
+                m_fMinSpecInput = p.input;
+                lo = i;
+            }
+            if (p.input > m_fMaxSpecInput) {
+                m_fMaxSpecInput = p.input;
+                hi = i;
+            }
+        } else if (hi >= 0) {
+            break;
+        }
+    }
+
+    if (lo > 0 && lo < n - 1) {
+        m_fMinPassing = m_pPoints[static_cast<size_t>(lo - 1)].npr < specLimit
+                            ? Interpolate(lo - 1, lo)
+                            : Interpolate(lo, lo + 1);
+    } else {
+        m_fMinPassing = kNoLowerEnd;
+    }
+
+    if (hi > 0 && hi < n - 1) {
+        m_fMaxPassing = m_pPoints[static_cast<size_t>(hi + 1)].npr < specLimit
+                            ? Interpolate(hi, hi + 1)
+                            : Interpolate(hi - 1, hi);
+    } else if (hi < n - 1) {
+        m_fMaxPassing = kNoUpperEnd; // no passing point at all
+    } else {
+        m_fMaxPassing = m_pPoints[static_cast<size_t>(n - 1)].input; // the last point passes
+    }
+
+    m_bPass = false;
+    m_fDynamicRange = 0.0f;
+    if (m_fMinPassing > kLowerEndThreshold && m_fMaxPassing < kUpperEndThreshold) {
+        m_fDynamicRange = m_fMaxPassing - m_fMinPassing;
+        m_bPass = m_fDynamicRange >= m_fRangeLimit;
+    }
+}
+
+bool CVorlaneDoc::Serialize(LineArchive& ar) {
+    const std::string& path = ar.GetFilePath();
+    m_strFileName = ar.GetFileName();
+    m_strFilePath = path;
+    // The data directory follows every file saved or opened.
+    size_t sep = path.rfind('\\');
+    if (sep == std::string::npos) {
+        sep = path.rfind('/');
+    }
+    Program().m_strDataDir = sep == std::string::npos ? std::string() : path.substr(0, sep + 1);
+    if (ar.IsStoring()) {
+        WriteResults(*this, ar);
+        return true;
+    }
+    return ReadResults(*this, ar);
+}
+
+int CVorlaneDoc::LoadFromFile(const std::string& path) {
+    std::string bytes;
+    if (!ReadFileBytes(path, bytes)) {
+        return 1;
+    }
+    LineArchive ar = LineArchive::ForLoading(std::move(bytes), path);
+    ReadResults(*this, ar);
+    m_strFileName = ar.GetFileName();
+    m_strFilePath = path;
+    return 0;
+}
+
+int CVorlaneDoc::AddView(ViewUpdate update) {
+    int id = m_nNextViewId++;
+    m_views.push_back(View{id, std::move(update)});
+    return id;
+}
+
+void CVorlaneDoc::RemoveView(int id) {
+    m_views.erase(std::remove_if(m_views.begin(), m_views.end(),
+                                 [id](const View& v) { return v.id == id; }),
+                  m_views.end());
+}
+
+void CVorlaneDoc::UpdateAllViews() {
+    // A view may remove itself while being told; work on a copy.
+    std::vector<View> views = m_views;
+    for (const View& v : views) {
+        if (v.update) {
+            v.update();
+        }
+    }
+}
