@@ -1,0 +1,107 @@
+#pragma once
+// The NPR graph: an x/y line graph with markers, drawn onto a drawing surface. An optional
+// title, two axes with ticks, tick labels and titles, a dotted grid and frame, up to 20 series
+// in a fixed palette, an optional legend and up to 20 straight reference lines.
+//
+// Every size comes from the surface: the graph fills the surface's window extent and takes its
+// measures from fonts made on the surface at each draw, so the same graph draws on a screen,
+// a printer or a bitmap. All coordinates are integer logical units; integer divisions truncate.
+// The axis ranges are fixed by the owner; the graph never scales itself to its data.
+
+#include "graph/GraphAxis.h"
+#include "graph/GraphSeries.h"
+#include "platform/DrawSurface.h"
+
+#include <array>
+#include <memory>
+#include <string>
+
+class CGraph {
+public:
+    static constexpr int kMaxSeries = 20;
+    static constexpr int kMaxLines = 20;
+    static constexpr int kPaletteSize = 10;
+
+    CGraph(std::string title, bool grid);
+    ~CGraph();
+    CGraph(const CGraph&) = delete;
+    CGraph& operator=(const CGraph&) = delete;
+
+    // Takes the series over and returns true; with 20 series already in the table it returns
+    // false and leaves the series with the caller.
+    bool AddSeries(std::unique_ptr<CGraphSeries>&& series);
+    // A reference line in data coordinates; ignored once 20 lines exist.
+    void AddLine(double x1, double y1, double x2, double y2);
+    void SetXAxis(std::unique_ptr<CGraphAxis> axis);
+    void SetYAxis(std::unique_ptr<CGraphAxis> axis);
+
+    // The palette colour of a series position. Positions beyond the tenth use the palette again
+    // from its start.
+    static Rgb GetColor(int index);
+
+    // Data to logical coordinates and clamping into the plot rectangle; valid during and after
+    // a draw that had both axes. An axis whose minimum equals its maximum maps every value to
+    // the start of the axis (plot left, plot bottom).
+    int ToDeviceX(double x) const;
+    int ToDeviceY(double y) const;
+    int ClampX(int px) const;
+    int ClampY(int py) const;
+
+    void Draw(DrawSurface& surface);
+
+    int GetSeriesCount() const { return m_nSeriesCount; }
+    CGraphSeries* GetSeries(int index) const;
+    int GetLineCount() const { return m_nLineCount; }
+    const CGraphAxis* GetXAxis() const { return m_pXAxis.get(); }
+    const CGraphAxis* GetYAxis() const { return m_pYAxis.get(); }
+    // The plot rectangle of the last draw: left, top = bottom - height, right, bottom.
+    SurfaceRect GetPlotRect() const;
+    int GetLegendWidth() const { return m_nLegendWidth; }
+
+private:
+    struct Line {
+        double x1, y1, x2, y2;
+    };
+
+    void MakeFonts(DrawSurface& surface);
+    void ReleaseFonts();
+    void MeasureLayout(DrawSurface& surface);
+    void DrawTitle(DrawSurface& surface);
+    void DrawAxes(DrawSurface& surface);
+    void DrawVerticalTicks(DrawSurface& surface, const PenSpec& gridPen);
+    void DrawHorizontalTicks(DrawSurface& surface, const PenSpec& gridPen);
+    void DrawFrame(DrawSurface& surface, const PenSpec& framePen);
+    void DrawLegend(DrawSurface& surface);
+    void DrawSeries(DrawSurface& surface);
+    void DrawOneSeries(DrawSurface& surface, const CGraphSeries& series, int index);
+    void DrawReferenceLines(DrawSurface& surface);
+    bool CanMap() const; // both axes set and neither of zero span
+
+    std::array<std::unique_ptr<CGraphSeries>, kMaxSeries> m_pSeries;
+    int m_nSeriesCount = 0;
+    int m_nLongestName = 0;
+    int m_nLegendWidth = 0;
+    int m_nUsableHeight = 0;
+    int m_nUsableWidth = 0;
+    int m_nMetricHeight = 0;
+    int m_nMetricWidth = 0;
+    int m_nPlotBottom = 0;
+    int m_nPlotLeft = 0;
+    int m_nPlotHeight = 0;
+    int m_nPlotWidth = 0;
+    std::string m_strTitle;
+    bool m_bGrid;
+    int m_nLineCount = 0;
+    std::array<Line, kMaxLines> m_Lines{};
+    // The six fonts of one draw.
+    FontSpec m_fontTick;
+    FontSpec m_fontAxisY;
+    FontSpec m_fontTitle;
+    FontSpec m_fontLegend;
+    FontSpec m_fontMetric;
+    FontSpec m_fontAxisX;
+    int m_nLegendCharWidth = 0;
+    int m_nLegendLineHeight = 0;
+    std::unique_ptr<CGraphAxis> m_pXAxis;
+    std::unique_ptr<CGraphAxis> m_pYAxis;
+};
