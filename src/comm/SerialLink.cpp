@@ -1,0 +1,253 @@
+#include "comm/SerialLink.h"
+
+#include "comm/PortFactory.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Actions of the receive table.
+enum class Action : unsigned char {
+    None = 0,
+    PostTimeout = 1,    // the frame was not even reported transmitted: LINK_TIMEOUT, no repeat
+    RetryOnTimeout = 2, // repeat the frame; LINK_TIMEOUT when the retries are used up
+    RetryOnNak = 3,     // repeat the frame; LINK_NAK when the retries are used up
+    AppendByte = 4,     // payload byte
+    VerifyChecksum = 5, // the byte after ETX is the checksum
+    PostAck = 6,        // LINK_ACK
+    ResetBuffer = 7,    // STX: a reply frame starts
+};
+
+constexpr int kInputs = 7;
+
+// The receive state table, indexed by state * 7 + input.
+//   states: 0 Idle, 1 Sending, 2 AwaitReply, 3 InFrame, 4 AwaitChecksum
+//   inputs: TxDone Stx Etx Ack Nak OtherByte Timeout
+// Inside a frame every byte but ETX is payload, STX, ACK and NAK included.
+constexpr unsigned char kNextState[5 * kInputs] = {
+    0, 3, 0, 0, 0, 0, 0, // Idle
+    2, 1, 1, 1, 1, 1, 0, // Sending
+    2, 3, 2, 0, 1, 2, 1, // AwaitReply
+    3, 3, 4, 3, 3, 3, 1, // InFrame
+    4, 0, 0, 0, 0, 0, 1, // AwaitChecksum
+};
+constexpr unsigned char kAction[5 * kInputs] = {
+    0, 7, 0, 0, 0, 0, 0, // Idle
+    0, 0, 0, 0, 0, 0, 1, // Sending
+    0, 7, 0, 6, 3, 0, 2, // AwaitReply
+    0, 4, 0, 4, 4, 4, 2, // InFrame
+    0, 5, 5, 5, 5, 5, 2, // AwaitChecksum
+};
+
+CSerialLink::Input Classify(std::uint8_t byte) {
+    switch (byte) {
+    case CSerialLink::STX: return CSerialLink::Stx;
+    case CSerialLink::ETX: return CSerialLink::Etx;
+    case CSerialLink::ACK: return CSerialLink::Ack;
+    case CSerialLink::NAK: return CSerialLink::Nak;
+    default: return CSerialLink::OtherByte;
+    }
+}
+
+} // namespace
+
+CSerialLink::CSerialLink(WindowHandle owner, unsigned resultMessage, unsigned driverMessage,
+                         int port, unsigned baud, unsigned timeout, unsigned retryLimit)
+    : m_hOwner(owner), m_nResultMessage(resultMessage), m_nDriverMessage(driverMessage) {
+    Reopen(port, baud, timeout, retryLimit);
+}
+
+CSerialLink::~CSerialLink() {
+    if (m_pPort) {
+        m_pPort->Close();
+    }
+}
+
+void CSerialLink::Reopen(int port, unsigned baud, unsigned timeout, unsigned retryLimit) {
+    m_nPort = static_cast<std::uint8_t>(port);
+    m_nBaud = baud;
+    m_nTimeout = timeout;
+    m_nRetryLimit = retryLimit;
+    if (m_pPort) {
+        m_pPort->Close();
+        m_pPort.reset();
+    }
+    m_pPort = CreatePort(m_hOwner, m_nDriverMessage, m_nPort, m_nBaud);
+    m_nState = Idle;
+    m_bResendAwaited = false;
+    ClearReceive();
+}
+
+void CSerialLink::SetOwner(WindowHandle owner) {
+    m_hOwner = owner;
+    if (m_pPort) {
+        m_pPort->SetOwner(owner);
+    }
+}
+
+void CSerialLink::SetTimeouts(unsigned timeout, unsigned retryLimit) {
+    m_nTimeout = timeout;
+    m_nRetryLimit = retryLimit;
+}
+
+int CSerialLink::Send(std::string_view payload, int length) {
+    std::size_t n = std::min<std::size_t>(static_cast<unsigned>(length), kMaxPayload);
+    n = std::min(n, payload.size());
+    std::uint8_t sum = 0;
+    m_txFrame[0] = STX;
+    for (std::size_t i = 0; i < n; ++i) {
+        m_txFrame[1 + i] = static_cast<std::uint8_t>(payload[i]);
+        sum = static_cast<std::uint8_t>(sum + static_cast<std::uint8_t>(payload[i]));
+    }
+    m_txFrame[1 + n] = ETX;
+    m_txFrame[2 + n] = sum;
+    m_nFrameLength = static_cast<int>(n) + 3;
+
+    m_nState = Sending;
+    m_bResendAwaited = false;
+    ClearReceive();
+    int result = 0;
+    if (m_pPort) {
+        m_pPort->StartResponseTimer(m_nTimeout);
+        result = m_pPort->Write(m_txFrame.data(), m_nFrameLength);
+    }
+    m_nRetryCount = 0;
+    return result;
+}
+
+int CSerialLink::OnCommEvent(unsigned code) {
+    switch (code) {
+    case COMM_TX_DONE:
+        Step(TxDone, 0);
+        break;
+    case COMM_RX_DATA: {
+        std::uint8_t bytes[kReadChunk];
+        int n = m_pPort ? m_pPort->Read(bytes, kReadChunk) : 0;
+        for (int i = 0; i < n; ++i) {
+            Step(Classify(bytes[i]), bytes[i]);
+        }
+        break;
+    }
+    case COMM_TIMEOUT:
+        Step(Timeout, 0);
+        break;
+    default:
+        // COMM_ERROR: a driver failure shows up here only as the time-out that follows it.
+        break;
+    }
+    return 0;
+}
+
+void CSerialLink::Step(Input input, std::uint8_t byte) {
+    // The table leaves an exchange without a result when the instrument never sends again a
+    // frame that the link refused with NAK (a time-out in Idle does nothing). The response
+    // timer that went with that NAK still belongs to the exchange: its expiry repeats the
+    // command within the same retry count, like any other time-out, so every exchange ends.
+    if (m_nState == Idle && input == Timeout && m_bResendAwaited) {
+        m_bResendAwaited = false;
+        m_nState = Sending;
+        Repeat(LINK_TIMEOUT);
+        return;
+    }
+
+    const unsigned cell = m_nState * kInputs + input;
+    m_nState = kNextState[cell];
+    switch (static_cast<Action>(kAction[cell])) {
+    case Action::None:
+        break;
+    case Action::PostTimeout:
+        PostResult(LINK_TIMEOUT);
+        break;
+    case Action::RetryOnTimeout:
+        Repeat(LINK_TIMEOUT);
+        break;
+    case Action::RetryOnNak:
+        Repeat(LINK_NAK);
+        break;
+    case Action::AppendByte:
+        if (m_nRxLength < kMaxReplyPayload) {
+            m_rxPayload[m_nRxLength++] = static_cast<char>(byte);
+            m_rxPayload[m_nRxLength] = '\0';
+        }
+        break;
+    case Action::VerifyChecksum:
+        VerifyChecksum(byte);
+        break;
+    case Action::PostAck:
+        if (m_pPort) {
+            m_pPort->StopResponseTimer();
+        }
+        PostResult(LINK_ACK);
+        break;
+    case Action::ResetBuffer:
+        // The response timer keeps running: transmission, reply and checksum must all fit in
+        // one time-out.
+        ClearReceive();
+        break;
+    }
+}
+
+void CSerialLink::VerifyChecksum(std::uint8_t checksum) {
+    m_bResendAwaited = false;
+    if (m_pPort) {
+        m_pPort->StopResponseTimer();
+    }
+    std::uint8_t sum = 0;
+    for (int i = 0; i < m_nRxLength; ++i) {
+        sum = static_cast<std::uint8_t>(sum + static_cast<std::uint8_t>(m_rxPayload[i]));
+    }
+    if (sum == checksum) {
+        PostResult(LINK_REPLY);
+        return;
+    }
+    if (++m_nRetryCount > m_nRetryLimit) {
+        PostResult(LINK_BAD_CHECKSUM);
+        return;
+    }
+    // State Idle: the frame that the instrument sends again starts at the Idle / Stx cell.
+    if (m_pPort) {
+        const std::uint8_t nak = NAK;
+        m_pPort->Write(&nak, 1);
+        m_pPort->StartResponseTimer(m_nTimeout);
+    }
+    m_bResendAwaited = true;
+}
+
+void CSerialLink::Repeat(LinkResult result) {
+    if (m_pPort) {
+        m_pPort->StopResponseTimer();
+    }
+    if (++m_nRetryCount > m_nRetryLimit) {
+        // The state stays Sending: late bytes are ignored until the next Send.
+        PostResult(result);
+        return;
+    }
+    ClearReceive();
+    if (m_pPort) {
+        m_pPort->Write(m_txFrame.data(), m_nFrameLength);
+        m_pPort->StartResponseTimer(m_nTimeout);
+    }
+}
+
+void CSerialLink::PostResult(LinkResult result) {
+    PostMessage(m_hOwner, m_nResultMessage, result, 0);
+}
+
+void CSerialLink::ClearReceive() {
+    m_nRxLength = 0;
+    m_rxPayload[0] = '\0';
+}
+
+int CSerialLink::ReadReply(char* destination, int size) const {
+    if (destination == nullptr || size < 0) {
+        return m_nRxLength;
+    }
+    int n = 0;
+    while (n < size && n < m_nRxLength && m_rxPayload[n] != '\0') {
+        destination[n] = m_rxPayload[n];
+        ++n;
+    }
+    destination[n] = '\0';
+    return m_nRxLength;
+}

@@ -1,0 +1,107 @@
+#pragma once
+// CSerialLink: the framing layer between the instrument command set and the serial port.
+//
+// A frame is STX (02h), the payload, ETX (03h) and the sum of the payload bytes modulo 256:
+// "X" goes out as 02 58 03 58, an empty payload as 02 03 00. The instrument answers a command
+// with ACK (06h), NAK (15h) or a reply frame; the link answers a reply whose checksum fails
+// with NAK and never sends ACK. Each exchange ends in one WM_LINK_RESULT posted to the owner
+// window (wParam a LinkResult, lParam 0) - except that an instrument answering ACK and then
+// also a reply frame produces LINK_ACK followed by LINK_REPLY.
+//
+// Received bytes run through a table-driven state machine (SerialLink.cpp). Repetitions after
+// NAK, after a time-out and the NAKs sent for bad checksums share one retry count per
+// exchange, so a frame goes out at most retry limit + 1 times.
+//
+// All of it runs on the GUI thread, inside the owner's message handlers: the owner's
+// WM_COMM_EVENT handler calls OnCommEvent with the message's wParam and does nothing else.
+
+#include "comm/CommTransport.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+// First parameter of WM_LINK_RESULT.
+enum LinkResult : unsigned {
+    LINK_REPLY = 0,        // a reply frame with a good checksum; ReadReply gives the payload
+    LINK_ACK = 1,          // the instrument answered ACK
+    LINK_NAK = 2,          // the instrument answered NAK and the retry limit is used up
+    LINK_TIMEOUT = 3,      // no complete answer in time and the retry limit is used up, or the
+                           // frame was not reported transmitted within the time-out
+    LINK_BAD_CHECKSUM = 4, // reply frames failed the checksum and the retry limit is used up
+};
+
+class CSerialLink {
+public:
+    static constexpr std::uint8_t STX = 0x02;
+    static constexpr std::uint8_t ETX = 0x03;
+    static constexpr std::uint8_t ACK = 0x06;
+    static constexpr std::uint8_t NAK = 0x15;
+    static constexpr int kMaxPayload = 509;      // a frame is at most 512 bytes
+    static constexpr int kMaxReplyPayload = 511; // longer replies are cut
+    static constexpr int kReadChunk = 256;       // bytes taken from the ring per COMM_RX_DATA
+
+    // Receive states and inputs of the table.
+    enum State : unsigned { Idle = 0, Sending = 1, AwaitReply = 2, InFrame = 3, AwaitChecksum = 4 };
+    enum Input : unsigned { TxDone = 0, Stx = 1, Etx = 2, Ack = 3, Nak = 4, OtherByte = 5, Timeout = 6 };
+
+    CSerialLink(WindowHandle owner, unsigned resultMessage, unsigned driverMessage, int port,
+                unsigned baud, unsigned timeout, unsigned retryLimit);
+    ~CSerialLink();
+    CSerialLink(const CSerialLink&) = delete;
+    CSerialLink& operator=(const CSerialLink&) = delete;
+
+    // Closes the port (waiting up to 3000 ms for its thread) and opens a new one through the
+    // port factory; the state machine starts again in Idle. A port that failed to open is not
+    // reported: the next exchange times out.
+    void Reopen(int port, unsigned baud, unsigned timeout, unsigned retryLimit);
+    // Both the link's results and the port's events go to this window from now on.
+    void SetOwner(WindowHandle owner);
+    void SetTimeouts(unsigned timeout, unsigned retryLimit);
+
+    // Frames and transmits one command and starts the response timer. The length is taken as
+    // unsigned and cut to 509 (so a negative length means 509), and never beyond the payload
+    // given. Returns the port's write result.
+    int Send(std::string_view payload, int length);
+    int Send(std::string_view payload) { return Send(payload, static_cast<int>(payload.size())); }
+
+    // Handles one driver event (a CommEvent code); returns 0.
+    int OnCommEvent(unsigned code);
+
+    // Copies the reply payload as a NUL-terminated string of at most `size` characters
+    // (destination holds size + 1 bytes) and returns the payload length.
+    int ReadReply(char* destination, int size) const;
+
+    State GetState() const { return static_cast<State>(m_nState); }
+    unsigned GetRetryCount() const { return m_nRetryCount; }
+    unsigned GetTimeout() const { return m_nTimeout; }
+    unsigned GetRetryLimit() const { return m_nRetryLimit; }
+    int GetPort() const { return m_nPort; }
+    CommTransport* GetPortObject() const { return m_pPort.get(); }
+
+private:
+    void Step(Input input, std::uint8_t byte);
+    void Repeat(LinkResult result);
+    void VerifyChecksum(std::uint8_t checksum);
+    void PostResult(LinkResult result);
+    void ClearReceive();
+
+    WindowHandle m_hOwner;
+    unsigned m_nResultMessage;
+    unsigned m_nDriverMessage;
+    unsigned m_nTimeout = 0;
+    unsigned m_nRetryLimit = 0;
+    unsigned m_nRetryCount = 0;
+    unsigned m_nBaud = 0;
+    std::uint8_t m_nPort = 0;
+    unsigned m_nState = Idle;
+    // A NAK went out for a reply with a bad checksum and the instrument has not started the
+    // frame again: the response timer still belongs to this exchange.
+    bool m_bResendAwaited = false;
+    std::unique_ptr<CommTransport> m_pPort;
+    std::array<std::uint8_t, 512> m_txFrame{};
+    int m_nFrameLength = 0;
+    std::array<char, 512> m_rxPayload{};
+    int m_nRxLength = 0;
+};
