@@ -1,0 +1,23 @@
+#pragma once
+// Path helpers of saving and opening results.
+
+#include <optional>
+#include <string>
+
+struct SplitPathParts {
+    std::string directory; // up to and including the last separator, or empty
+    std::string baseName;  // the name without its extension
+    std::string extension; // from the name's last "." (included), or empty
+};
+
+// Splits at the last "\\", or the last "/" when the path has no "\\". The whole path is used,
+// however long.
+SplitPathParts SplitPath(const std::string& path);
+
+// True when the file can be opened for reading.
+bool FileExists(const std::string& path);
+
+// The first free name of "dir/base_001.ext" ... "dir/base_999.ext". A name counts as taken when
+// FileExists says so or anything at all exists under it (an unreadable file, a directory, a
+// dangling link), so an existing file is never overwritten. Empty when all 999 are taken.
+std::optional<std::string> MakeUniqueName(const std::string& path);

@@ -1,0 +1,166 @@
+// vorlane-cli analyse FILE.txt [--json]   the header, the analysis and the verdict of a results file
+// vorlane-cli convert IN.txt OUT.txt      any results file version to version 6
+
+#include "CliCommands.h"
+#include "CliJson.h"
+#include "CliSupport.h"
+
+#include "platform/Text.h"
+#include "results/ResultsFile.h"
+#include "results/VorlaneDoc.h"
+
+#include <cstdio>
+
+namespace {
+
+int RunAnalyse(const std::vector<std::string>& args);
+int RunConvert(const std::vector<std::string>& args);
+
+const CliCommand kAnalyse{"analyse", "FILE.txt [--json]", &RunAnalyse};
+const CliCommand kConvert{"convert", "IN.txt OUT.txt", &RunConvert};
+const bool analyseRegistered = RegisterCliCommand(kAnalyse);
+const bool convertRegistered = RegisterCliCommand(kConvert);
+
+// Reads a results file; on failure prints the one-line message and returns false.
+bool LoadResults(const std::string& path, CVorlaneDoc& doc) {
+    bool recognised = false;
+    if (!OpenResultsFile(path, doc, &recognised)) {
+        CliInputError("cannot read " + path);
+        return false;
+    }
+    if (!recognised) {
+        CliInputError(path + " is not a results file (its first line has no \"Version\")");
+        return false;
+    }
+    return true;
+}
+
+double D(float f) { return static_cast<double>(f); }
+
+// A passing-range end in the document's units, or "none" for the sentinels +-32000.
+std::string PassingEnd(const CVorlaneDoc& doc, float dBm, float shown) {
+    if (dBm <= -30000.0f || dBm >= 30000.0f) {
+        return "none";
+    }
+    return Format("%.2f %s", D(shown), doc.GetUnitsName());
+}
+
+void PrintText(const CVorlaneDoc& doc) {
+    const char* units = doc.GetUnitsName();
+    std::printf("File:              %s\n", doc.m_strFilePath.c_str());
+    std::printf("Version:           %d\n", doc.m_nVersion);
+    std::printf("Date saved:        %s\n", doc.m_strDateSaved.c_str());
+    std::printf("Test name:         %s\n", doc.m_strTestName.c_str());
+    std::printf("Model:             %s\n", doc.m_strModel.c_str());
+    std::printf("Serial:            %s\n", doc.m_strSerial.c_str());
+    std::printf("Technician:        %s\n", doc.m_strTechnician.c_str());
+    std::printf("Notes:             %s\n", doc.m_strNotes.c_str());
+    std::printf("Frequency range:   %s\n", doc.m_strFreqRange.c_str());
+    std::printf("Notch frequency:   %s\n", doc.m_strNotchFreq.c_str());
+    std::printf("Units:             %s\n", units);
+    std::printf("Points:            %d\n", doc.m_nCount);
+    if (doc.m_nPeak >= 0 && doc.m_nPeak < doc.m_nCount) {
+        std::printf("Peak:              point %d, input %.2f %s, NPR %.2f dB\n", doc.m_nPeak,
+                    D(doc.GetInput(doc.m_nPeak)), units, D(doc.GetNpr(doc.m_nPeak)));
+    } else {
+        std::printf("Peak:              none\n");
+    }
+    std::printf("Spec limit:        %.2f dB\n", D(doc.m_fSpecLimit));
+    std::printf("Minimum passing:   %s\n",
+                PassingEnd(doc, doc.m_fMinPassing, doc.GetMinPassing()).c_str());
+    std::printf("Maximum passing:   %s\n",
+                PassingEnd(doc, doc.m_fMaxPassing, doc.GetMaxPassing()).c_str());
+    std::printf("Dynamic range:     %.2f dB\n", D(doc.m_fDynamicRange));
+    std::printf("Required range:    %.2f dB\n", D(doc.m_fRangeLimit));
+    std::printf("Result:            %s\n", doc.m_bPass ? "PASS" : "FAIL");
+}
+
+void PrintJson(const CVorlaneDoc& doc) {
+    std::string out = "{";
+    auto field = [&out](const char* key, const std::string& value) {
+        if (out.size() > 1) {
+            out += ", ";
+        }
+        out += JsonString(key);
+        out += ": ";
+        out += value;
+    };
+    field("version", JsonNumber(doc.m_nVersion));
+    field("date", JsonString(doc.m_strDateSaved));
+    field("test_name", JsonString(doc.m_strTestName));
+    field("model", JsonString(doc.m_strModel));
+    field("serial", JsonString(doc.m_strSerial));
+    field("technician", JsonString(doc.m_strTechnician));
+    field("notes", JsonString(doc.m_strNotes));
+    field("freq_range", JsonString(doc.m_strFreqRange));
+    field("notch_freq", JsonString(doc.m_strNotchFreq));
+    field("units", JsonString(doc.GetUnitsName()));
+    field("count", JsonNumber(doc.m_nCount));
+    field("peak", JsonNumber(doc.m_nPeak));
+    field("minimum", JsonNumber(doc.m_nMinimum));
+    field("maximum", JsonNumber(doc.m_nMaximum));
+    field("min_spec_input", JsonNumber(doc.m_fMinSpecInput));
+    field("max_spec_input", JsonNumber(doc.m_fMaxSpecInput));
+    field("min_passing", JsonNumber(doc.m_fMinPassing));
+    field("max_passing", JsonNumber(doc.m_fMaxPassing));
+    field("dynamic_range", JsonNumber(doc.m_fDynamicRange));
+    field("spec_limit", JsonNumber(doc.m_fSpecLimit));
+    field("range_limit", JsonNumber(doc.m_fRangeLimit));
+    field("floor", JsonNumber(doc.m_fFloor));
+    field("pass", JsonBool(doc.m_bPass));
+    std::string points = "[";
+    for (int i = 0; i < doc.m_nCount && i < doc.m_nCapacity; ++i) {
+        const MeasurementPoint& p = doc.m_pPoints[static_cast<size_t>(i)];
+        if (i > 0) {
+            points += ", ";
+        }
+        points += "[" + JsonNumber(p.input) + ", " + JsonNumber(p.carrier) + ", " +
+                  JsonNumber(p.noise) + ", " + JsonNumber(p.npr) + "]";
+    }
+    points += "]";
+    field("points", points);
+    out += "}\n";
+    std::fwrite(out.data(), 1, out.size(), stdout);
+}
+
+int RunAnalyse(const std::vector<std::string>& args) {
+    std::string path;
+    bool json = false;
+    if (!ParseFileArguments(args, path, json)) {
+        return CliUsageError(kAnalyse);
+    }
+    CVorlaneDoc doc;
+    if (!LoadResults(path, doc)) {
+        return 1;
+    }
+    if (json) {
+        PrintJson(doc);
+    } else {
+        PrintText(doc);
+    }
+    return 0;
+}
+
+int RunConvert(const std::vector<std::string>& args) {
+    std::string in;
+    std::string out;
+    if (!ParseInOutArguments(args, in, out)) {
+        return CliUsageError(kConvert);
+    }
+    // The input is never written: converting onto itself is refused as a usage error.
+    if (IsSameFile(in, out)) {
+        std::fprintf(stderr, "vorlane-cli: %s is the input file; write the converted file "
+                             "elsewhere\n", out.c_str());
+        return CliUsageError(kConvert);
+    }
+    CVorlaneDoc doc;
+    if (!LoadResults(in, doc)) {
+        return 1;
+    }
+    if (!SaveResultsFile(out, doc)) {
+        return CliInputError("cannot write " + out);
+    }
+    return 0;
+}
+
+} // namespace
