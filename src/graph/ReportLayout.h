@@ -1,0 +1,30 @@
+#pragma once
+// The arithmetic of the report page that does not need a surface: graph height in text lines,
+// scroll sizes, the clipboard bitmap, the axis steps.
+
+#include "platform/DrawSurface.h"
+
+// The graph area never grows beyond 30 text lines. Nor does it shrink below 10: a short window
+// (or a page with many overlays) still gets a small graph rather than none.
+constexpr int kMaxGraphLines = 30;
+constexpr int kMinGraphLines = 10;
+
+// Graph lines of a screen or printer draw: page height / line height, less the overlay count
+// and the 16 lines of the rest of the page.
+int GraphLinesForPage(int pageHeight, int lineHeight, int overlayCount);
+
+// Graph lines of the clipboard copy, which has no title block: client height / line height,
+// less the overlay count and 10 lines.
+int GraphLinesForCopy(int clientHeight, int lineHeight, int overlayCount);
+
+// The clipboard bitmap: 120 characters wide, (graph lines + overlay count + 12) lines high,
+// with the graph lines of the last draw.
+SurfaceSize CopyBitmapSize(int charWidth, int lineHeight, int graphLines, int overlayCount);
+
+// Scroll sizes of the view (text mapping, pixels): 750 wide and 18 pixels a line, lines =
+// point count + 17 in the table mode, graph lines + 14 otherwise.
+SurfaceSize ReportScrollSize(int pointCount, int viewMode, int graphLines);
+
+// The tick step of an axis by its span (maximum - minimum, single precision): 0.1 below 1.1,
+// 0.5 below 5.5, 1 below 11, 2 below 22, 5 below 55, else 10.
+double AxisStepForSpan(float span);

@@ -1,0 +1,111 @@
+#pragma once
+// The report page of a results document: from top to bottom a title block with the header
+// picture, the NPR graph (none in the table mode), the header block with the test's
+// identification, the results block with the analysis and the PASS/FAIL verdict, a legend line
+// per plotted file and, in the table mode, a table of every point.
+//
+// One drawing routine serves the screen, the printer and the clipboard bitmap: every position
+// is a multiple of the character width c or a sum of line heights h and H measured on the
+// surface, so the printed page is the screen page at the printer's resolution; only the graph
+// height follows the paper.
+//
+// The view owns its graph and its overlay documents. It talks to the window that shows it
+// through ReportViewHost.
+
+#include "graph/Graph.h"
+#include "graph/ReportViewHost.h"
+#include "platform/DrawSurface.h"
+#include "results/VorlaneDoc.h"
+
+#include <array>
+#include <memory>
+
+class CVorlaneView {
+public:
+    static constexpr int kMaxOverlays = 9;
+    static constexpr int kSeriesSlots = 10;
+
+    // Carrier mode starts from the settings: "Graph", "xParam" = "Carrier".
+    CVorlaneView(CVorlaneDoc& document, ReportViewHost& host);
+    ~CVorlaneView();
+    CVorlaneView(const CVorlaneView&) = delete;
+    CVorlaneView& operator=(const CVorlaneView&) = delete;
+
+    CVorlaneDoc& GetDocument() const { return m_document; }
+
+    // Draws the page; a document without points draws nothing.
+    void OnDraw(DrawSurface& surface);
+    // Discards any graph and makes a new one from the main document and the overlays.
+    void BuildGraph();
+    // Makes the series of one document in a slot (0 the main document, k overlay k) and adds
+    // it to the graph; without a graph it does nothing (the next BuildGraph makes it).
+    void AddDocumentSeries(CVorlaneDoc& document, int slot);
+    // One legend line: the file name right-aligned before x, a line in the slot's colour, the
+    // notes after it.
+    void DrawLegendEntry(DrawSurface& surface, int x, int y, const CVorlaneDoc& document, int slot);
+    // Deletes the graph; the next draw builds it again (Graph Setup, end of a sweep).
+    void DeleteGraph();
+
+    // Takes over a results document read for Add Line: it gets the main document's units, its
+    // series in the next palette colour, and the view is redrawn. False (and the document is
+    // left with the caller) when the view already holds 9 overlays.
+    bool AddOverlay(std::unique_ptr<CVorlaneDoc>&& overlay);
+    int GetOverlayCount() const { return m_nOverlayCount; }
+    const CVorlaneDoc* GetOverlay(int index) const;
+
+    // Framework hooks.
+    void OnInitialUpdate();
+    void OnUpdate();
+    // Text mapping; on the screen the viewport origin follows the scroll position.
+    void OnPrepareDC(DrawSurface& surface, bool printing);
+    // The page always prints as one page.
+    int OnPreparePrinting() const { return 1; }
+    void OnBeginPrinting() { m_bPrinting = true; }
+    void OnEndPrinting() { m_bPrinting = false; }
+
+    // The clipboard copy: the bitmap size from the 10-point "Arial" measured on the memory
+    // surface and the graph lines of the last draw; then the page drawn into it without its
+    // title block, its graph height from the client area.
+    SurfaceSize GetCopyBitmapSize(DrawSurface& memorySurface) const;
+    void DrawCopy(DrawSurface& memorySurface);
+
+    CGraph* GetGraph() const { return m_pGraph.get(); }
+
+    // Fields, as the commands of the view use them.
+    bool m_bCopyRender = false;       // drawing into the clipboard bitmap
+    int m_nGraphLines = kInitialGraphLines; // height of the graph area in text lines
+    bool m_bPrinting = false;
+    bool m_bCarrierMode = false;      // x values are carrier powers
+    bool m_bGraphBuilt = false;
+    int m_nCharWidth = 0;             // c of the last draw
+    int m_nLineHeight = 0;            // h
+    int m_nPageLeft = 0;              // L = 10c
+    int m_nPageRight = 0;             // R = 120c
+
+private:
+    // Before the first draw the scroll height assumes a full graph.
+    static constexpr int kInitialGraphLines = 30;
+
+    FontSpec MakeFontsAndMeasures(DrawSurface& surface);
+    int DrawTitleBlock(DrawSurface& surface);
+    int DrawGraphArea(DrawSurface& surface, int y);
+    void AppendNewPoints();
+    int DrawHeaderBlock(DrawSurface& surface, int top);
+    int DrawResultsBlock(DrawSurface& surface, int top);
+    int DrawLegendBlock(DrawSurface& surface, int top);
+    void DrawTable(DrawSurface& surface, int top);
+    void SetScrollSizes();
+
+    CVorlaneDoc& m_document;
+    ReportViewHost& m_host;
+    std::array<std::unique_ptr<CVorlaneDoc>, kMaxOverlays> m_pOverlay;
+    int m_nOverlayCount = 0;
+    std::unique_ptr<CGraph> m_pGraph;
+    std::array<CGraphSeries*, kSeriesSlots> m_pSeries{}; // owned by the graph
+    int m_nTitleHeight = 0; // H
+    bool m_bScrollSizesSet = false;
+    // The three fonts of one draw.
+    FontSpec m_fontBody;
+    FontSpec m_fontTitle;
+    FontSpec m_fontTableHeader;
+};

@@ -1,0 +1,203 @@
+// vorlane-cli render RESULTS.txt [--overlay FILE]... (--pdf OUT.pdf | --png OUT.png [--size WxH])
+//                    [--table | --carrier]
+//
+// The report page of a results file, as the test application shows it, with the header picture
+// of the install directory and up to nine overlays:
+//  - PNG: the screen view, a client area of --size (default 1000x900) at 96 dpi.
+//  - PDF: the printed page, A4 at 1200 dpi with margins of 6.35 mm, the graph height taken from
+//    the printable height; vector drawing with real (selectable, searchable) text.
+
+#include "CliCommands.h"
+#include "CliSupport.h"
+
+#include "core/ProgramValues.h"
+#include "graph/ReportViewHost.h"
+#include "graph/VorlaneView.h"
+#include "platform/Text.h"
+#include "platform/qt/PictureFile.h"
+#include "platform/qt/QtSurface.h"
+#include "results/ResultsFile.h"
+#include "results/VorlaneDoc.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QMarginsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+int RunRender(const std::vector<std::string>& args);
+
+const CliCommand kRender{
+    "render",
+    "RESULTS.txt [--overlay FILE]... (--pdf OUT.pdf | --png OUT.png [--size WxH]) [--table | --carrier]",
+    &RunRender};
+const bool renderRegistered = RegisterCliCommand(kRender);
+
+constexpr int kDefaultWidth = 1000;
+constexpr int kDefaultHeight = 900;
+constexpr int kMaxImageSide = 20000;
+constexpr int kPdfResolution = 1200;
+constexpr double kPdfMarginMm = 6.35; // a quarter inch, the unprintable edge of common printers
+
+struct RenderOptions {
+    std::string results;
+    std::vector<std::string> overlays;
+    std::string pdf;
+    std::string png;
+    int width = kDefaultWidth;
+    int height = kDefaultHeight;
+    bool sizeGiven = false;
+    bool table = false;
+    bool carrier = false;
+};
+
+bool ParseSize(const std::string& text, int& width, int& height) {
+    int w = 0, h = 0;
+    char extra = 0;
+    if (std::sscanf(text.c_str(), "%dx%d%c", &w, &h, &extra) != 2) return false;
+    if (w <= 0 || h <= 0 || w > kMaxImageSide || h > kMaxImageSide) return false;
+    width = w;
+    height = h;
+    return true;
+}
+
+bool ParseRenderArguments(const std::vector<std::string>& args, RenderOptions& o) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (a == "--overlay" && hasValue) {
+            o.overlays.push_back(args[++i]);
+        } else if (a == "--pdf" && hasValue && o.pdf.empty()) {
+            o.pdf = args[++i];
+        } else if (a == "--png" && hasValue && o.png.empty()) {
+            o.png = args[++i];
+        } else if (a == "--size" && hasValue && !o.sizeGiven) {
+            if (!ParseSize(args[++i], o.width, o.height)) return false;
+            o.sizeGiven = true;
+        } else if (a == "--table") {
+            o.table = true;
+        } else if (a == "--carrier") {
+            o.carrier = true;
+        } else if (!a.empty() && a[0] == '-') {
+            return false;
+        } else if (o.results.empty()) {
+            o.results = a;
+        } else {
+            return false;
+        }
+    }
+    if (o.results.empty() || o.pdf.empty() == o.png.empty()) return false;
+    if (o.sizeGiven && o.png.empty()) return false;
+    if (o.table && o.carrier) return false;
+    return static_cast<int>(o.overlays.size()) <= CVorlaneView::kMaxOverlays;
+}
+
+bool LoadResults(const std::string& path, CVorlaneDoc& doc) {
+    bool recognised = false;
+    if (!OpenResultsFile(path, doc, &recognised)) {
+        CliInputError("cannot read " + path);
+        return false;
+    }
+    if (!recognised) {
+        CliInputError(path + " is not a results file (its first line has no \"Version\")");
+        return false;
+    }
+    return true;
+}
+
+// The window of the page: a fixed client area that never scrolls.
+class PageHost : public ReportViewHost {
+public:
+    PageHost(int width, int height, const Picture* picture)
+        : m_client{0, 0, width, height}, m_pPicture(picture) {}
+    SurfaceRect GetClientRect() const override { return m_client; }
+    void Invalidate(bool) override {}
+    const Picture* GetHeaderPicture() const override { return m_pPicture; }
+    void SetScrollSizes(int, int) override {}
+    SurfacePoint GetScrollPosition() const override { return {}; }
+
+private:
+    SurfaceRect m_client;
+    const Picture* m_pPicture;
+};
+
+bool RenderPng(CVorlaneView& view, const RenderOptions& o) {
+    QImage image(o.width, o.height, QImage::Format_RGB32);
+    if (image.isNull()) return false;
+    image.fill(Qt::white);
+    image.setDotsPerMeterX(3780); // 96 dpi
+    image.setDotsPerMeterY(3780);
+    {
+        QPainter painter(&image);
+        QtSurface surface(painter, 96, o.height);
+        view.OnPrepareDC(surface, false);
+        view.OnDraw(surface);
+    }
+    return image.save(QString::fromLocal8Bit(o.png.c_str()), "PNG");
+}
+
+bool RenderPdf(CVorlaneView& view, const RenderOptions& o, const std::string& title) {
+    QPdfWriter writer(QString::fromLocal8Bit(o.pdf.c_str()));
+    writer.setResolution(kPdfResolution);
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                     QMarginsF(kPdfMarginMm, kPdfMarginMm, kPdfMarginMm, kPdfMarginMm),
+                                     QPageLayout::Millimeter));
+    writer.setTitle(ToQString(title));
+    writer.setCreator(QStringLiteral("vorlane-cli"));
+    QPainter painter;
+    if (!painter.begin(&writer)) return false;
+    {
+        QtSurface surface(painter, kPdfResolution, writer.height());
+        view.OnBeginPrinting();
+        view.OnPrepareDC(surface, true);
+        view.OnDraw(surface);
+        view.OnEndPrinting();
+    }
+    return painter.end();
+}
+
+int RunRender(const std::vector<std::string>& args) {
+    RenderOptions o;
+    if (!ParseRenderArguments(args, o)) return CliUsageError(kRender);
+
+    CVorlaneDoc doc;
+    if (!LoadResults(o.results, doc)) return 1;
+    std::vector<std::unique_ptr<CVorlaneDoc>> overlays;
+    for (const std::string& path : o.overlays) {
+        overlays.push_back(std::make_unique<CVorlaneDoc>());
+        if (!LoadResults(path, *overlays.back())) return 1;
+    }
+    if (o.table) doc.m_nViewMode = 1;
+    if (o.carrier) doc.m_nViewMode = 2;
+
+    // Fonts need the GUI application; no display is needed.
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static int argc = 1;
+    static char name[] = "vorlane-cli";
+    static char* argv[] = {name, nullptr};
+    QGuiApplication app(argc, argv);
+    EnsureClassicNumericLocale();
+
+    std::unique_ptr<Picture> header = LoadPictureFile(Program().m_strInstallDir + "header.bmp");
+    PageHost host(o.width, o.height, header.get());
+    CVorlaneView view(doc, host);
+    for (auto& overlay : overlays) view.AddOverlay(std::move(overlay));
+    view.OnInitialUpdate();
+
+    if (!o.png.empty()) {
+        if (!RenderPng(view, o)) return CliInputError("cannot write " + o.png);
+    } else if (!RenderPdf(view, o, doc.GetDisplayName())) {
+        return CliInputError("cannot write " + o.pdf);
+    }
+    return 0;
+}
+
+} // namespace
