@@ -1,0 +1,306 @@
+#include "results/ResultsFile.h"
+#include "ResultsTestSupport.h"
+
+#include <filesystem>
+
+namespace {
+
+std::string Fixture(const std::string& name) { return TempDir::Read(RESULTS_FIXTURES + name); }
+
+std::string Written(CVorlaneDoc& doc, const std::string& path = "/data/out.txt") {
+    LineArchive ar = LineArchive::ForStoring(path);
+    doc.Serialize(ar);
+    return ar.Data();
+}
+
+bool ReadText(CVorlaneDoc& doc, const std::string& text, const std::string& path = "/d/r.txt") {
+    LineArchive ar = LineArchive::ForLoading(text, path);
+    return doc.Serialize(ar);
+}
+
+using ResultsFile = ResultsSettingsTest;
+
+TEST_F(ResultsFile, WritesVersion6ByteForByte) {
+    CVorlaneDoc doc;
+    doc.m_strDateSaved = "03/14/26";
+    doc.m_strTestName = "Amp";
+    doc.m_strModel = "LA-1";
+    doc.m_strSerial = "S 9";
+    doc.m_strTechnician = "Bench";
+    doc.m_strNotes = "line one\r\nline two"; // a line break would shift every later line
+    doc.m_strFreqRange = "5:42 MHz";
+    doc.m_strNotchFreq = "21.4 MHz";
+    doc.m_fFloor = -62.45f;
+    doc.m_fGraphXMin = -50;
+    doc.m_fGraphXMax = 10;
+    doc.m_fGraphYMin = 0;
+    doc.m_fGraphYMax = 60;
+    doc.m_fSpecLimit = 40;
+    doc.m_fRangeLimit = 15;
+    doc.m_nUnits = 4;
+    doc.AddMeasurement(-30.0f, -15.0f, -60.5f, 45.5f);
+    doc.SetTemperatures(251, 260, -35, 310, 125, -50);
+    doc.AddMeasurement(-29.5f, -14.5f, -60.0f, 45.5f);
+    EXPECT_EQ(Written(doc), "Version:\t6\r\n"
+                            "DateSaved:\t03/14/26\r\n"
+                            "TestName:\tAmp\r\n"
+                            "Model:\tLA-1\r\n"
+                            "Serial:\tS 9\r\n"
+                            "Technician:\tBench\r\n"
+                            "Notes:\tline one  line two\r\n"
+                            "FreqRange:\t5:42 MHz\r\n"
+                            "NotchFreq:\t21.4 MHz\r\n"
+                            "Samples:\t 2\r\n"
+                            "Floor:\t -62.5\r\n"
+                            "Minimum:\t -1\r\n"
+                            "Maximum:\t -1\r\n"
+                            "Peak:\t -1\r\n"
+                            "GraphX:\t -50.00\t 10.00\r\n"
+                            "GraphY:\t 0.00\t 60.00\r\n"
+                            "SpecLimit:\t40.00\r\n"
+                            "RangeLimit:\t15.00\r\n"
+                            "MinSpecInput:\t-3000.00\r\n"
+                            "MaxSpecInput:\t-3000.00\r\n"
+                            "DynamicRange:\t-1.00\r\n"
+                            "Units:\tdBuV/Hz\r\n"
+                            "Input\tCarrier\tNoise\tNPR\tNsTmp\tFsTmp\tRxTmp\tDnTmp\tTxComp\tRxComp\r\n"
+                            "-30.00\t-15.00\t-60.50\t45.50\t25.1\t26.0\t-3.5\t31.0\t1.25\t-0.50\r\n"
+                            "-29.50\t-14.50\t-60.00\t45.50\t0.0\t0.0\t0.0\t0.0\t0.00\t0.00\r\n");
+}
+
+TEST_F(ResultsFile, RoundTripRestoresTheDocumentButNotTemperatures) {
+    CVorlaneDoc doc;
+    doc.m_strTestName = "  Amp\tline ";
+    doc.m_strNotes = "note";
+    doc.m_strFreqRange = "10:100 MHz";
+    doc.m_strNotchFreq = "30 MHz";
+    doc.m_nUnits = 2;
+    doc.m_fSpecLimit = 40;
+    doc.m_fRangeLimit = 5;
+    doc.m_fFloor = -60.0f;
+    doc.m_fGraphXMin = -45;
+    doc.m_fGraphXMax = 5;
+    doc.m_fGraphYMin = 10;
+    doc.m_fGraphYMax = 55;
+    doc.AddMeasurement(-40.004f, -25.0f, -45.0f, 20.0f);
+    doc.SetTemperatures(1, 2, 3, 4, 5, 6);
+    doc.AddMeasurement(-35.0f, -20.0f, -50.0f, 1e30f); // far longer than any line buffer
+    std::string text = Written(doc);
+
+    CVorlaneDoc back;
+    ASSERT_TRUE(ReadText(back, text));
+    EXPECT_EQ(back.m_strTestName, "Amp\tline");
+    EXPECT_EQ(back.m_strFreqRange, "10:100 MHz");
+    EXPECT_EQ(back.m_strNotchFreq, "30 MHz");
+    EXPECT_EQ(back.m_nUnits, 2);
+    EXPECT_EQ(back.m_nCount, 2);
+    EXPECT_EQ(back.m_fFloor, -60.0f);
+    EXPECT_EQ(back.m_fRangeLimit, 5.0f);
+    EXPECT_EQ(back.m_fGraphYMax, 55.0f);
+    EXPECT_EQ(back.m_pPoints[0].input, -40.0f);
+    EXPECT_EQ(back.m_pPoints[1].npr, 1e30f);
+    EXPECT_FALSE(back.HasTemperatures());
+    EXPECT_EQ(Written(back).find("NsTmp"), std::string::npos);
+}
+
+// Every version from its fixture, with the values an older version lacks filled in and the
+// analysis computed again.
+TEST_F(ResultsFile, ReadsEveryVersion) {
+    struct Case {
+        const char* file;
+        int version;
+        const char* freq;
+        const char* notch;
+        const char* notes;
+        float xmin, xmax, ymin, ymax, spec, range;
+        int units;
+        float minPassing, maxPassing, dynamicRange;
+        bool pass;
+    } cases[] = {
+        {"v1.txt", 1, "5:42 MHz", "21.4 MHz", "leading space", -50, 20, 0, 110, 0, 0, 0,
+         -45, -20, 25, true},
+        {"v2.txt", 2, "5:42 MHz", "21.4 MHz", "leading space", -45, 5, 10, 60, 0, 0, 0,
+         -45, -20, 25, true},
+        {"v3.txt", 3, "5:42 MHz", "21.4 MHz", "leading space", -45, 5, 10, 60, 40, 0, 0,
+         -31.666666f, -21.666666f, 10, true},
+        {"v4.txt", 4, "5:42 MHz", "21.4 MHz", "leading space", -45, 5, 10, 60, 40, 0, 4,
+         -31.666666f, -21.666666f, 10, true},
+        {"v5.txt", 5, "5:42 MHz", "21.4 MHz", "leading space", -45, 5, 10, 60, 40, 12, 1,
+         -31.666666f, -21.666666f, 10, false},
+        {"v6-lf.txt", 6, "10:100 MHz", "30 MHz", "line\twith tab", -45, 5, 10, 60, 40, 10, 4,
+         -31.666666f, -21.666666f, 10, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        CVorlaneDoc doc;
+        bool recognised = false;
+        ASSERT_TRUE(OpenResultsFile(RESULTS_FIXTURES + std::string(c.file), doc, &recognised));
+        EXPECT_TRUE(recognised);
+        EXPECT_EQ(doc.m_nVersion, c.version);
+        EXPECT_EQ(doc.m_strFileName, c.file);
+        EXPECT_EQ(doc.m_strFreqRange, c.freq);
+        EXPECT_EQ(doc.m_strNotchFreq, c.notch);
+        EXPECT_EQ(doc.m_strNotes, c.notes);
+        EXPECT_EQ(doc.m_fGraphXMin, c.xmin);
+        EXPECT_EQ(doc.m_fGraphXMax, c.xmax);
+        EXPECT_EQ(doc.m_fGraphYMin, c.ymin);
+        EXPECT_EQ(doc.m_fGraphYMax, c.ymax);
+        EXPECT_EQ(doc.m_fSpecLimit, c.spec);
+        EXPECT_EQ(doc.m_fRangeLimit, c.range);
+        EXPECT_EQ(doc.m_nUnits, c.units);
+        EXPECT_EQ(doc.m_nCount, 5);
+        EXPECT_EQ(doc.m_pPoints[4].noise, -40.0f);
+        EXPECT_FLOAT_EQ(doc.m_fMinPassing, c.minPassing);
+        EXPECT_FLOAT_EQ(doc.m_fMaxPassing, c.maxPassing);
+        EXPECT_FLOAT_EQ(doc.m_fDynamicRange, c.dynamicRange);
+        EXPECT_EQ(doc.m_bPass, c.pass);
+        EXPECT_EQ(doc.m_nPeak, 3);
+        EXPECT_FALSE(doc.HasTemperatures());
+    }
+}
+
+TEST_F(ResultsFile, OldFilesTakeTheSpecLimitFromTheSettingsAsAnInteger) {
+    WriteSettings("[Graph]\r\nSpecLimit=40.7\r\n");
+    CVorlaneDoc doc;
+    ASSERT_TRUE(OpenResultsFile(RESULTS_FIXTURES "v2.txt", doc));
+    EXPECT_EQ(doc.m_fSpecLimit, 40.0f);
+    EXPECT_EQ(doc.m_fRangeLimit, 0.0f);
+    EXPECT_FLOAT_EQ(doc.m_fDynamicRange, 10.0f);
+    EXPECT_TRUE(doc.m_bPass); // any range that exists passes
+}
+
+TEST_F(ResultsFile, Version1IsWrittenAsVersion6) {
+    CVorlaneDoc doc;
+    ASSERT_TRUE(OpenResultsFile(RESULTS_FIXTURES "v1.txt", doc));
+    EXPECT_EQ(Written(doc), Fixture("v1-as-v6.golden.txt"));
+}
+
+TEST_F(ResultsFile, SampleCountsThatDoNotMatchTheFile) {
+    std::string v5 = Fixture("v5.txt");
+    auto withCount = [&v5](const std::string& count) {
+        std::string text = v5;
+        size_t at = text.find("Samples:\t 5");
+        return text.replace(at, 11, "Samples:\t " + count);
+    };
+
+    // 0: no points; the analysis stops at once, so the stored dynamic range stays.
+    CVorlaneDoc none;
+    ASSERT_TRUE(ReadText(none, withCount("0")));
+    EXPECT_EQ(none.m_nCount, 0);
+    EXPECT_EQ(none.m_fDynamicRange, 10.0f);
+    EXPECT_FALSE(none.m_bPass);
+
+    // More than the lines present: the count stays, the missing points are zero.
+    CVorlaneDoc more;
+    ASSERT_TRUE(ReadText(more, withCount("8")));
+    EXPECT_EQ(more.m_nCount, 8);
+    EXPECT_EQ(more.m_pPoints[4].npr, 35.0f);
+    EXPECT_EQ(more.m_pPoints[7].input, 0.0f);
+    EXPECT_EQ(more.m_pPoints[7].npr, 0.0f);
+
+    // Negative: no points.
+    CVorlaneDoc negative;
+    ASSERT_TRUE(ReadText(negative, withCount("-3")));
+    EXPECT_EQ(negative.m_nCount, 0);
+
+    // Far more than the file can hold: bounded, never allocated blindly.
+    CVorlaneDoc huge;
+    ASSERT_TRUE(ReadText(huge, withCount("2147483647")));
+    EXPECT_LE(huge.m_nCount, 65536);
+    EXPECT_EQ(huge.m_nCapacity, huge.m_nCount);
+    EXPECT_EQ(huge.m_pPoints[3].npr, 50.0f);
+    EXPECT_FLOAT_EQ(huge.m_fDynamicRange, 10.0f);
+}
+
+TEST_F(ResultsFile, FirstLineDecidesWhetherAnythingIsRead) {
+    CVorlaneDoc doc;
+    EXPECT_FALSE(ReadText(doc, Fixture("noversion.txt"), "/x/y/noversion.txt"));
+    EXPECT_EQ(doc.m_nCount, 0);
+    EXPECT_EQ(doc.m_strDateSaved, "");
+    EXPECT_EQ(doc.m_strFileName, "noversion.txt"); // name, path and data directory are set
+    EXPECT_EQ(Program().m_strDataDir, "/x/y/");
+
+    // "Version" anywhere in the first word counts; without a number the version stays 6.
+    CVorlaneDoc noNumber;
+    std::string v6 = Fixture("v6-lf.txt");
+    ASSERT_TRUE(ReadText(noNumber, "MyVersion:" + v6.substr(v6.find('\n'))));
+    EXPECT_EQ(noNumber.m_nVersion, 6);
+    EXPECT_EQ(noNumber.m_strFreqRange, "10:100 MHz");
+    EXPECT_EQ(noNumber.m_nCount, 5);
+}
+
+TEST_F(ResultsFile, UnitNamesAreMatchedExactly) {
+    std::string v5 = Fixture("v5.txt");
+    struct Case {
+        const char* line;
+        int units;
+    } cases[] = {{"Units:\tdBm", 0},     {"Units:\tdBmV/Hz", 3}, {"Units:\tdBuV/Hz", 4},
+                 {"Units:\tdbm", 4},     {"Units:\t dBuV  ", 2}, {"Units dBm", 4}};
+    for (const Case& c : cases) {
+        std::string text = v5;
+        text.replace(text.find("Units:\tdBmV"), 11, c.line);
+        CVorlaneDoc doc;
+        ASSERT_TRUE(ReadText(doc, text));
+        EXPECT_EQ(doc.m_nUnits, c.units) << c.line;
+    }
+}
+
+TEST_F(ResultsFile, SerializeMakesTheFilesDirectoryTheDataDirectory) {
+    const char* cases[][3] = {
+        {"/srv/data/Amp.txt", "Amp.txt", "/srv/data/"},
+        {"C:\\Data\\Amp.txt", "Amp.txt", "C:\\Data\\"},
+        {"Amp.txt", "Amp.txt", ""},
+    };
+    for (auto& c : cases) {
+        CVorlaneDoc doc;
+        Program().m_strDataDir = "/previous/";
+        Written(doc, c[0]);
+        EXPECT_EQ(doc.m_strFilePath, c[0]);
+        EXPECT_EQ(doc.m_strFileName, c[1]);
+        EXPECT_EQ(Program().m_strDataDir, c[2]);
+    }
+}
+
+TEST_F(ResultsFile, LoadFromFileLeavesTheDataDirectory) {
+    Program().m_strDataDir = "/previous/";
+    CVorlaneDoc doc;
+    EXPECT_EQ(doc.LoadFromFile(m_dir.Path("missing.txt")), 1);
+    EXPECT_EQ(doc.m_strFilePath, "");
+    EXPECT_EQ(doc.LoadFromFile(RESULTS_FIXTURES "v3.txt"), 0);
+    EXPECT_EQ(doc.m_strFileName, "v3.txt");
+    EXPECT_EQ(doc.m_strFilePath, RESULTS_FIXTURES "v3.txt");
+    EXPECT_EQ(doc.m_nCount, 5);
+    EXPECT_EQ(Program().m_strDataDir, "/previous/");
+}
+
+TEST_F(ResultsFile, SaveReplacesWholeOrNothingAndOpenOfAnEmptyFileChangesNothing) {
+    CVorlaneDoc doc;
+    doc.AddMeasurement(-30, -15, -60, 45);
+    doc.SetModifiedFlag();
+    std::string path = m_dir.Write("Amp.txt", "old");
+    ASSERT_TRUE(SaveResultsFile(path, doc));
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_EQ(TempDir::Read(path), Written(doc, path));
+    EXPECT_EQ(Program().m_strDataDir, m_dir.Dir());
+    int files = 0;
+    for (auto& entry : std::filesystem::directory_iterator(m_dir.Dir())) {
+        files += entry.is_regular_file() ? 1 : 0;
+    }
+    EXPECT_EQ(files, 1); // no temporary file left behind
+
+    CVorlaneDoc other;
+    other.SetModifiedFlag();
+    EXPECT_FALSE(SaveResultsFile(m_dir.Path("no/such/Amp.txt"), other));
+    EXPECT_EQ(other.m_strFilePath, "");
+    EXPECT_TRUE(other.IsModified());
+    EXPECT_EQ(Program().m_strDataDir, m_dir.Dir());
+
+    CVorlaneDoc empty;
+    bool recognised = true;
+    ASSERT_TRUE(OpenResultsFile(m_dir.Write("empty.txt", ""), empty, &recognised));
+    EXPECT_FALSE(recognised);
+    EXPECT_EQ(empty.m_strFilePath, "");
+    EXPECT_FALSE(OpenResultsFile(m_dir.Path("missing.txt"), empty));
+}
+
+} // namespace
