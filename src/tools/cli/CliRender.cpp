@@ -3,7 +3,9 @@
 //
 // The report page of a results file, as the test application shows it, with the header picture
 // of the install directory and up to nine overlays:
-//  - PNG: the screen view, a client area of --size (default 1000x900) at 96 dpi.
+//  - PNG: the screen view, a client area of --size at 96 dpi. Without --size the client area is
+//    1000 pixels wide and 900 high, or as high as the view's scroll height when that is more (a
+//    long table is then shown whole).
 //  - PDF: the printed page, A4 at 1200 dpi with margins of 6.35 mm, the graph height taken from
 //    the printable height; vector drawing with real (selectable, searchable) text.
 
@@ -27,6 +29,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -121,12 +124,16 @@ public:
     SurfaceRect GetClientRect() const override { return m_client; }
     void Invalidate(bool) override {}
     const Picture* GetHeaderPicture() const override { return m_pPicture; }
-    void SetScrollSizes(int, int) override {}
+    void SetScrollSizes(int, int totalHeight) override { m_nScrollHeight = totalHeight; }
     SurfacePoint GetScrollPosition() const override { return {}; }
+
+    int ScrollHeight() const { return m_nScrollHeight; }
+    void SetClientHeight(int height) { m_client.bottom = height; }
 
 private:
     SurfaceRect m_client;
     const Picture* m_pPicture;
+    int m_nScrollHeight = 0;
 };
 
 bool RenderPng(CVorlaneView& view, const RenderOptions& o) {
@@ -191,6 +198,10 @@ int RunRender(const std::vector<std::string>& args) {
     CVorlaneView view(doc, host);
     for (auto& overlay : overlays) view.AddOverlay(std::move(overlay));
     view.OnInitialUpdate();
+    if (!o.sizeGiven && host.ScrollHeight() > o.height) {
+        o.height = std::min(host.ScrollHeight(), kMaxImageSide);
+        host.SetClientHeight(o.height);
+    }
 
     if (!o.png.empty()) {
         if (!RenderPng(view, o)) return CliInputError("cannot write " + o.png);

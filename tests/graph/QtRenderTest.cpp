@@ -1,0 +1,186 @@
+// Real fonts and real output: the Qt surface's metrics, and pages rendered by vorlane-cli.
+
+#include "GraphTestSupport.h"
+#include "support/TempDir.h"
+
+#include "graph/VorlaneView.h"
+#include "platform/RecordingSurface.h"
+#include "platform/Text.h"
+#include "platform/qt/QtSurface.h"
+#include "results/ResultsFile.h"
+
+#include <QFontInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <sys/wait.h>
+
+namespace {
+
+struct CliResult {
+    int status = -1;
+    std::string err;
+};
+
+CliResult RunCli(const TempDir& dir, const std::string& args) {
+    const std::string errFile = dir.Path("stderr.txt");
+    std::string command = std::string("'") + VORLANE_CLI + "' render " + args + " 2>'" + errFile + "'";
+    int raw = std::system(command.c_str());
+    CliResult r;
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.err = TempDir::Read(errFile);
+    return r;
+}
+
+std::string Quoted(const std::string& path) {
+    return "'" + path + "'";
+}
+
+TEST(QtSurface, MetricsOfThePageFontsAtScreenAndPrinterResolution) {
+    QImage image(10, 10, QImage::Format_RGB32);
+    QPainter painter(&image);
+    for (int dpi : {96, 1200}) {
+        QtSurface qt(painter, dpi, 1000);
+        RecordingSurface fixed(dpi);
+        for (const char* face : {"Arial", "Arial Bold"}) {
+            for (int tenths : {100, 120, 160}) {
+                qt.SelectFont(qt.PointFont(tenths, face));
+                fixed.SelectFont(fixed.PointFont(tenths, face));
+                TextMetrics a = qt.GetTextMetrics(), b = fixed.GetTextMetrics();
+                EXPECT_EQ(a.height, b.height) << dpi << face << tenths;
+                EXPECT_EQ(a.ascent, b.ascent) << dpi << face << tenths;
+                EXPECT_EQ(a.aveCharWidth, b.aveCharWidth) << dpi << face << tenths;
+            }
+        }
+    }
+    QtSurface qt(painter, 96, 1000);
+    QFontInfo bold(qt.ToQFont(FontSpec{"Arial Bold", -16, kFontWeightNormal, 0}));
+    EXPECT_TRUE(bold.bold());
+    EXPECT_EQ(bold.pixelSize(), 16);
+}
+
+// The plot rectangle of Sample.txt's page in a 1000 x 900 window, from the recording surface.
+SurfaceRect SamplePlotRect(int viewMode) {
+    CVorlaneDoc doc;
+    EXPECT_TRUE(OpenResultsFile(VORLANE_SAMPLE, doc));
+    doc.m_nViewMode = viewMode;
+    FakeHost host;
+    CVorlaneView view(doc, host);
+    RecordingSurface s;
+    view.OnPrepareDC(s, false);
+    view.OnDraw(s);
+    auto markers = s.OfKind(RecordedPrimitive::Kind::Ellipse);
+    return markers.empty() ? SurfaceRect{} : markers[0].clip;
+}
+
+struct PixelCount {
+    int dark = 0;   // text, axes
+    int series = 0; // the green of series 0
+};
+
+PixelCount CountPixels(const QImage& image, const SurfaceRect& r) {
+    PixelCount n;
+    for (int y = r.top; y < r.bottom; ++y) {
+        for (int x = r.left; x < r.right; ++x) {
+            QColor p = image.pixelColor(x, y);
+            if (p.red() < 100 && p.green() < 100 && p.blue() < 100) ++n.dark;
+            if (p.green() > p.red() + 40 && p.green() > p.blue() + 40) ++n.series;
+        }
+    }
+    return n;
+}
+
+TEST(Render, EachModeDrawsItsPageIntoThePng) {
+    TempDir dir;
+    for (const char* mode : {"", "--carrier", "--table"}) {
+        const std::string png = dir.Path("page.png");
+        CliResult r = RunCli(dir, Quoted(VORLANE_SAMPLE) + " --png " + Quoted(png) + " " + mode);
+        ASSERT_EQ(r.status, 0) << mode << r.err;
+        QImage image(QString::fromStdString(png));
+        // Without --size the window is 1000 x 900, or as high as a longer table.
+        const bool table = std::string(mode) == "--table";
+        ASSERT_EQ(image.size(), QSize(1000, table ? (51 + 17) * 18 : 900)) << mode;
+        // The title block is there in every mode.
+        EXPECT_GT(CountPixels(image, {60, 0, 720, 91}).dark, 500) << mode;
+        if (table) {
+            // 51 rows of four numbers below the blocks, down to the last one.
+            EXPECT_GT(CountPixels(image, {300, 300, 500, 1100}).dark, 4000) << mode;
+            EXPECT_GT(CountPixels(image, {300, 1070, 500, 1090}).dark, 50) << mode;
+        } else {
+            SurfaceRect plot = SamplePlotRect(std::string(mode) == "--carrier" ? 2 : 0);
+            ASSERT_GT(plot.Width(), 400) << mode;
+            PixelCount n = CountPixels(image, plot);
+            EXPECT_GT(n.series, 200) << mode; // markers and the lines that join them
+            EXPECT_GT(n.dark, 100) << mode;   // tick marks and frame
+        }
+    }
+}
+
+TEST(Render, PdfHoldsThePageAsText) {
+    if (std::system("command -v pdftotext >/dev/null 2>&1") != 0) GTEST_SKIP() << "pdftotext missing";
+    TempDir dir;
+    const std::string pdf = dir.Path("page.pdf"), txt = dir.Path("page.txt");
+    CliResult r = RunCli(dir, Quoted(VORLANE_SAMPLE) + " --pdf " + Quoted(pdf) + " --overlay " +
+                                  Quoted(VORLANE_SAMPLE));
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(std::system(("pdftotext -layout " + Quoted(pdf) + " " + Quoted(txt)).c_str()), 0);
+    const std::string text = TempDir::Read(txt);
+    for (const char* expected : {"Noise Power Ratio", "Power Sweep Graph", "Input Power (dBm)", "NPR (dB)",
+                                 "Dynamic Range : 19.8", "PASS", "DUT Serial# : A10342",
+                                 "Sample results shipped with the program"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+}
+
+TEST(Render, BadInputAndUsageErrors) {
+    TempDir dir;
+    const std::string sample = Quoted(VORLANE_SAMPLE);
+    const std::string notResults = dir.Write("notes.txt", "Hello\r\n");
+    const std::string missing = dir.Path("missing.txt");
+    std::string nineOverlays, tenOverlays;
+    for (int i = 0; i < 9; ++i) nineOverlays += " --overlay " + sample;
+    tenOverlays = nineOverlays + " --overlay " + sample;
+    const std::string png = " --png " + Quoted(dir.Path("out.png"));
+    struct Case {
+        std::string args;
+        int status;
+        std::string inMessage;
+    };
+    const Case cases[] = {
+        {Quoted(missing) + png, 1, missing},
+        {Quoted(notResults) + png, 1, notResults},
+        {sample + " --overlay " + Quoted(missing) + png, 1, missing},
+        {sample + nineOverlays + png, 0, ""},
+        {sample + tenOverlays + png, 2, "usage: vorlane-cli render"},
+        {sample + png + " --pdf " + Quoted(dir.Path("out.pdf")), 2, "usage:"},
+        {sample, 2, "usage:"},
+        {sample + " --pdf x.pdf --size 10x10", 2, "usage:"},
+        {sample + png + " --size 0x10", 2, "usage:"},
+        {sample + png + " --table --carrier", 2, "usage:"},
+        {sample + png + " --colour", 2, "usage:"},
+        {sample + " " + sample + png, 2, "usage:"},
+    };
+    for (const Case& c : cases) {
+        CliResult r = RunCli(dir, c.args);
+        EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.inMessage), std::string::npos) << c.args << "\n" << r.err;
+        if (c.status == 1) {
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Test discovery runs this binary at build time, without the test environment.
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QGuiApplication app(argc, argv);
+    EnsureClassicNumericLocale();
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,368 @@
+#include "GraphTestSupport.h"
+
+#include "graph/ReportLayout.h"
+#include "graph/VorlaneView.h"
+#include "platform/RecordingSurface.h"
+#include "platform/Text.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+using Kind = RecordedPrimitive::Kind;
+
+// At 96 dpi the page measures c = 6, h = 15 (10-point "Arial") and H = 23 (16-point "Arial"):
+// L = 60, R = 720. The title block ends at 3h + 2H = 91; a 900-pixel window gives a graph of
+// 30 lines (450 pixels), so the blocks below start at A = 541.
+constexpr int c = 6, h = 15, H = 23, L = 60, R = 720;
+constexpr int kTitleBottom = 3 * h + 2 * H;
+
+struct Page {
+    FakeHost host;
+    std::unique_ptr<CVorlaneDoc> doc;
+    std::unique_ptr<CVorlaneView> view;
+    RecordingSurface surface;
+
+    explicit Page(std::unique_ptr<CVorlaneDoc> d, int dpi = 96, int vertRes = 1000)
+        : doc(std::move(d)), surface(dpi, vertRes) {
+        view = std::make_unique<CVorlaneView>(*doc, host);
+    }
+    Page& Draw(bool printing = false) {
+        surface.Clear();
+        view->OnPrepareDC(surface, printing);
+        view->OnDraw(surface);
+        return *this;
+    }
+};
+
+// The results block as lines "label|value|unit", keyed by line number below `top`.
+std::map<int, std::string> ResultsLines(const RecordingSurface& s, int top) {
+    std::map<int, std::string> cells[3];
+    const int columns[3] = {R - 31 * c, R - 25 * c, R - 23 * c};
+    std::map<int, std::string> lines;
+    for (const auto& p : s.OfKind(Kind::Text)) {
+        if (p.from.y < top) continue;
+        for (int k = 0; k < 3; ++k)
+            if (p.from.x == columns[k]) cells[k][(p.from.y - top) / h] = p.text;
+    }
+    for (int k = 0; k < 3; ++k)
+        for (auto& [line, text] : cells[k]) lines[line];
+    for (auto& [line, text] : lines) text = cells[0][line] + "|" + cells[1][line] + "|" + cells[2][line];
+    return lines;
+}
+
+TEST(ReportView, ResultsBlockForTheAnalysisCases) {
+    struct Case {
+        const char* name;
+        float spec, range;
+        std::map<int, std::string> lines;
+    };
+    const Case cases[] = {
+        {"pass", 40, 8,
+         {{0, "     Maximum NPR :|-25.0|dBm Input"},
+          {1, "| 50.0|dB NPR"},
+          {2, "      Spec Limit :| 40.0|dB"},
+          {3, "     Min Passing :|-31.7|dBm"},
+          {4, "     Max Passing :|-21.7|dBm"},
+          {5, "   Dynamic Range :| 10.0|dB"},
+          {6, "  Required Range :|  8.0|PASS"}}},
+        {"range not met", 40, 12,
+         {{0, "     Maximum NPR :|-25.0|dBm Input"},
+          {1, "| 50.0|dB NPR"},
+          {2, "      Spec Limit :| 40.0|dB"},
+          {3, "     Min Passing :|-31.7|dBm"},
+          {4, "     Max Passing :|-21.7|dBm"},
+          {5, "   Dynamic Range :| 10.0|dB"},
+          {6, "  Required Range :| 12.0|FAIL"}}},
+        {"acceptable NPR 0.1", 0.1f, 8,
+         {{0, "     Maximum NPR :|-25.0|dBm Input"}, {1, "| 50.0|dB NPR"}}},
+        {"required range 0.1", 40, 0.1f,
+         {{0, "     Maximum NPR :|-25.0|dBm Input"},
+          {1, "| 50.0|dB NPR"},
+          {2, "      Spec Limit :| 40.0|dB"},
+          {3, "     Min Passing :|-31.7|dBm"},
+          {4, "     Max Passing :|-21.7|dBm"},
+          {5, "   Dynamic Range :| 10.0|dB"}}},
+        {"no passing range", 60, 8,
+         {{0, "     Maximum NPR :|-25.0|dBm Input"},
+          {1, "| 50.0|dB NPR"},
+          {2, "      Spec Limit :| 60.0|dB"},
+          {3, "     Min Passing :||dBm"},
+          {4, "     Max Passing :||dBm"},
+          {5, "   Dynamic Range :|  0.0|dB"},
+          {6, "  Required Range :|  8.0|FAIL"}}},
+    };
+    for (const Case& k : cases) {
+        Page page(MakeFivePointDoc(k.spec, k.range));
+        page.Draw();
+        EXPECT_EQ(ResultsLines(page.surface, kTitleBottom + 450), k.lines) << k.name;
+        if (const RecordedPrimitive* verdict = page.surface.FindText(page.doc->m_bPass ? "PASS" : "FAIL")) {
+            EXPECT_EQ(verdict->font.height, -21) << k.name; // the title font
+        }
+    }
+}
+
+TEST(ReportView, NoAcceptableNprMeansNoReferenceLines) {
+    Page page(MakeFivePointDoc(0.1f, 8));
+    page.Draw();
+    EXPECT_EQ(page.view->GetGraph()->GetLineCount(), 0);
+    Page limited(MakeFivePointDoc(40, 8));
+    limited.Draw();
+    EXPECT_EQ(limited.view->GetGraph()->GetLineCount(), 3); // the limit and both passing ends
+}
+
+TEST(ReportView, TitleBlockHeaderPictureAndGraphArea) {
+    Page page(MakeFivePointDoc());
+    Picture picture(300, 245, {});
+    page.host.picture = &picture;
+    page.Draw();
+    const RecordingSurface& s = page.surface;
+
+    auto pictures = s.OfKind(Kind::Picture);
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_EQ(pictures[0].box, (SurfaceRect{L, h + 1, L + 16 * c, h + 1 + 2 * h + 2 * H - 1}));
+    EXPECT_EQ(pictures[0].source, (SurfaceRect{0, 0, 300, 245}));
+    EXPECT_EQ(s.FindText("Noise Power Ratio")->from, (SurfacePoint{390, 2 * h}));
+    EXPECT_EQ(s.FindText("Power Sweep Graph")->from, (SurfacePoint{390, 2 * h + H}));
+    auto lines = s.OfKind(Kind::Line);
+    EXPECT_EQ(lines[0].from, (SurfacePoint{L, h}));
+    EXPECT_EQ(lines[0].to, (SurfacePoint{R, h}));
+    EXPECT_EQ(lines[1].from, (SurfacePoint{L, kTitleBottom}));
+
+    // The graph draws in its own 660 x 450 area whose (0, 0) is at (L, 91) on the device.
+    EXPECT_EQ(page.view->m_nGraphLines, 30);
+    const SurfaceRect plot = page.view->GetGraph()->GetPlotRect();
+    auto markers = s.OfKind(Kind::Ellipse);
+    ASSERT_EQ(markers.size(), 5u);
+    EXPECT_EQ(markers[0].clip, (SurfaceRect{plot.left + L, plot.top + kTitleBottom, plot.right + L,
+                                            plot.bottom + kTitleBottom}));
+    EXPECT_EQ(s.FindText("Input Power (dBm)")->deviceFrom.y - s.FindText("Input Power (dBm)")->from.y,
+              kTitleBottom);
+
+    // The header block below the graph, labels right of L + 30c, values left of L + 31c.
+    const RecordedPrimitive* serial = s.FindText("DUT Serial# :");
+    ASSERT_NE(serial, nullptr);
+    EXPECT_EQ(serial->from, (SurfacePoint{L + 30 * c, kTitleBottom + 450 + 4 * h}));
+    EXPECT_EQ(serial->align, TextAlign::Right);
+    EXPECT_EQ(s.FindText("A10342")->from, (SurfacePoint{L + 31 * c, kTitleBottom + 450 + 4 * h}));
+    EXPECT_NE(s.FindText("21.4 MHz"), nullptr);
+
+    // Without a picture the rectangle stays empty.
+    page.host.picture = nullptr;
+    page.Draw();
+    EXPECT_TRUE(page.surface.OfKind(Kind::Picture).empty());
+}
+
+TEST(ReportView, UnitsNameTheAxisTheMaximumAndTheTable) {
+    auto doc = MakeFivePointDoc();
+    doc->m_nUnits = 2; // dBuV
+    Page page(std::move(doc));
+    page.Draw();
+    EXPECT_NE(page.surface.FindText("Input Power (dBuV)"), nullptr);
+    EXPECT_NE(page.surface.FindText("dBuV Input"), nullptr);
+    EXPECT_NE(page.surface.FindText(" 83.8"), nullptr); // -25 dBm + 108.75 dB
+
+    page.doc->m_nViewMode = 1;
+    page.Draw();
+    int unitCells = 0;
+    for (const auto& t : page.surface.OfKind(Kind::Text)) unitCells += t.text == "dBuV";
+    EXPECT_EQ(unitCells, 3 + 2); // the table's unit row and the two passing ends
+}
+
+TEST(ReportView, TableModeHasNoGraphNoLegendAndOneRowPerPoint) {
+    Page page(MakeFivePointDoc());
+    page.doc->m_nViewMode = 1;
+    page.view->OnUpdate();
+    EXPECT_EQ(page.host.scrollHeight, (5 + 17) * 18);
+    EXPECT_EQ(page.host.scrollWidth, 750);
+    page.Draw();
+    const RecordingSurface& s = page.surface;
+    EXPECT_TRUE(s.OfKind(Kind::Ellipse).empty());
+    EXPECT_EQ(s.FindText("Run1.txt"), nullptr);
+
+    const int A = kTitleBottom + 3 * h;
+    EXPECT_EQ(s.FindText(" Date saved :")->from.y, A);
+    const int T = A + 7 * h + H + h;
+    const int columns[4] = {L + 40 * c, L + 50 * c, L + 60 * c, L + 70 * c};
+    const char* headers[4] = {"Input", "Carrier", "Noise", "NPR"};
+    for (int k = 0; k < 4; ++k) {
+        const RecordedPrimitive* head = s.FindText(headers[k]);
+        ASSERT_NE(head, nullptr);
+        EXPECT_EQ(head->from, (SurfacePoint{columns[k], T}));
+        EXPECT_EQ(head->font, (FontSpec{"Arial bold", -13, kFontWeightNormal, 0}));
+    }
+    auto rule = s.OfKind(Kind::Line).back();
+    EXPECT_EQ(rule.from, (SurfacePoint{L + 30 * c, T + 2 * h + h / 2}));
+    EXPECT_EQ(rule.to, (SurfacePoint{L + 72 * c, T + 2 * h + h / 2}));
+
+    // Row i: input, carrier, noise, NPR of point i.
+    const char* row4[4] = {"-20.0", " -5.0", "-40.0", " 35.0"};
+    for (int k = 0; k < 4; ++k) {
+        bool found = false;
+        for (const auto& t : s.OfKind(Kind::Text))
+            found |= t.text == row4[k] && t.from == SurfacePoint{columns[k], T + 3 * h + 4 * h};
+        EXPECT_TRUE(found) << row4[k];
+    }
+}
+
+TEST(ReportView, OverlayLegendLinesAndTheNinthOverlayLimit) {
+    Page page(MakeFivePointDoc());
+    for (int k = 1; k <= 3; ++k) {
+        auto overlay = MakeFivePointDoc(40, 8, Format("Overlay%d.txt", k));
+        overlay->m_nUnits = 1;
+        EXPECT_TRUE(page.view->AddOverlay(std::move(overlay)));
+        EXPECT_EQ(page.view->GetOverlay(k - 1)->m_nUnits, 0); // takes the main document's units
+    }
+    EXPECT_EQ(page.host.invalidations, 3);
+    page.Draw();
+    const RecordingSurface& s = page.surface;
+    EXPECT_EQ(page.view->GetGraph()->GetSeriesCount(), 4);
+
+    // 900 / 15 - 3 - 16 = 41 lines, at most 30; B = A + 7h + H.
+    const int B = kTitleBottom + 450 + 7 * h + H;
+    const int x = L + 48 * c;
+    std::vector<RecordedPrimitive> legend;
+    for (const auto& p : s.OfKind(Kind::Line))
+        if (p.pen.width == 2) legend.push_back(p);
+    ASSERT_EQ(legend.size(), 4u);
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(legend[k].from, (SurfacePoint{x - 10 * c, B + k * h + h / 2})) << k;
+        EXPECT_EQ(legend[k].to, (SurfacePoint{x, B + k * h + h / 2})) << k;
+        EXPECT_EQ(legend[k].pen.color, CGraph::GetColor(k)) << k;
+    }
+    EXPECT_EQ(s.FindText("Run1.txt")->from, (SurfacePoint{x - 11 * c, B}));
+    EXPECT_EQ(s.FindText("Overlay3.txt")->from, (SurfacePoint{x - 11 * c, B + 3 * h}));
+    EXPECT_EQ(s.FindText("notes of Overlay3.txt")->from, (SurfacePoint{x + c, B + 3 * h}));
+
+    for (int k = 4; k <= 9; ++k) EXPECT_TRUE(page.view->AddOverlay(MakeFivePointDoc()));
+    auto tenth = MakeFivePointDoc();
+    EXPECT_FALSE(page.view->AddOverlay(std::move(tenth)));
+    EXPECT_NE(tenth, nullptr);
+    EXPECT_EQ(page.view->GetOverlayCount(), 9);
+}
+
+TEST(ReportView, AnOverlayAddedBeforeTheGraphExistsGetsItsSeriesAtTheNextBuild) {
+    Page page(MakeFivePointDoc());
+    EXPECT_TRUE(page.view->AddOverlay(MakeFivePointDoc()));
+    EXPECT_EQ(page.view->GetGraph(), nullptr);
+    page.Draw();
+    EXPECT_EQ(page.view->GetGraph()->GetSeriesCount(), 2);
+    EXPECT_EQ(page.view->GetGraph()->GetSeries(1)->GetCount(), 5);
+}
+
+TEST(ReportView, NewPointsAreAppendedWithoutRebuildingTheGraph) {
+    Page page(MakeFivePointDoc());
+    page.Draw();
+    CGraph* graph = page.view->GetGraph();
+    CGraphSeries* series = graph->GetSeries(0);
+    page.doc->AddMeasurement(-22, -7, -45, 38);
+    page.doc->m_fGraphXMax = 0; // not seen until the graph is rebuilt
+    page.Draw();
+    EXPECT_EQ(page.view->GetGraph(), graph);
+    EXPECT_EQ(graph->GetSeries(0), series);
+    EXPECT_EQ(series->GetCount(), 6);
+    EXPECT_EQ(page.surface.OfKind(Kind::Ellipse).size(), 6u);
+    EXPECT_EQ(graph->GetXAxis()->m_dMax, -20);
+
+    page.doc->m_bGraphChanged = true;
+    page.Draw();
+    EXPECT_FALSE(page.doc->m_bGraphChanged);
+    EXPECT_EQ(page.view->GetGraph()->GetXAxis()->m_dMax, 0);
+    EXPECT_EQ(page.view->GetGraph()->GetSeries(0)->GetCount(), 6);
+}
+
+TEST(ReportView, CarrierModePlotsCarrierPowers) {
+    auto doc = MakeFivePointDoc();
+    doc->m_nViewMode = 2;
+    Page page(std::move(doc));
+    page.Draw();
+    EXPECT_NE(page.surface.FindText("Carrier Power (dBm)"), nullptr);
+    double x = 0, y = 0;
+    page.view->GetGraph()->GetSeries(0)->GetPoint(0, x, y);
+    EXPECT_EQ(x, -25); // carrier of point 0
+    EXPECT_EQ(y, 20);
+}
+
+TEST(ReportView, ADocumentWithoutPointsDrawsNothing) {
+    Page page(std::make_unique<CVorlaneDoc>());
+    page.Draw();
+    EXPECT_TRUE(page.surface.Primitives().empty());
+}
+
+TEST(ReportLayout, GraphLinesScrollSizesCopyBitmapAndSteps) {
+    EXPECT_EQ(GraphLinesForPage(900, 15, 0), 30);   // 60 - 16 = 44, at most 30
+    EXPECT_EQ(GraphLinesForPage(46 * 15 + 14, 15, 0), 30);
+    EXPECT_EQ(GraphLinesForPage(600, 15, 2), 22);   // 40 - 2 - 16
+    EXPECT_EQ(GraphLinesForPage(300, 15, 0), kMinGraphLines); // 20 - 16 = 4: a short window
+    EXPECT_EQ(GraphLinesForPage(100, 15, 9), kMinGraphLines);
+    EXPECT_EQ(GraphLinesForCopy(600, 15, 2), 28);   // 40 - 2 - 10
+    EXPECT_EQ(GraphLinesForCopy(900, 15, 0), 30);
+    EXPECT_EQ(CopyBitmapSize(6, 15, 30, 2), (SurfaceSize{720, 44 * 15}));
+    EXPECT_EQ(ReportScrollSize(5, 1, 30), (SurfaceSize{750, 22 * 18}));
+    EXPECT_EQ(ReportScrollSize(5, 0, 24), (SurfaceSize{750, 38 * 18}));
+
+    const std::pair<float, double> steps[] = {{1.0f, 0.1}, {1.1f, 0.5}, {5.4f, 0.5}, {5.5f, 1},
+                                              {10.9f, 1},  {11, 2},     {21.9f, 2},  {22, 5},
+                                              {54.9f, 5},  {55, 10},    {-3, 0.1}};
+    for (auto [span, step] : steps) EXPECT_EQ(AxisStepForSpan(span), step) << span;
+}
+
+TEST(ReportView, GraphHeightFollowsTheWindowOrThePrintableHeight) {
+    Page page(MakeFivePointDoc());
+    page.host.client = {0, 0, 800, 600};
+    page.Draw();
+    EXPECT_EQ(page.view->m_nGraphLines, 24); // 600 / 15 - 16
+
+    page.view->OnBeginPrinting();
+    page.Draw(true);
+    EXPECT_EQ(page.view->m_nGraphLines, 30); // 1000 / 15 - 16 = 50, at most 30
+    page.view->OnEndPrinting();
+    EXPECT_FALSE(page.view->m_bPrinting);
+}
+
+TEST(ReportView, ScrollPositionMovesThePageAndPrintingDoesNot) {
+    Page page(MakeFivePointDoc());
+    page.view->OnPrepareDC(page.surface, false);
+    EXPECT_EQ(page.host.scrollWidth, 1000); // no scroll sizes yet
+    page.host.scroll = {0, 100};
+    page.Draw();
+    EXPECT_EQ(page.surface.FindText("Noise Power Ratio")->deviceFrom.y, 2 * h - 100);
+    page.Draw(true);
+    EXPECT_EQ(page.surface.FindText("Noise Power Ratio")->deviceFrom.y, 2 * h);
+}
+
+TEST(ReportView, CopyDrawsWithoutTitleBlockIntoTheBitmapSize) {
+    Page page(MakeFivePointDoc());
+    page.host.client = {0, 0, 900, 600};
+    page.Draw(); // graph lines 24
+    EXPECT_EQ(page.view->GetCopyBitmapSize(page.surface), (SurfaceSize{120 * c, (24 + 12) * h}));
+    page.surface.Clear();
+    page.view->DrawCopy(page.surface);
+    EXPECT_FALSE(page.view->m_bCopyRender);
+    EXPECT_EQ(page.view->m_nGraphLines, 30); // 600 / 15 - 10
+    EXPECT_EQ(page.surface.FindText("Noise Power Ratio"), nullptr);
+    EXPECT_EQ(page.surface.FindText(" Date saved :")->from.y, 30 * h);
+}
+
+TEST(ReportView, PrintedPageHasTheScreenPageProportions) {
+    // The same page at 96 and at 1200 dpi: every position scales with the fonts.
+    Page screen(MakeFivePointDoc());
+    screen.view->OnBeginPrinting();
+    screen.Draw(true);
+    Page printer(MakeFivePointDoc(), 1200, 13428);
+    printer.view->OnBeginPrinting();
+    printer.Draw(true);
+    const double scale = static_cast<double>(printer.view->m_nPageRight) / screen.view->m_nPageRight;
+    EXPECT_NEAR(scale, 12.33, 0.01); // 74 / 6 across, 186 / 15 = 12.4 down
+    for (const char* text : {"Noise Power Ratio", "DUT Serial# :", "  Required Range :", "PASS", "Run1.txt", "-30"}) {
+        const RecordedPrimitive* a = screen.surface.FindText(text);
+        const RecordedPrimitive* b = printer.surface.FindText(text);
+        ASSERT_TRUE(a && b) << text;
+        EXPECT_NEAR(b->deviceFrom.x / scale, a->deviceFrom.x, 0.02 * a->deviceFrom.x + 2) << text;
+        EXPECT_NEAR(b->deviceFrom.y / scale, a->deviceFrom.y, 0.02 * a->deviceFrom.y + 2) << text;
+    }
+}
+
+} // namespace
