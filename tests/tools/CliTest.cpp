@@ -1,0 +1,392 @@
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct CliResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// A checker of JSON syntax (RFC 8259), enough to prove the output parses.
+class JsonChecker {
+public:
+    explicit JsonChecker(const std::string& text) : m_text(text) {}
+    bool Valid() {
+        SkipSpace();
+        if (!Value()) {
+            return false;
+        }
+        SkipSpace();
+        return m_pos == m_text.size();
+    }
+
+private:
+    bool Value() {
+        SkipSpace();
+        if (m_pos >= m_text.size()) {
+            return false;
+        }
+        char c = m_text[m_pos];
+        if (c == '{') {
+            return Container('}', true);
+        }
+        if (c == '[') {
+            return Container(']', false);
+        }
+        if (c == '"') {
+            return String();
+        }
+        for (const char* word : {"true", "false", "null"}) {
+            if (m_text.compare(m_pos, std::strlen(word), word) == 0) {
+                m_pos += std::strlen(word);
+                return true;
+            }
+        }
+        return Number();
+    }
+    bool Container(char close, bool object) {
+        ++m_pos;
+        SkipSpace();
+        if (Peek() == close) {
+            ++m_pos;
+            return true;
+        }
+        for (;;) {
+            if (object) {
+                SkipSpace();
+                if (Peek() != '"' || !String()) {
+                    return false;
+                }
+                SkipSpace();
+                if (Peek() != ':') {
+                    return false;
+                }
+                ++m_pos;
+            }
+            if (!Value()) {
+                return false;
+            }
+            SkipSpace();
+            if (Peek() == ',') {
+                ++m_pos;
+                continue;
+            }
+            if (Peek() == close) {
+                ++m_pos;
+                return true;
+            }
+            return false;
+        }
+    }
+    bool String() {
+        ++m_pos;
+        while (m_pos < m_text.size()) {
+            auto c = static_cast<unsigned char>(m_text[m_pos++]);
+            if (c == '"') {
+                return true;
+            }
+            if (c < 0x20) {
+                return false;
+            }
+            if (c == '\\') {
+                char e = Peek();
+                ++m_pos;
+                if (e == 'u') {
+                    for (int i = 0; i < 4; ++i) {
+                        if (!std::isxdigit(static_cast<unsigned char>(Peek()))) {
+                            return false;
+                        }
+                        ++m_pos;
+                    }
+                } else if (std::string("\"\\/bfnrt").find(e) == std::string::npos || e == 0) {
+                    return false;
+                }
+            }
+        }
+        return false;
+    }
+    bool Number() {
+        size_t start = m_pos;
+        if (Peek() == '-') {
+            ++m_pos;
+        }
+        if (Peek() == '0') {
+            ++m_pos;
+        } else if (!Digits()) {
+            return false;
+        }
+        if (Peek() == '.') {
+            ++m_pos;
+            if (!Digits()) {
+                return false;
+            }
+        }
+        if (Peek() == 'e' || Peek() == 'E') {
+            ++m_pos;
+            if (Peek() == '+' || Peek() == '-') {
+                ++m_pos;
+            }
+            if (!Digits()) {
+                return false;
+            }
+        }
+        return m_pos > start;
+    }
+    bool Digits() {
+        size_t start = m_pos;
+        while (std::isdigit(static_cast<unsigned char>(Peek()))) {
+            ++m_pos;
+        }
+        return m_pos > start;
+    }
+    char Peek() const { return m_pos < m_text.size() ? m_text[m_pos] : '\0'; }
+    void SkipSpace() {
+        while (m_pos < m_text.size() && std::strchr(" \t\r\n", m_text[m_pos])) {
+            ++m_pos;
+        }
+    }
+
+    const std::string& m_text;
+    size_t m_pos = 0;
+};
+
+// Each test runs its own copy of vorlane-cli, so the "Vorlane.ini" beside it is the test's.
+class Cli : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_program = m_dir.Path("vorlane-cli");
+        std::filesystem::copy_file(VORLANE_CLI, m_program);
+        std::filesystem::permissions(m_program, std::filesystem::perms::owner_all);
+    }
+
+    CliResult Run(const std::vector<std::string>& args) {
+        CliResult result;
+        const std::string outPath = m_dir.Path("stdout.log");
+        const std::string errPath = m_dir.Path("stderr.log");
+        pid_t pid = fork();
+        if (pid == 0) {
+            int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(out, 1);
+            ::dup2(err, 2);
+            std::vector<char*> argv;
+            argv.push_back(m_program.data());
+            std::vector<std::string> copy = args;
+            for (std::string& a : copy) {
+                argv.push_back(a.data());
+            }
+            argv.push_back(nullptr);
+            ::execv(m_program.c_str(), argv.data());
+            _exit(127);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        result.out = TempDir::Read(outPath);
+        result.err = TempDir::Read(errPath);
+        return result;
+    }
+
+    static int Lines(const std::string& text) {
+        return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+    }
+
+    TempDir m_dir;
+    std::string m_program;
+};
+
+TEST_F(Cli, AnalyseShowsTheVerdictOfTheShippedSample) {
+    CliResult r = Run({"analyse", SAMPLE_DATA "Data/Sample.txt"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_NE(r.out.find("Points:            51\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Result:            PASS\n"), std::string::npos) << r.out;
+}
+
+TEST_F(Cli, AnalyseTextShowsTheFilesUnits) {
+    CliResult r = Run({"analyse", RESULTS_FIXTURES "v5.txt"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    // dBmV: +48.75 dB on every power shown.
+    EXPECT_NE(r.out.find("Units:             dBmV\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Peak:              point 3, input 23.75 dBmV, NPR 50.00 dB\n"),
+              std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Minimum passing:   17.08 dBmV\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Maximum passing:   27.08 dBmV\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Required range:    12.00 dB\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Result:            FAIL\n"), std::string::npos) << r.out;
+}
+
+TEST_F(Cli, AnalyseJsonHoldsEveryFieldInDbm) {
+    CliResult r = Run({"analyse", "--json", RESULTS_FIXTURES "v4.txt"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(JsonChecker(r.out).Valid()) << r.out;
+    EXPECT_EQ(r.out,
+              "{\"version\": 4, \"date\": \"01/02/99\", \"test_name\": \"Old\", \"model\": \"M1\", "
+              "\"serial\": \"S1\", \"technician\": \"T1\", \"notes\": \"leading space\", "
+              "\"freq_range\": \"5:42 MHz\", \"notch_freq\": \"21.4 MHz\", "
+              "\"units\": \"dBuV/Hz\", \"count\": 5, \"peak\": 3, \"minimum\": 1, "
+              "\"maximum\": 3, \"min_spec_input\": -30, \"max_spec_input\": -25, "
+              "\"min_passing\": -31.666666, \"max_passing\": -21.666666, "
+              "\"dynamic_range\": 10, \"spec_limit\": 40, \"range_limit\": 0, \"floor\": -60, "
+              "\"pass\": true, \"points\": [[-40, -25, -45, 20], [-35, -20, -50, 30], "
+              "[-30, -15, -60, 45], [-25, -10, -60, 50], [-20, -5, -40, 35]]}\n");
+
+    // No passing point: the sentinels as the document holds them.
+    std::string text = TempDir::Read(RESULTS_FIXTURES "v4.txt");
+    text.replace(text.find("SpecLimit:\t40.00"), 16, "SpecLimit:\t90.00");
+    r = Run({"analyse", m_dir.Write("high.txt", text), "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\"min_spec_input\": 32000, \"max_spec_input\": -32000, "
+                         "\"min_passing\": -32000, \"max_passing\": 32000, "
+                         "\"dynamic_range\": 0"),
+              std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"pass\": false"), std::string::npos);
+}
+
+TEST_F(Cli, JsonEscapesTextsAndWritesNullForNonFiniteNumbers) {
+    std::string text = TempDir::Read(RESULTS_FIXTURES "v4.txt");
+    text.replace(text.find("leading space"), 13,
+                 "\"q\" \\ \x01 caf\xe9 \xc2\xb5V \x80 \xed\xa0\x80 end");
+    text.replace(text.find("-20.00\t-5.00\t-40.00\t35.00"), 25, "nan\tinf\t-inf\t1e39");
+    CliResult r = Run({"analyse", m_dir.Write("odd.txt", text), "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(JsonChecker(r.out).Valid()) << r.out;
+    EXPECT_NE(r.out.find("\"notes\": \"\\\"q\\\" \\\\ \\u0001 caf\\u00e9 \xc2\xb5V \\u20ac "
+                         "\\u00ed\\u00a0\\u20ac end\""),
+              std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("[null, null, null, null]"), std::string::npos) << r.out;
+}
+
+TEST_F(Cli, BadInputGivesOneLineNamingTheFile) {
+    const std::string missing = m_dir.Path("missing.txt");
+    const std::string empty = m_dir.Write("empty.txt", "");
+    struct Case {
+        std::vector<std::string> args;
+        std::string file;
+    } cases[] = {
+        {{"analyse", missing}, missing},
+        {{"analyse", empty}, empty},
+        {{"analyse", "--json", RESULTS_FIXTURES "noversion.txt"}, RESULTS_FIXTURES "noversion.txt"},
+        {{"analyse", m_dir.Dir()}, m_dir.Dir()},
+        {{"convert", missing, m_dir.Path("out.txt")}, missing},
+        {{"plan", SETUP_FIXTURES "noversion.swp"}, SETUP_FIXTURES "noversion.swp"},
+        {{"plan", empty}, empty},
+        {{"plan-convert", missing, m_dir.Path("out.swp")}, missing},
+        {{"convert", RESULTS_FIXTURES "v1.txt", m_dir.Path("no/dir/out.txt")},
+         m_dir.Path("no/dir/out.txt")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        CliResult r = Run(c.args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(Lines(r.err), 1) << r.err;
+        EXPECT_EQ(r.err.rfind("vorlane-cli: ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(c.file), std::string::npos) << r.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(m_dir.Path("out.txt")));
+}
+
+TEST_F(Cli, UsageErrorsPrintTheUsageAndExit2) {
+    const std::string v1 = RESULTS_FIXTURES "v1.txt";
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"frobnicate"},
+        {"analyse"},
+        {"analyse", v1, v1},
+        {"analyse", "--csv", v1},
+        {"convert", v1},
+        {"convert", v1, "a", "b"},
+        {"plan"},
+        {"plan-convert", SETUP_FIXTURES "v1.swp"},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args.empty() ? "(none)" : args[0]);
+        CliResult r = Run(args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find("usage: vorlane-cli"), std::string::npos) << r.err;
+    }
+    CliResult help = Run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    for (const char* name : {"analyse", "convert", "plan ", "plan-convert"}) {
+        EXPECT_NE(help.out.find(std::string("vorlane-cli ") + name), std::string::npos) << name;
+    }
+}
+
+TEST_F(Cli, ConvertingNeverWritesTheInput) {
+    const std::string original = TempDir::Read(RESULTS_FIXTURES "v1.txt");
+    const std::string in = m_dir.Write("in.txt", original);
+    std::filesystem::create_symlink(in, m_dir.Path("link.txt"));
+    for (const std::string& out : {in, m_dir.Path("link.txt"), m_dir.Dir() + "./in.txt"}) {
+        CliResult r = Run({"convert", in, out});
+        EXPECT_EQ(r.status, 2) << out;
+        EXPECT_NE(r.err.find("usage: vorlane-cli convert"), std::string::npos);
+    }
+    const std::string plan = m_dir.Write("in.swp", TempDir::Read(SETUP_FIXTURES "v2.swp"));
+    EXPECT_EQ(Run({"plan-convert", plan, plan}).status, 2);
+    EXPECT_EQ(TempDir::Read(in), original);
+    EXPECT_EQ(TempDir::Read(plan), TempDir::Read(SETUP_FIXTURES "v2.swp"));
+}
+
+TEST_F(Cli, ConvertWritesVersion6AndPlanConvertVersion4) {
+    CliResult r = Run({"convert", RESULTS_FIXTURES "v1.txt", m_dir.Path("v6.txt")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(TempDir::Read(m_dir.Path("v6.txt")),
+              TempDir::Read(RESULTS_FIXTURES "v1-as-v6.golden.txt"));
+
+    r = Run({"plan-convert", SETUP_FIXTURES "v1.swp", m_dir.Path("v4.swp")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(TempDir::Read(m_dir.Path("v4.swp")),
+              TempDir::Read(SETUP_FIXTURES "v1-as-v4.golden.swp"));
+}
+
+TEST_F(Cli, PlanShowsSegmentsAndBothStepCounts) {
+    CliResult r = Run({"plan", SETUP_FIXTURES "v2.swp", "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(JsonChecker(r.out).Valid()) << r.out;
+    EXPECT_EQ(r.out, "{\"version\": 2, \"title\": \"Two = halves\", \"units\": \"dBm\", "
+                     "\"spec_limit\": 45.5, \"range_limit\": 0, \"graph_min\": 10, "
+                     "\"graph_max\": 55, \"xmin\": -50, \"xmax\": 10, \"auto\": 1, "
+                     "\"freq_range\": \"N/A\", \"notch_freq\": \"N/A\", "
+                     "\"segments\": [[-30, 0, 0.1]], \"total_steps\": 300, "
+                     "\"sweep_steps\": [301]}\n");
+
+    r = Run({"plan", SETUP_FIXTURES "v4.swp"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Units:             dBmV\n"), std::string::npos) << r.out;
+    // Each segment in dBm and in the definition's units (+48.75 dB), with the sweep's count.
+    EXPECT_NE(r.out.find("  1    -40.00    -20.00      2.00         8.75        28.75     11\n"),
+              std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Total steps:       54 (sweep runs 54)\n"), std::string::npos) << r.out;
+}
+
+TEST_F(Cli, ReadsTheSettingsBesideTheProgram) {
+    m_dir.Write("Vorlane.ini", "[Graph]\r\nSpecLimit=40.5\r\n[NPR Range]\r\nLimit=250\r\n"
+                               "[Options]\r\nRange1=10:100 MHz\r\n");
+    CliResult r = Run({"analyse", RESULTS_FIXTURES "v1.txt", "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    // Version 1: the spec limit is the setting as an integer; the slope threshold is 2.50.
+    EXPECT_NE(r.out.find("\"minimum\": 2, \"maximum\": 2"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"min_passing\": -31.666666"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"spec_limit\": 40,"), std::string::npos) << r.out;
+
+    r = Run({"plan", SETUP_FIXTURES "v1.swp", "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\"spec_limit\": 40.5"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"freq_range\": \"10:100 MHz\""), std::string::npos) << r.out;
+}
+
+} // namespace
