@@ -1,0 +1,301 @@
+// The link's framing and receive table against a scripted far end, and its repetition rules
+// against the simulated instrument, all on the deterministic loop.
+
+#include "LinkOwner.h"
+#include "ScriptedTransport.h"
+
+#include "comm/SerialLink.h"
+#include "platform/TestEventLoop.h"
+#include "sim/SimTransport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+constexpr unsigned kTimeout = 1000;
+
+class LinkTest : public ::testing::Test {
+protected:
+    void Make(unsigned retryLimit) {
+        m_link = std::make_unique<CSerialLink>(m_owner.Handle(), WM_LINK_RESULT, WM_COMM_EVENT, 1,
+                                               9600, kTimeout, retryLimit);
+        m_owner.m_pLink = m_link.get();
+        m_port = m_scripted.m_pPort;
+    }
+    std::string Reply() const {
+        char text[512];
+        m_link->ReadReply(text, 511);
+        return text;
+    }
+
+    TestEventLoop m_loop;
+    ScopedScriptedPort m_scripted;
+    LinkOwner m_owner;
+    std::unique_ptr<CSerialLink> m_link;
+    ScriptedTransport* m_port = nullptr;
+};
+
+TEST_F(LinkTest, FramesPayloadsWithTheirChecksum) {
+    Make(3);
+    struct Case {
+        std::string payload;
+        std::string frame;
+    } cases[] = {
+        {"X", Bytes({0x02, 0x58, 0x03, 0x58})},
+        {"G1000010", Bytes({0x02, 0x47, 0x31, 0x30, 0x30, 0x30, 0x30, 0x31, 0x30, 0x03, 0x99})},
+        {"R0064", Bytes({0x02, 0x52, 0x30, 0x30, 0x36, 0x34, 0x03, 0x1C})},
+        {"", Bytes({0x02, 0x03, 0x00})},
+    };
+    for (const Case& c : cases) {
+        m_port->m_writes.clear();
+        m_link->Send(c.payload);
+        ASSERT_EQ(m_port->m_writes.size(), 1u) << c.payload;
+        EXPECT_EQ(m_port->m_writes[0], c.frame) << c.payload;
+        EXPECT_EQ(m_link->GetState(), CSerialLink::Sending);
+    }
+}
+
+TEST_F(LinkTest, SendCutsThePayloadAt509Bytes) {
+    Make(3);
+    const std::string payload(600, 'A');
+    for (int length : {600, -1}) {
+        m_port->m_writes.clear();
+        m_link->Send(payload, length);
+        ASSERT_EQ(m_port->m_writes.size(), 1u);
+        const std::string& frame = m_port->m_writes[0];
+        ASSERT_EQ(frame.size(), 512u) << length;
+        EXPECT_EQ(frame[510], '\x03');
+        EXPECT_EQ(static_cast<unsigned char>(frame[511]), (509u * 'A') & 0xFF);
+    }
+    // The cut never reaches beyond the payload given.
+    m_port->m_writes.clear();
+    m_link->Send("X", -1);
+    EXPECT_EQ(m_port->m_writes[0], Bytes({0x02, 0x58, 0x03, 0x58}));
+}
+
+// What follows one transmitted "X": the bytes the instrument sends, the results they give.
+TEST_F(LinkTest, ReceiveTableTurnsAnswersIntoResults) {
+    struct Case {
+        const char* name;
+        std::string answer;
+        std::vector<unsigned> results;
+        std::string reply;
+        CSerialLink::State state;
+    } cases[] = {
+        {"ACK", Bytes({0x06}), {LINK_ACK}, "", CSerialLink::Idle},
+        {"reply", Bytes({0x02, 0x41, 0x42, 0x03, 0x83}), {LINK_REPLY}, "AB", CSerialLink::Idle},
+        {"STX inside a frame is payload", Bytes({0x02, 0x41, 0x02, 0x03, 0x43}), {LINK_REPLY},
+         "A\x02", CSerialLink::Idle},
+        {"ACK and NAK inside a frame are payload", Bytes({0x02, 0x41, 0x06, 0x15, 0x03, 0x5C}),
+         {LINK_REPLY}, "A\x06\x15", CSerialLink::Idle},
+        {"ETX and other bytes before the answer are ignored", Bytes({0x03, 0x41, 0xFF, 0x06}),
+         {LINK_ACK}, "", CSerialLink::Idle},
+        {"a partial frame waits", Bytes({0x02, 0x41}), {}, "A", CSerialLink::InFrame},
+        {"ACK then a reply gives both", Bytes({0x06, 0x02, 0x41, 0x03, 0x41}),
+         {LINK_ACK, LINK_REPLY}, "A", CSerialLink::Idle},
+    };
+    for (const Case& c : cases) {
+        Make(3);
+        m_owner.m_results.clear();
+        m_link->Send("X");
+        m_port->TxDone();
+        m_port->Receive(c.answer);
+        m_loop.RunUntilIdle();
+        EXPECT_EQ(m_owner.m_results, c.results) << c.name;
+        EXPECT_EQ(Reply(), c.reply) << c.name;
+        EXPECT_EQ(m_link->GetState(), c.state) << c.name;
+        EXPECT_EQ(m_port->m_writes.size(), 1u) << c.name; // nothing sent back
+    }
+}
+
+TEST_F(LinkTest, BadChecksumIsAnsweredWithNakAndTheRepeatedFrameAccepted) {
+    Make(3);
+    m_link->Send("X");
+    m_port->TxDone();
+    m_port->Receive(Bytes({0x02, 0x41, 0x03, 0x00}));
+    m_loop.RunUntilIdle();
+    ASSERT_EQ(m_port->m_writes.size(), 2u);
+    EXPECT_EQ(m_port->m_writes[1], Bytes({0x15}));
+    EXPECT_TRUE(m_owner.m_results.empty());
+
+    m_port->Receive(Bytes({0x02, 0x41, 0x03, 0x41}));
+    m_loop.RunUntilIdle();
+    EXPECT_EQ(m_owner.m_results, std::vector<unsigned>{LINK_REPLY});
+    EXPECT_EQ(Reply(), "A");
+}
+
+TEST_F(LinkTest, FourBadChecksumsUseUpThreeRetries) {
+    Make(3);
+    m_link->Send("X");
+    m_port->TxDone();
+    for (int i = 0; i < 4; ++i) {
+        m_port->Receive(Bytes({0x02, 0x41, 0x03, 0x00}));
+        m_loop.RunUntilIdle();
+    }
+    EXPECT_EQ(m_owner.m_results, std::vector<unsigned>{LINK_BAD_CHECKSUM});
+    EXPECT_EQ(m_port->m_writes.size(), 4u); // the frame and three NAKs, no fourth NAK
+    m_loop.AdvanceBy(10 * kTimeout);
+    EXPECT_EQ(m_owner.m_results.size(), 1u);
+}
+
+TEST_F(LinkTest, TimeOutBeforeTransmissionEndsAtOnceWithoutRepetition) {
+    Make(3);
+    m_link->Send("X");
+    m_loop.AdvanceBy(kTimeout);
+    EXPECT_EQ(m_owner.m_results, std::vector<unsigned>{LINK_TIMEOUT});
+    EXPECT_EQ(m_port->m_writes.size(), 1u);
+}
+
+TEST_F(LinkTest, DriverErrorAndIdleTimeOutChangeNothing) {
+    Make(3);
+    m_port->Event(COMM_ERROR);
+    m_port->Event(COMM_TIMEOUT); // Idle, no exchange under way
+    m_loop.RunUntilIdle();
+    EXPECT_TRUE(m_owner.m_results.empty());
+    EXPECT_EQ(m_link->GetState(), CSerialLink::Idle);
+    EXPECT_TRUE(m_port->m_writes.empty());
+
+    m_link->Send("X");
+    m_port->TxDone();
+    m_port->Event(COMM_ERROR);
+    m_loop.RunUntilIdle();
+    EXPECT_EQ(m_link->GetState(), CSerialLink::AwaitReply);
+}
+
+// A reply refused for its checksum and never sent again: the exchange still ends. The NAK's
+// time-out repeats the command within the same count, and LINK_TIMEOUT follows at the end.
+TEST_F(LinkTest, IgnoredChecksumNakEndsInRepetitionAndTimeOut) {
+    Make(1);
+    m_link->Send("X");
+    m_port->TxDone();
+    m_port->Receive(Bytes({0x02, 0x41, 0x03, 0x00}));
+    m_loop.RunUntilIdle();
+    ASSERT_EQ(m_port->m_writes.size(), 2u); // frame, NAK
+    m_loop.AdvanceBy(kTimeout);
+    // The NAK used the one retry: the time-out ends the exchange without another frame.
+    EXPECT_EQ(m_owner.m_results, std::vector<unsigned>{LINK_TIMEOUT});
+    EXPECT_EQ(m_port->m_writes.size(), 2u);
+
+    Make(3);
+    m_owner.m_results.clear();
+    m_link->Send("X");
+    m_port->TxDone();
+    m_port->Receive(Bytes({0x02, 0x41, 0x03, 0x00}));
+    m_loop.AdvanceBy(kTimeout);
+    ASSERT_EQ(m_port->m_writes.size(), 3u); // frame, NAK, frame again
+    EXPECT_EQ(m_port->m_writes[2], Bytes({0x02, 0x58, 0x03, 0x58}));
+    EXPECT_TRUE(m_owner.m_results.empty());
+    m_port->TxDone();
+    m_port->Receive(Bytes({0x02, 0x42, 0x03, 0x42}));
+    m_loop.RunUntilIdle();
+    EXPECT_EQ(m_owner.m_results, std::vector<unsigned>{LINK_REPLY});
+}
+
+TEST_F(LinkTest, ReplyIsCutAt511Bytes) {
+    Make(3);
+    m_link->Send("G");
+    m_port->TxDone();
+    std::string frame = Bytes({0x02}) + std::string(600, 'B') + Bytes({0x03, (511 * 'B') & 0xFF});
+    m_port->Receive(frame);
+    m_loop.RunUntilIdle();
+    EXPECT_EQ(m_owner.m_results, std::vector<unsigned>{LINK_REPLY});
+    EXPECT_EQ(Reply(), std::string(511, 'B'));
+}
+
+// The same link against the simulated instrument: the repetition rules.
+class LinkOverModelTest : public ::testing::Test {
+protected:
+    void Make(unsigned retryLimit) {
+        m_link = std::make_unique<CSerialLink>(m_owner.Handle(), WM_LINK_RESULT, WM_COMM_EVENT, 1,
+                                               9600, kTimeout, retryLimit);
+        m_owner.m_pLink = m_link.get();
+    }
+    // Sends and runs until the exchange has ended (or a minute of virtual time has passed).
+    std::vector<unsigned> Exchange(const std::string& payload) {
+        m_owner.m_results.clear();
+        m_link->Send(payload);
+        m_loop.RunUntil([this] { return !m_owner.m_results.empty(); }, 60000);
+        m_loop.AdvanceBy(3 * kTimeout); // anything that would still follow
+        return m_owner.m_results;
+    }
+    std::string Reply() const {
+        char text[512];
+        m_link->ReadReply(text, 511);
+        return text;
+    }
+
+    TestEventLoop m_loop;
+    InstrumentModel m_model;
+    ScopedSimPort m_sim{m_model, 1042}; // 9600 baud
+    LinkOwner m_owner;
+    std::unique_ptr<CSerialLink> m_link;
+};
+
+TEST_F(LinkOverModelTest, NakStormUsesUpTheRetriesThenRecovers) {
+    Make(3);
+    m_model.QueueFaults({SimFault::Nak, SimFault::Nak, SimFault::Nak, SimFault::Nak});
+    EXPECT_EQ(Exchange("X"), std::vector<unsigned>{LINK_NAK});
+    EXPECT_EQ(m_model.CommandLog().size(), 4u); // written 4 times
+
+    m_model.ClearLog();
+    m_model.QueueFaults({SimFault::Nak, SimFault::Nak});
+    EXPECT_EQ(Exchange("X"), std::vector<unsigned>{LINK_REPLY});
+    EXPECT_EQ(m_model.CommandLog().size(), 3u);
+    EXPECT_EQ(Reply(), m_model.IdentityReply());
+}
+
+TEST_F(LinkOverModelTest, RetriesAfterNakTimeOutAndChecksumShareOneCount) {
+    Make(3);
+    // Refused, not answered, refused for its checksum (NAK from the link): three retries used,
+    // so the second bad checksum ends the exchange.
+    m_model.QueueFaults({SimFault::Nak, SimFault::Drop, SimFault::BadChecksum,
+                         SimFault::BadChecksum});
+    EXPECT_EQ(Exchange("X"), std::vector<unsigned>{LINK_BAD_CHECKSUM});
+    EXPECT_EQ(m_model.CommandLog().size(), 3u);
+    EXPECT_EQ(m_model.NaksReceived(), 1);
+}
+
+TEST_F(LinkOverModelTest, SilentInstrumentTimesOutAfterTheRepetitions) {
+    Make(1);
+    m_model.Config().m_nSilentAfter = 0;
+    const std::uint64_t start = m_loop.NowMs();
+    m_owner.m_results.clear();
+    m_link->Send("X");
+    m_loop.RunUntil([this] { return !m_owner.m_results.empty(); }, 60000);
+    EXPECT_EQ(m_owner.m_results, std::vector<unsigned>{LINK_TIMEOUT});
+    EXPECT_EQ(m_model.CommandLog().size(), 2u); // written twice
+    EXPECT_EQ(m_loop.NowMs() - start, 2 * kTimeout);
+}
+
+TEST_F(LinkOverModelTest, SplitAndStrayBytesStillGiveOneReply) {
+    Make(3);
+    m_model.Config().m_nSplitPauseMs = 100;
+    for (SimFault fault : {SimFault::Split, SimFault::Stray}) {
+        m_model.QueueFaults({fault});
+        EXPECT_EQ(Exchange("X"), std::vector<unsigned>{LINK_REPLY});
+        EXPECT_EQ(Reply(), m_model.IdentityReply());
+    }
+}
+
+TEST_F(LinkOverModelTest, LateReplyAfterUsedUpRetriesIsIgnored) {
+    Make(0);
+    m_model.Config().m_nLateMs = 2 * kTimeout;
+    m_model.QueueFaults({SimFault::Late});
+    m_owner.m_results.clear();
+    m_link->Send("X");
+    m_loop.AdvanceBy(5 * kTimeout); // the reply arrives after the time-out
+    EXPECT_EQ(m_owner.m_results, std::vector<unsigned>{LINK_TIMEOUT});
+    EXPECT_EQ(m_link->GetState(), CSerialLink::Sending);
+
+    EXPECT_EQ(Exchange("Q"), std::vector<unsigned>{LINK_ACK}); // the next exchange is clean
+}
+
+TEST_F(LinkOverModelTest, AckThenReplyGivesBothResults) {
+    Make(3);
+    m_model.QueueFaults({SimFault::AckThenReply});
+    EXPECT_EQ(Exchange("T"), (std::vector<unsigned>{LINK_ACK, LINK_REPLY}));
+}
+
+} // namespace

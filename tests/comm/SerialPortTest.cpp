@@ -1,0 +1,185 @@
+// The serial driver on real pseudo-terminals, against kvax-sim or a terminal of the test's
+// own. These are the only tests that run on real time; their bounds are generous.
+
+#include "LinkOwner.h"
+#include "SimProcess.h"
+#include "support/TempDir.h"
+
+#include "comm/CommObjects.h"
+#include "comm/CommPort.h"
+#include "platform/Profile.h"
+#include "platform/TestEventLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+class SerialPortTest : public ::testing::Test {
+protected:
+    SerialPortTest() { SetProfileFileName(m_dir.Path("Vorlane.ini")); }
+    ~SerialPortTest() override {
+        DestroyCommObjects();
+        SetProfileFileName("");
+    }
+    // Port 1 is the given device.
+    void UseDevice(const std::string& path) {
+        WriteProfileString("Communication", "Com1", path);
+    }
+    int Count(unsigned event) const {
+        return static_cast<int>(std::count(m_owner.m_events.begin(), m_owner.m_events.end(), event));
+    }
+
+    TestEventLoop m_loop{true};
+    TempDir m_dir;
+    LinkOwner m_owner;
+};
+
+// A pseudo-terminal of the test's own: the test writes at the master, the port opens the slave.
+class Terminal {
+public:
+    Terminal() {
+        m_nMaster = ::posix_openpt(O_RDWR | O_NOCTTY);
+        char name[128] = {};
+        if (m_nMaster >= 0 && ::grantpt(m_nMaster) == 0 && ::unlockpt(m_nMaster) == 0) {
+            ::ptsname_r(m_nMaster, name, sizeof name);
+        }
+        m_strSlave = name;
+    }
+    ~Terminal() {
+        if (m_nMaster >= 0) ::close(m_nMaster);
+    }
+    bool Send(const std::string& bytes) const {
+        return ::write(m_nMaster, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    }
+    const std::string& Slave() const { return m_strSlave; }
+
+private:
+    int m_nMaster = -1;
+    std::string m_strSlave;
+};
+
+TEST_F(SerialPortTest, ExclusiveOpenRefusesASecondUser) {
+    SimProcess sim({"--instant"});
+    ASSERT_TRUE(sim.Ready());
+    UseDevice(sim.Link());
+    {
+        CCommPort first(m_owner.Handle(), WM_COMM_EVENT, 1, 9600);
+        EXPECT_EQ(first.GetError(), COMM_ERR_NONE) << first.GetSystemError();
+        EXPECT_TRUE(first.IsThreadRunning());
+
+        CCommPort second(m_owner.Handle(), WM_COMM_EVENT, 1, 9600);
+        EXPECT_EQ(second.GetError(), COMM_ERR_PORT);
+        EXPECT_FALSE(second.IsThreadRunning());
+    }
+    // Closed properly, the device can be opened again (also without CAP_SYS_ADMIN, which
+    // needs the exclusive flag cleared).
+    CCommPort again(m_owner.Handle(), WM_COMM_EVENT, 1, 9600);
+    EXPECT_EQ(again.GetError(), COMM_ERR_NONE) << again.GetSystemError();
+}
+
+TEST_F(SerialPortTest, BurstIsReadInTwoPartsWithOneNotificationEach) {
+    Terminal terminal;
+    UseDevice(terminal.Slave());
+    CCommPort port(m_owner.Handle(), WM_COMM_EVENT, 1, 9600);
+    ASSERT_EQ(port.GetError(), COMM_ERR_NONE);
+
+    std::string burst;
+    for (int i = 0; i < 300; ++i) burst.push_back(static_cast<char>(i * 7));
+    ASSERT_TRUE(terminal.Send(burst));
+    ASSERT_TRUE(m_loop.RunUntil([&] { return Count(COMM_RX_DATA) == 1; }, 5000));
+    m_loop.RunFor(200); // the rest of the burst lands in the ring without a further event
+    EXPECT_EQ(Count(COMM_RX_DATA), 1);
+
+    char first[256];
+    ASSERT_EQ(port.Read(first, 256), 256);
+    m_loop.RunUntilIdle();
+    EXPECT_EQ(Count(COMM_RX_DATA), 2); // bytes left behind: posted again by Read
+    char rest[256];
+    ASSERT_EQ(port.Read(rest, 256), 44);
+    m_loop.RunFor(100);
+    EXPECT_EQ(Count(COMM_RX_DATA), 2);
+    EXPECT_EQ(std::string(first, 256) + std::string(rest, 44), burst);
+}
+
+TEST_F(SerialPortTest, RingWrapsAroundWithoutLosingBytes) {
+    Terminal terminal;
+    UseDevice(terminal.Slave());
+    CCommPort port(m_owner.Handle(), WM_COMM_EVENT, 1, 9600);
+    ASSERT_EQ(port.GetError(), COMM_ERR_NONE);
+    std::string sent;
+    std::string received;
+    std::unique_ptr<MessageWindow> reader = std::make_unique<MessageWindow>(
+        [&](unsigned message, WPARAM code, LPARAM) {
+            if (message == WM_COMM_EVENT && code == COMM_RX_DATA) {
+                char buffer[256];
+                received.append(buffer, static_cast<std::size_t>(port.Read(buffer, 256)));
+            }
+        });
+    port.SetOwner(reader->Handle());
+    for (int block = 0; block < 16; ++block) { // 4800 bytes through a 4096-byte ring
+        std::string bytes;
+        for (int i = 0; i < 300; ++i) bytes.push_back(static_cast<char>('A' + (block + i) % 26));
+        sent += bytes;
+        ASSERT_TRUE(terminal.Send(bytes));
+        ASSERT_TRUE(m_loop.RunUntil([&] { return received.size() == sent.size(); }, 5000));
+    }
+    EXPECT_EQ(received, sent);
+}
+
+TEST_F(SerialPortTest, SimulatorGoingAwayMidExchangeEndsInTimeOut) {
+    auto sim = std::make_unique<SimProcess>(std::vector<std::string>{"--delay", "10000"});
+    ASSERT_TRUE(sim->Ready());
+    UseDevice(sim->Link());
+    CSerialLink link(m_owner.Handle(), WM_LINK_RESULT, WM_COMM_EVENT, 1, 9600, 1500, 1);
+    m_owner.m_pLink = &link;
+    link.Send("R0064");
+    ASSERT_TRUE(m_loop.RunUntil([&] { return Count(COMM_TX_DONE) == 1; }, 5000));
+    EXPECT_TRUE(sim->Stop()); // the link is removed as well
+    ASSERT_TRUE(m_loop.RunUntil([&] { return !m_owner.m_results.empty(); }, 15000));
+    m_loop.RunFor(200);
+    EXPECT_EQ(m_owner.m_results, std::vector<unsigned>{LINK_TIMEOUT});
+    EXPECT_GE(Count(COMM_ERROR), 1); // the hang-up is a failed read
+}
+
+class SerialVersionTest : public SerialPortTest,
+                          public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(SerialVersionTest, IdentifiesAndReadsLabelsThroughTheWholeStack) {
+    SimProcess sim({"--fw-version", GetParam(), "--variant", "3"});
+    ASSERT_TRUE(sim.Ready());
+    UseDevice(sim.Link());
+    WriteProfileString("Communication", "Port", "1");
+    WriteProfileString("Communication", "Timeout", "3000");
+    int code = 0;
+    m_owner.m_onResult = [&](unsigned result) { code = Comm().m_pInstrument->ParseResult(result); };
+    CreateCommObjects(m_owner.Handle());
+    m_owner.m_pLink = Comm().m_pLink.get();
+    CInstrument& instrument = *Comm().m_pInstrument;
+
+    instrument.Identify();
+    ASSERT_TRUE(m_loop.RunUntil([&] { return code != 0 && code != RSP_IN_PROGRESS; }, 20000));
+    ASSERT_EQ(code, RSP_IDENTIFIED);
+    EXPECT_EQ(instrument.m_strModel, "KVAX 7300");
+    EXPECT_EQ(instrument.m_strVersion, GetParam());
+    EXPECT_EQ(instrument.m_nVariant, 3);
+    code = 0;
+    instrument.ReadRangeLabels();
+    ASSERT_TRUE(m_loop.RunUntil([&] { return code != 0; }, 20000));
+    ASSERT_EQ(code, RSP_RANGES);
+    code = 0;
+    instrument.ReadNotchLabels();
+    ASSERT_TRUE(m_loop.RunUntil([&] { return code != 0; }, 20000));
+    ASSERT_EQ(code, RSP_NOTCHES);
+    EXPECT_EQ(instrument.m_nRangeCount, 4);
+    EXPECT_EQ(instrument.m_nNotchCount, 4);
+    EXPECT_FLOAT_EQ(instrument.m_fRangeHigh[3], 860.0f);
+    EXPECT_FLOAT_EQ(instrument.m_fNotchFreq[0], 20.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, SerialVersionTest, ::testing::Values("V2.10", "V3.00", "V4.00"));
+
+} // namespace

@@ -1,0 +1,63 @@
+#pragma once
+// kvax-sim started from its build path for one test, on a link of the test's own temporary
+// directory, and always stopped (SIGTERM, then reaped) when the object goes.
+
+#include "support/TempDir.h"
+
+#include <chrono>
+#include <csignal>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+class SimProcess {
+public:
+    explicit SimProcess(std::vector<std::string> options) : m_strLink(m_dir.Path("kvax")) {
+        std::vector<std::string> args = {KVAX_SIM_PATH, "--link", m_strLink};
+        args.insert(args.end(), options.begin(), options.end());
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            std::vector<char*> argv;
+            for (std::string& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            int devnull = ::open("/dev/null", O_WRONLY);
+            if (devnull >= 0) ::dup2(devnull, STDOUT_FILENO);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        // Ready once the link is there (a few milliseconds; 10 s is a generous bound).
+        for (int i = 0; i < 1000 && !Ready(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    ~SimProcess() { Stop(); }
+    SimProcess(const SimProcess&) = delete;
+    SimProcess& operator=(const SimProcess&) = delete;
+
+    bool Ready() const {
+        struct stat st{};
+        return m_pid > 0 && ::lstat(m_strLink.c_str(), &st) == 0;
+    }
+    const std::string& Link() const { return m_strLink; }
+
+    // Stops the simulator and waits for it; true when it removed its link.
+    bool Stop() {
+        if (m_pid <= 0) return true;
+        ::kill(m_pid, SIGTERM);
+        int status = 0;
+        ::waitpid(m_pid, &status, 0);
+        m_pid = -1;
+        struct stat st{};
+        return ::lstat(m_strLink.c_str(), &st) != 0;
+    }
+
+private:
+    TempDir m_dir;
+    std::string m_strLink;
+    pid_t m_pid = -1;
+};
