@@ -1,0 +1,772 @@
+#include "sweep/PwrSweep.h"
+
+#include "comm/CommObjects.h"
+#include "comm/Instrument.h"
+#include "comm/SerialLink.h"
+#include "core/ProgramValues.h"
+#include "platform/ProcessLauncher.h"
+#include "platform/Profile.h"
+#include "platform/Text.h"
+#include "results/VorlaneDoc.h"
+#include "setup/SetupFile.h"
+#include "sweep/SetupFileList.h"
+#include "sweep/StepMath.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace {
+
+constexpr int kRangeButtons[4] = {IDC_RANGE1, IDC_RANGE2, IDC_RANGE3, IDC_RANGE4};
+constexpr int kNotchButtons[4] = {IDC_NOTCH1, IDC_NOTCH2, IDC_NOTCH3, IDC_NOTCH4};
+
+// The instrument reports this as the P power of a power outside its measuring range.
+constexpr std::uint16_t kPowerOutside = 32766;
+constexpr std::uint16_t kPStatusOver = 1;
+constexpr std::uint16_t kPStatusUnder = 2;
+
+// End-of-test command: SendA(0, 3, 31, 0), payload A031F0000.
+void SendEndOfTest(CInstrument& instrument) { instrument.SendA(0, 3, 31, 0); }
+
+std::string Trimmed(const std::string& s) { return std::string(TrimRight(s)); }
+
+// Button number 1 to 4 of a radio button id, 0 when it is none of them.
+int ButtonNumber(const int (&ids)[4], int id) {
+    for (int i = 0; i < 4; ++i) {
+        if (ids[i] == id) {
+            return i + 1;
+        }
+    }
+    return 0;
+}
+
+// A level for the instrument's 16-bit field; a power beyond +-327.67 dBm is sent as the
+// nearest level the field holds rather than wrapping round to one of the opposite sign.
+std::int16_t LevelField(int level) {
+    return static_cast<std::int16_t>(std::clamp(level, -32768, 32767));
+}
+
+} // namespace
+
+CPwrSweep::CPwrSweep(PwrSweepControls& controls)
+    : m_controls(controls),
+      m_pWindow(std::make_unique<MessageWindow>([this](unsigned message, WPARAM wParam, LPARAM lParam) {
+          switch (message) {
+          case WM_COMM_EVENT:
+              OnCommEvent(wParam, lParam);
+              break;
+          case WM_LINK_RESULT:
+              OnLinkResult(wParam, lParam);
+              break;
+          case WM_TIMER:
+              OnTimer(static_cast<unsigned>(wParam));
+              break;
+          default:
+              break;
+          }
+      })) {}
+
+CPwrSweep::~CPwrSweep() = default;
+
+WindowHandle CPwrSweep::GetSafeHwnd() const { return m_pWindow ? m_pWindow->Handle() : kNoWindow; }
+
+CInstrument* CPwrSweep::Instrument() const { return Comm().m_pInstrument.get(); }
+
+int CPwrSweep::SegmentsInUse() const { return m_pSetup ? m_pSetup->SegmentsInTable() : 0; }
+
+// --- Dialog data exchange -----------------------------------------------------------------
+
+void CPwrSweep::ShowValues() {
+    m_controls.SetText(IDC_NPR, m_strNPR);
+    m_controls.SetText(IDC_SEGMENTS, m_strSegments);
+    m_controls.SetText(IDC_STEPS, m_strSteps);
+    m_controls.SetText(IDC_POWER, m_strPower);
+    m_controls.SetText(IDC_SEGMENT, m_strSegment);
+    m_controls.SetText(IDC_STEP, m_strStep);
+    m_controls.SetText(IDC_STATUS, m_strStatus);
+    m_controls.SetText(IDC_MODEL, m_strModel);
+    m_controls.SetText(IDC_SERIAL, m_strSerial);
+    m_controls.SetText(IDC_TECHNICIAN, m_strTechnician);
+    m_controls.SetText(IDC_NOTES, m_strNotes);
+    m_controls.SetText(IDC_UNITS, m_strUnits);
+}
+
+void CPwrSweep::TakeValues() {
+    // Only the four edits can differ from what was last shown.
+    m_strModel = m_controls.GetText(IDC_MODEL);
+    m_strSerial = m_controls.GetText(IDC_SERIAL);
+    m_strTechnician = m_controls.GetText(IDC_TECHNICIAN);
+    m_strNotes = m_controls.GetText(IDC_NOTES);
+}
+
+void CPwrSweep::Close(int result) {
+    m_nResult = result;
+    // The window goes with the dialog: answers still on their way to it (the "Q" command's
+    // ACK, a late reply) are dropped, as are its timers.
+    m_pWindow.reset();
+    m_controls.EndDialog(result);
+}
+
+void CPwrSweep::Error(const char* text) {
+    m_controls.MessageBox(text, "Error", MessageBoxButtons::Ok);
+}
+
+// --- Opening, the file list and the buttons -----------------------------------------------
+
+bool CPwrSweep::OnInitDialog() {
+    // Right edge 10 pixels left of the parent's right edge; vertically the parent's half height
+    // less the dialog's half height.
+    const ScreenRect parent = m_controls.GetParentRect();
+    const ScreenRect self = m_controls.GetWindowRect();
+    m_controls.MoveWindow(parent.right - 10 - self.Width(), parent.Height() / 2 - self.Height() / 2);
+
+    m_nRange = GetProfileInt("Sweep", "Range", 1);
+    m_nNotch = GetProfileInt("Sweep", "Notch", 1);
+    m_bTemps = GetProfileInt("Sweep", "Temps", 0) != 0;
+    m_strTechnician = GetProfileString("Previous", "Technician", "");
+    m_strModel = GetProfileString("Previous", "Model", "");
+    m_strSerial = GetProfileString("Previous", "Serial", "");
+    m_strNotes = GetProfileString("Previous", "Notes", "");
+    m_bDebugPath = GetProfileInt("Debug", "Path", 0) != 0;
+
+    m_bRunning = false;
+    m_bCancelling = false;
+    m_bCommandOut = true;
+    m_strStatus = "Checking connection...";
+
+    m_controls.Enable(IDC_START, false);
+    for (int i = 1; i < 4; ++i) {
+        m_controls.Enable(kRangeButtons[i], false);
+        m_controls.Enable(kNotchButtons[i], false);
+    }
+
+    ShowValues();
+    FillSetupList();
+    StartSequencer();
+    return true;
+}
+
+void CPwrSweep::FillSetupList() {
+    ProgramValues& program = Program();
+    m_controls.ResetList();
+    if (m_bDebugPath) {
+        m_controls.MessageBox(program.m_strPlansDir, "Debug - search directory", MessageBoxButtons::Ok);
+    }
+    std::vector<std::string> entries;
+    for (const std::string& file : FindSetupFiles(program.m_strPlansDir)) {
+        entries.push_back(SetupListEntry(file));
+        m_controls.AddListEntry(entries.back());
+    }
+    // The combo box's own search: the first entry that begins with the name, without regard to
+    // case. The current name itself is what gets loaded, whichever entry that selects.
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const std::string& entry = entries[i];
+        if (entry.size() >= program.m_strListName.size() &&
+            EqualsNoCase(std::string_view(entry).substr(0, program.m_strListName.size()),
+                         program.m_strListName)) {
+            m_controls.SelectListEntry(static_cast<int>(i));
+            break;
+        }
+    }
+    LoadSetup();
+}
+
+void CPwrSweep::OnSelchangeSetupList() {
+    const int index = m_controls.GetListSelection();
+    if (index < 0) {
+        return;
+    }
+    Program().m_strListName = m_controls.GetListEntry(index);
+    WriteProfileString("Paths", "List", Program().m_strListName);
+    LoadSetup();
+}
+
+void CPwrSweep::LoadSetup() {
+    m_pSetup = std::make_unique<CNprSetup>();
+    const ProgramValues& program = Program();
+    if (!LoadSetupFile(program.m_strPlansDir + program.m_strListName + ".swp", *m_pSetup)) {
+        // A file that cannot be read at all is an empty definition, like one that is not a
+        // sweep definition.
+        m_pSetup->m_nSegments = 0;
+    }
+    if (m_pSetup->m_nSegments <= 0) {
+        Error("Error reading selected setup file.");
+        return;
+    }
+    SelectRangeButton();
+    SelectNotchButton();
+}
+
+void CPwrSweep::SelectRangeButton() {
+    const int remembered = m_nRange;
+    for (int id : kRangeButtons) {
+        m_controls.SetCheck(id, false);
+    }
+    const CInstrument* instrument = Instrument();
+    if (Program().m_nUnattendedRange > 0) {
+        m_nRange = Program().m_nUnattendedRange;
+    } else if (m_pSetup) {
+        const std::string wanted = Trimmed(m_pSetup->GetFreqRange());
+        m_nRange = remembered;
+        for (int i = 1; i <= 4; ++i) {
+            const std::string label = instrument ? instrument->RangeLabel(i) : std::string();
+            if (wanted == Trimmed(label)) {
+                m_nRange = i;
+                break;
+            }
+        }
+    }
+    if (m_nRange >= 1 && m_nRange <= 4) {
+        m_controls.SetCheck(kRangeButtons[m_nRange - 1], true);
+    }
+}
+
+void CPwrSweep::SelectNotchButton() {
+    const int remembered = m_nNotch;
+    for (int id : kNotchButtons) {
+        m_controls.SetCheck(id, false);
+    }
+    const CInstrument* instrument = Instrument();
+    if (Program().m_nUnattendedNotch > 0) {
+        m_nNotch = Program().m_nUnattendedNotch;
+    } else if (m_pSetup) {
+        const std::string wanted = Trimmed(m_pSetup->GetNotchFreq());
+        m_nNotch = remembered;
+        for (int i = 1; i <= 4; ++i) {
+            const std::string label = instrument ? instrument->NotchLabel(i) : std::string();
+            if (wanted == Trimmed(label)) {
+                m_nNotch = i;
+                break;
+            }
+        }
+    }
+    if (m_nNotch >= 1 && m_nNotch <= 4) {
+        m_controls.SetCheck(kNotchButtons[m_nNotch - 1], true);
+    }
+}
+
+void CPwrSweep::OnRangeButton(int id) {
+    const int number = ButtonNumber(kRangeButtons, id);
+    if (number == 0) {
+        return;
+    }
+    for (int other : kRangeButtons) {
+        if (other != id) {
+            m_controls.SetCheck(other, false);
+        }
+    }
+    m_nRange = number;
+}
+
+void CPwrSweep::OnNotchButton(int id) {
+    const int number = ButtonNumber(kNotchButtons, id);
+    if (number == 0) {
+        return;
+    }
+    for (int other : kNotchButtons) {
+        if (other != id) {
+            m_controls.SetCheck(other, false);
+        }
+    }
+    m_nNotch = number;
+}
+
+void CPwrSweep::PrepareRangeNotchButtons() {
+    const CInstrument* instrument = Instrument();
+    if (!instrument) {
+        return;
+    }
+    m_controls.Enable(IDC_START, true);
+    std::string rangeTexts[4];
+    std::string notchTexts[4];
+    for (int i = 0; i < 4; ++i) {
+        rangeTexts[i] = Trimmed(instrument->RangeLabel(i + 1));
+        notchTexts[i] = instrument->NotchLabel(i + 1);
+        m_controls.SetText(kRangeButtons[i], rangeTexts[i]);
+        m_controls.SetText(kNotchButtons[i], notchTexts[i]);
+    }
+    for (int i = 0; i < 4; ++i) {
+        m_controls.Enable(kRangeButtons[i], !rangeTexts[i].empty());
+    }
+    // Notch 1 always stays usable; the others only as far as the instrument has notches.
+    for (int i = 1; i < 4; ++i) {
+        m_controls.Enable(kNotchButtons[i], instrument->m_nNotchCount > i);
+    }
+    if (m_nRange > 4 || m_nRange < 1) {
+        m_nRange = 1;
+    }
+    if (m_nNotch > instrument->m_nNotchCount || m_nNotch < 1) {
+        m_nNotch = 1;
+    }
+    // The sweep definition and the editor take their defaults from these.
+    for (int i = 0; i < 4; ++i) {
+        WriteProfileString("Options", Format("Range%d", i + 1), rangeTexts[i]);
+    }
+    for (int i = 0; i < 4; ++i) {
+        WriteProfileString("Options", Format("Notch%d", i + 1), notchTexts[i]);
+    }
+    SelectRangeButton();
+    SelectNotchButton();
+}
+
+void CPwrSweep::OnRefresh() { FillSetupList(); }
+
+void CPwrSweep::OnEdit() {
+    ProgramValues& program = Program();
+    const int index = m_controls.GetListSelection();
+    if (index >= 0) {
+        program.m_strListName = m_controls.GetListEntry(index);
+    }
+    const std::string path = program.m_strPlansDir + program.m_strListName + ".swp";
+    const std::string editor = program.m_strInstallDir + "Brondel";
+    // The editor's window goes to the right of this one, 20 pixels lower.
+    const ScreenRect self = m_controls.GetWindowRect();
+    const WindowPosition position{self.left + self.Width(), self.top + 20};
+    if (!GetProcessLauncher().Start(editor, {editor, path}, position)) {
+        Error("Error creating subprocess.");
+    }
+}
+
+// --- The sequencer -------------------------------------------------------------------------
+
+void CPwrSweep::StartSequencer() {
+    CInstrument* instrument = Instrument();
+    if (!instrument || !instrument->m_pLink) {
+        return;
+    }
+    instrument->SetOwner(GetSafeHwnd());
+    instrument->m_pLink->SetTimeouts(kCheckTimeoutMs, kRetries);
+    instrument->Identify();
+    m_nPhase = Identifying;
+}
+
+void CPwrSweep::ConnectState() {
+    m_bRunning = false;
+    m_controls.Enable(IDC_START, true);
+    m_controls.SetText(IDC_START, "CONNECT");
+    m_strStatus = "Press CONNECT to establish communication.";
+    m_nPhase = NeedConnect;
+}
+
+void CPwrSweep::ReadyState() {
+    m_bRunning = false;
+    m_controls.Enable(IDC_START, true);
+    m_controls.SetText(IDC_START, "START");
+    m_strStatus = "Press START to begin.";
+    m_nPhase = Ready;
+}
+
+void CPwrSweep::Fail(const char* text) {
+    Error(text);
+    ConnectState();
+}
+
+long CPwrSweep::OnCommEvent(WPARAM wParam, LPARAM /*lParam*/) {
+    if (CSerialLink* link = Comm().m_pLink.get()) {
+        link->OnCommEvent(static_cast<unsigned>(wParam));
+    }
+    return 0;
+}
+
+long CPwrSweep::OnLinkResult(WPARAM wParam, LPARAM /*lParam*/) {
+    CInstrument* instrument = Instrument();
+    if (!instrument) {
+        return 0;
+    }
+    const int code = instrument->ParseResult(static_cast<unsigned>(wParam));
+    m_bCommandOut = false;
+
+    if (m_bCancelling) {
+        // Cancel came while a command was outstanding: this is its answer.
+        if (code == RSP_NO_RESPONSE) {
+            m_nPhase = Ready;
+            Close(IDOK);
+        } else {
+            SendEndOfTest(*instrument);
+            m_nPhase = Ending;
+            m_bCancelling = false;
+        }
+        return 0;
+    }
+
+    switch (code) {
+    case RSP_IDENTIFIED:
+        OnIdentified();
+        break;
+    case RSP_BUSY:
+        OnBusy();
+        break;
+    case RSP_LEVEL:
+        if (m_bRunning) {
+            // A bare ACK to the level command carries no measurement: the R values are still
+            // those of the previous step.
+            JudgeMeasurement(wParam != LINK_ACK);
+        }
+        break;
+    case RSP_N_REPLY:
+        OnNReply();
+        break;
+    case RSP_P_REPLY:
+        OnPReply();
+        break;
+    case RSP_RANGES:
+        instrument->ReadNotchLabels();
+        m_nPhase = ReadingNotches;
+        break;
+    case RSP_NOTCHES:
+        OnNotches();
+        break;
+    case RSP_A_DONE:
+        if (m_nPhase == Ending) {
+            instrument->Finish();
+            m_nPhase = Ready;
+            Close(IDOK);
+        }
+        break;
+    case RSP_H_DONE:
+        OnHDone();
+        break;
+    case RSP_TEMPS:
+        if (m_pDoc) {
+            const std::int16_t* t = instrument->m_nTValues;
+            m_pDoc->SetTemperatures(t[0], t[1], t[2], t[3], t[4], t[5]);
+        }
+        NextStep();
+        break;
+    case RSP_NAK:
+        Fail("NAK received from KVAX 7300.");
+        break;
+    case RSP_IN_PROGRESS:
+        break;
+    case RSP_NO_RESPONSE:
+        OnNoResponse();
+        break;
+    case RSP_COMM_ERROR:
+        Fail("Error from KVAX 7300 communication driver.");
+        break;
+    default:
+        m_nPhase = Failed;
+        Fail("Unexpected response from KVAX 7300.");
+        break;
+    }
+    if (m_pWindow) {
+        ShowValues();
+    }
+    return 0;
+}
+
+void CPwrSweep::OnIdentified() {
+    CInstrument& instrument = *Instrument();
+    if (instrument.m_strModel.compare(0, 4, "KVAX") != 0) {
+        Error("Attached device is not an KVAX. Check device and/or com port.");
+        m_nPhase = Ready;
+        return;
+    }
+    instrument.ReadRangeLabels();
+    m_nPhase = ReadingRanges;
+}
+
+void CPwrSweep::OnBusy() {
+    m_strStatus = "KVAX busy on other port, waiting...";
+    m_nBusyTimer = SetTimer(GetSafeHwnd(), kBusyTimerId, kBusyWaitMs);
+    m_nPhase = BusyWait;
+}
+
+void CPwrSweep::OnTimer(unsigned id) {
+    if (m_nBusyTimer == 0 || id != m_nBusyTimer) {
+        return;
+    }
+    KillTimer(GetSafeHwnd(), m_nBusyTimer);
+    m_nBusyTimer = 0;
+    m_strStatus = "Reconnecting...";
+    if (CInstrument* instrument = Instrument()) {
+        instrument->Identify();
+    }
+    m_nPhase = Identifying;
+    ShowValues();
+}
+
+void CPwrSweep::OnNReply() {
+    // An H command answered with the noise floor instead of ACK: the sweep starts without the
+    // "Sweeping..." status.
+    if (m_pDoc) {
+        m_pDoc->m_fFloor = static_cast<float>(Instrument()->m_nNValue) / 10.0f;
+    }
+    m_nSegment = -1;
+    StartNextSegment();
+}
+
+void CPwrSweep::OnPReply() {
+    const CInstrument& instrument = *Instrument();
+    if (m_nPhase != Failed && instrument.m_nPStatus == kPStatusOver &&
+        instrument.m_nPPower == kPowerOutside) {
+        m_nPhase = Failed;
+        Error("Measured power too high.  Consider inserting attenuation in front of KVAX 7100 "
+              "Reciever Input.");
+        EndTest();
+    }
+    if (instrument.m_nPStatus == kPStatusUnder && instrument.m_nPPower == kPowerOutside) {
+        m_nPhase = Failed;
+        Fail("Measured power under range.  Check connections.");
+    }
+}
+
+void CPwrSweep::OnNotches() {
+    CInstrument& instrument = *Instrument();
+    if (instrument.m_pLink) {
+        instrument.m_pLink->SetTimeouts(kSweepTimeoutMs, kRetries);
+    }
+    PrepareRangeNotchButtons();
+    const ProgramValues& program = Program();
+    if (program.m_bUnattended) {
+        m_strNotes = Format("Range %s Notch %s", instrument.RangeLabel(program.m_nUnattendedRange).c_str(),
+                            instrument.NotchLabel(program.m_nUnattendedNotch).c_str());
+        // START takes the edits into the members first: the notes must be in their edit.
+        ShowValues();
+        OnStart();
+        return;
+    }
+    m_strStatus = "Press START to begin.";
+    m_nPhase = Ready;
+}
+
+void CPwrSweep::OnHDone() {
+    m_strStatus = "Sweeping...";
+    m_bCommandOut = true;
+    if (m_pDoc) {
+        m_pDoc->m_fFloor = 0.0f;
+    }
+    m_nSegment = -1;
+    m_nPhase = Sweeping;
+    StartNextSegment();
+}
+
+void CPwrSweep::OnNoResponse() {
+    Error("No response from KVAX 7300. Make sure unit is powered on and connected.");
+    m_controls.SetText(IDC_START, "CONNECT");
+    m_controls.Enable(IDC_START, true);
+    m_strStatus = "Press CONNECT to try again.";
+    m_bRunning = false;
+    m_nPhase = NeedConnect;
+}
+
+bool CPwrSweep::NotchInsideRange() const {
+    const CInstrument& instrument = *Instrument();
+    // Numbers outside 1 to 4 (an unattended command line can give any) have no limits.
+    if (m_nRange < 1 || m_nRange > 4 || m_nNotch < 1 || m_nNotch > 4) {
+        return false;
+    }
+    const float low = instrument.m_fRangeLow[m_nRange - 1];
+    const float high = instrument.m_fRangeHigh[m_nRange - 1];
+    const float notch = instrument.m_fNotchFreq[m_nNotch - 1];
+    return low < notch && notch < high;
+}
+
+void CPwrSweep::OnStart() {
+    TakeValues();
+    CInstrument* instrument = Instrument();
+
+    if (m_nPhase == NeedConnect) {
+        m_controls.SetText(IDC_START, "START");
+        m_controls.Enable(IDC_START, false);
+        m_strStatus = "Checking connection...";
+        m_bRunning = false;
+        if (instrument && instrument->m_pLink) {
+            instrument->m_pLink->SetTimeouts(kCheckTimeoutMs, kRetries);
+            instrument->Identify();
+        }
+        m_nPhase = Identifying;
+        ShowValues();
+        return;
+    }
+    if (m_bRunning) {
+        ReadyState();
+        ShowValues();
+        return;
+    }
+    if (!instrument || !m_pDoc || !m_pSetup) {
+        return;
+    }
+
+    WriteProfileInt("Sweep", "Range", m_nRange);
+    WriteProfileInt("Sweep", "Notch", m_nNotch);
+
+    // Per-hertz units take the bandwidth of the range the sweep runs in.
+    m_pSetup->SetFreqRange(instrument->RangeLabel(m_nRange));
+
+    CVorlaneDoc& doc = *m_pDoc;
+    doc.ClearPoints();
+    doc.UpdateAllViews();
+    doc.SetFreqRange(instrument->RangeLabel(m_nRange));
+    doc.SetNotchFreq(instrument->NotchLabel(m_nNotch));
+
+    float xMin = m_pSetup->GetXMin();
+    float xMax = m_pSetup->GetXMax();
+    if (m_pSetup->m_bAuto) {
+        const float step = AutoAxisStep(xMax - xMin);
+        xMin = FloorToStep(xMin, step);
+        xMax = CeilToStep(xMax, step);
+    }
+    doc.m_nUnits = m_pSetup->GetUnits();
+    doc.SetGraphXMin(xMin);
+    doc.SetGraphXMax(xMax);
+    doc.SetGraphYMin(m_pSetup->m_fGraphMin);
+    doc.SetGraphYMax(m_pSetup->m_fGraphMax);
+    doc.m_fSpecLimit = m_pSetup->m_fSpecLimit;
+    doc.m_fRangeLimit = m_pSetup->m_fRangeLimit;
+    doc.m_strTestName = Program().m_strListName;
+    doc.m_strTechnician = m_strTechnician;
+    doc.m_strModel = m_strModel;
+    doc.m_strSerial = m_strSerial;
+    doc.m_strNotes = m_strNotes;
+
+    WriteProfileString("Previous", "Technician", doc.m_strTechnician);
+    WriteProfileString("Previous", "Model", doc.m_strModel);
+    WriteProfileString("Previous", "Serial", doc.m_strSerial);
+    WriteProfileString("Previous", "Notes", doc.m_strNotes);
+
+    m_controls.Enable(IDC_START, false);
+
+    if (NotchInsideRange()) {
+        m_strStatus = "Set range/notch...";
+        m_bCommandOut = true;
+        m_bRunning = true;
+        instrument->SetRangeNotch(m_nRange, m_nNotch, 0);
+        m_nPhase = SettingRangeNotch;
+    } else if (Program().m_bUnattended) {
+        instrument->Finish();
+        m_nPhase = Ready;
+        Close(IDOK);
+        return;
+    } else {
+        Error("Selected notch must be inside the frequency range.");
+        m_controls.Enable(IDC_START, true);
+    }
+
+    m_strUnits = doc.GetUnitsName();
+    // A definition of more steps than the 16-bit range holds is shown scaled down.
+    const int total = std::max(m_pSetup->m_nTotalSteps, 0);
+    m_nProgressScale = total > kProgressLimit ? total / kProgressLimit + 1 : 1;
+    m_controls.SetProgressRange(0, (total + m_nProgressScale - 1) / m_nProgressScale);
+    m_controls.SetProgressStep(1);
+    m_controls.SetProgressPos(0);
+
+    ShowValues();
+    doc.UpdateAllViews();
+}
+
+void CPwrSweep::StartNextSegment() {
+    ++m_nSegment;
+    if (m_nSegment >= SegmentsInUse()) {
+        EndTest();
+        return;
+    }
+    m_nSteps = SweepStepCount(*m_pSetup, m_nSegment);
+    m_nStep = 0;
+    m_fPower = m_pSetup->GetMinPower(m_nSegment);
+    MeasureStep();
+}
+
+void CPwrSweep::MeasureStep() {
+    m_strSegments = Format("%d", m_pSetup->m_nSegments);
+    m_strSteps = Format("%d", m_nSteps);
+    m_strSegment = Format("%d", m_nSegment + 1);
+    m_strStep = Format("%d", m_nStep + 1);
+    m_strPower = Format("%.1f", static_cast<double>(m_fPower));
+    ShowValues();
+    // The level: hundredths of a dBm, from the definition's units.
+    const int level = RoundScaled(m_pSetup->FromUnits(m_fPower), 2);
+    Instrument()->SetLevel(LevelField(level));
+    m_bCommandOut = true;
+}
+
+void CPwrSweep::JudgeMeasurement(bool hasReading) {
+    const CInstrument& instrument = *Instrument();
+    if (!hasReading || instrument.m_nCarrier > kMaxReading || instrument.m_nNoise > kMaxReading) {
+        RejectReading();
+        return;
+    }
+    const float npr = static_cast<float>(instrument.m_nNPR) / 100.0f;
+    m_strNPR = Format("%.1f", static_cast<double>(npr));
+    if (m_pDoc) {
+        if (!m_pDoc->AddMeasurement(static_cast<float>(instrument.m_nInput) / 100.0f,
+                                    static_cast<float>(instrument.m_nCarrier) / 100.0f,
+                                    static_cast<float>(instrument.m_nNoise) / 100.0f, npr)) {
+            // The document cannot hold another point: end here and keep the points so far.
+            EndTest();
+            return;
+        }
+        m_pDoc->UpdateAllViews();
+    }
+    ShowProgress();
+    if (m_bTemps) {
+        Instrument()->ReadTemps();
+    } else {
+        NextStep();
+    }
+}
+
+void CPwrSweep::RejectReading() {
+    // Not recorded. The step is measured again at the same power, its number unchanged; after
+    // the third unusable reading in a row the user decides.
+    ++m_nOutOfRange;
+    if (m_nOutOfRange < kOutOfRangeLimit) {
+        MeasureStep();
+        return;
+    }
+    if (m_controls.MessageBox("Data out of range, continue with test?", "Error",
+                              MessageBoxButtons::OkCancel) == IDOK) {
+        NextStep();
+    } else {
+        EndTest();
+    }
+}
+
+void CPwrSweep::ShowProgress() {
+    if (m_pDoc) {
+        m_controls.SetProgressPos(m_pDoc->m_nCount / m_nProgressScale);
+    }
+}
+
+void CPwrSweep::NextStep() {
+    // A temperature reply that nobody asked for (no segment under way) moves nothing.
+    if (m_nSegment < 0 || m_nSegment >= SegmentsInUse()) {
+        return;
+    }
+    ++m_nStep;
+    m_nOutOfRange = 0;
+    m_fPower += m_pSetup->GetStepSize(m_nSegment);
+    if (m_nStep < m_nSteps) {
+        MeasureStep();
+    } else {
+        StartNextSegment();
+    }
+}
+
+void CPwrSweep::EndTest() {
+    m_bRunning = false;
+    m_strStatus = "Test complete.";
+    m_controls.SetText(IDC_START, "START");
+    m_controls.Enable(IDC_START, false);
+    if (CInstrument* instrument = Instrument()) {
+        SendEndOfTest(*instrument);
+    }
+    m_nPhase = Ending;
+}
+
+void CPwrSweep::OnCancel() {
+    m_bCancelling = true;
+    m_strStatus = "Cancelling test...";
+    m_controls.Enable(IDCANCEL, false);
+    ShowValues();
+    if (!m_bRunning) {
+        Close(IDCANCEL);
+    } else if (!m_bCommandOut) {
+        // Nothing outstanding: end at once. m_bCancelling stays set, so the acknowledgement
+        // of this end-of-test command is answered by a second one, whose acknowledgement then
+        // closes the dialog.
+        EndTest();
+        ShowValues();
+    }
+    // Otherwise the answer to the outstanding command ends the test (OnLinkResult).
+}

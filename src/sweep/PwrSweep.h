@@ -1,0 +1,166 @@
+#pragma once
+// CPwrSweep: the "Power Sweep" dialog (dialog 130) - its logic, without a widget.
+//
+// The dialog lists the sweep definitions of the plans directory, loads the chosen one, takes
+// the frequency range, the notch and the header texts, and runs the sweep: it identifies the
+// instrument ("X" and the identity block), reads the range and notch labels, waits for START,
+// sets range and notch ("H"), sends one level command ("R") per step of every segment, judges
+// each reading and appends the accepted ones to the results document, and ends the test on the
+// instrument ("A", then "Q"). It never waits: every command it sends is answered by exactly one
+// later WM_LINK_RESULT, which its window receives along with the driver's WM_COMM_EVENT and the
+// busy-retry WM_TIMER.
+//
+// The controls are reached only through PwrSweepControls, so the Qt dialog is a thin host and
+// every rule here runs in tests on the deterministic event loop.
+
+#include "platform/Messages.h"
+#include "setup/NprSetup.h"
+#include "sweep/PwrSweepControls.h"
+
+#include <memory>
+#include <string>
+
+class CVorlaneDoc;
+class CInstrument;
+
+class CPwrSweep {
+public:
+    static constexpr int IDD = 130;
+    // The busy-retry window timer: an instrument in use on another port is asked again after
+    // five seconds.
+    static constexpr unsigned kBusyTimerId = 1128;
+    static constexpr unsigned kBusyWaitMs = 5000;
+    // Link settings while the connection is checked, and once the sweep set-up is under way (a
+    // level measurement can take several seconds).
+    static constexpr unsigned kCheckTimeoutMs = 500;
+    static constexpr unsigned kSweepTimeoutMs = 10000;
+    static constexpr unsigned kRetries = 3;
+    // Readings above 320.00 dB(m) (hundredths) are out of the instrument's range.
+    static constexpr int kMaxReading = 32000;
+    // Consecutive unusable readings of one step before the user is asked.
+    static constexpr int kOutOfRangeLimit = 3;
+    // The progress bar's range is 16 bits.
+    static constexpr int kProgressLimit = 32767;
+
+    enum Phase : int {
+        Ready = 0,             // idle; START begins a sweep
+        NeedConnect = 1,       // the connection failed; START reads "CONNECT"
+        Identifying = 2,       // "X" sent
+        ReadingRanges = 3,     // range labels requested
+        ReadingNotches = 4,    // notch labels requested
+        SettingRangeNotch = 5, // "H" sent
+        Sweeping = 6,          // stepping through the segments
+        Failed = 7,            // the instrument reported an error
+        Ending = 8,            // the end-of-test command was sent
+        BusyWait = 9,          // the instrument is busy on another port; waiting 5 seconds
+    };
+
+    // Construction on the dialog's controls: all texts empty, no definition loaded, Ready. The
+    // dialog's window handle exists from here on.
+    explicit CPwrSweep(PwrSweepControls& controls);
+    ~CPwrSweep();
+    CPwrSweep(const CPwrSweep&) = delete;
+    CPwrSweep& operator=(const CPwrSweep&) = delete;
+
+    // The window that receives WM_COMM_EVENT, WM_LINK_RESULT and WM_TIMER; kNoWindow once the
+    // dialog has been closed.
+    WindowHandle GetSafeHwnd() const;
+    // IDOK or IDCANCEL once the dialog has been closed, 0 before.
+    int GetResult() const { return m_nResult; }
+
+    // --- Handlers ------------------------------------------------------------------------
+    bool OnInitDialog();
+    void OnRangeButton(int id); // 1018, 1019, 1020, 1026
+    void OnNotchButton(int id); // 1021, 1022, 1023, 1027
+    void OnSelchangeSetupList();
+    void OnEdit();
+    void OnRefresh();
+    void OnStart();
+    void OnCancel();
+    void OnTimer(unsigned id);
+    long OnCommEvent(WPARAM wParam, LPARAM lParam);
+    long OnLinkResult(WPARAM wParam, LPARAM lParam);
+
+    // --- Dialog logic --------------------------------------------------------------------
+    void FillSetupList();
+    void LoadSetup();
+    void SelectRangeButton();
+    void SelectNotchButton();
+    // After the notch labels were read: labels on the buttons, enable rules, clamps, "Options".
+    void PrepareRangeNotchButtons();
+
+    // --- Members -------------------------------------------------------------------------
+    // Sequencer.
+    int m_nPhase = Ready;
+    bool m_bRunning = false;
+    bool m_bCancelling = false;
+    bool m_bCommandOut = false;
+    int m_nRange = 1;
+    int m_nNotch = 1;
+    int m_nSegment = -1;
+    int m_nSteps = 0;
+    int m_nStep = 0;
+    float m_fPower = 0.0f;
+    int m_nOutOfRange = 0;
+    unsigned m_nBusyTimer = 0;
+    bool m_bTemps = false;
+    std::unique_ptr<CNprSetup> m_pSetup;
+    CVorlaneDoc* m_pDoc = nullptr;
+    bool m_bDebugPath = false;
+
+    // The twelve texts shown in the dialog, exchanged with the controls.
+    std::string m_strNPR;        // 1005
+    std::string m_strSegments;   // 1001
+    std::string m_strSteps;      // 1003
+    std::string m_strPower;      // 1004
+    std::string m_strSegment;    // 1000
+    std::string m_strStep;       // 1002
+    std::string m_strStatus;     // 1009
+    std::string m_strModel;      // 1008
+    std::string m_strSerial;     // 1012
+    std::string m_strTechnician; // 1007
+    std::string m_strNotes;      // 1013
+    std::string m_strUnits;      // 1028
+
+    // The progress bar shows m_nCount / m_nProgressScale, so that a sweep of more than 32767
+    // steps still fits the 16-bit range.
+    int m_nProgressScale = 1;
+
+private:
+    // Response codes, one handler each where there is more than one line to it.
+    void OnIdentified();
+    void OnBusy();
+    void OnNReply();
+    void OnPReply();
+    void OnNotches();
+    void OnHDone();
+    void OnNoResponse();
+    void Fail(const char* text); // message box titled "Error", then the connect state
+
+    void StartSequencer();
+    void ConnectState();
+    void ReadyState();
+    void StartNextSegment();
+    void MeasureStep();
+    // `hasReading` is false when the level command was answered with a bare ACK.
+    void JudgeMeasurement(bool hasReading);
+    void RejectReading();
+    void NextStep();
+    void EndTest();
+    bool NotchInsideRange() const;
+    void ShowProgress();
+
+    // Dialog data exchange: members to controls, and the edits back to members.
+    void ShowValues();
+    void TakeValues();
+    void Close(int result);
+    void Error(const char* text);
+    int SegmentsInUse() const;
+    CInstrument* Instrument() const;
+
+    PwrSweepControls& m_controls;
+    int m_nResult = 0;
+    // Last, so that it is destroyed first: messages still queued for the dialog are dropped
+    // before anything else of it goes away.
+    std::unique_ptr<MessageWindow> m_pWindow;
+};

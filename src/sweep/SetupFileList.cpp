@@ -1,0 +1,51 @@
+#include "sweep/SetupFileList.h"
+
+#include "platform/Text.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+constexpr std::string_view kExtension = ".swp";
+
+bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
+    return s.size() >= prefix.size() && EqualsNoCase(s.substr(0, prefix.size()), prefix);
+}
+
+bool EndsWithNoCase(std::string_view s, std::string_view suffix) {
+    return s.size() >= suffix.size() && EqualsNoCase(s.substr(s.size() - suffix.size()), suffix);
+}
+
+} // namespace
+
+std::vector<std::string> FindSetupFiles(const std::string& directory) {
+    std::vector<std::string> names;
+    const std::size_t slash = directory.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : directory.substr(0, slash + 1);
+    const std::string prefix = slash == std::string::npos ? directory : directory.substr(slash + 1);
+
+    std::error_code ec;
+    std::filesystem::directory_iterator it(dir, ec);
+    for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() < prefix.size() + kExtension.size() || !StartsWithNoCase(name, prefix) ||
+            !EndsWithNoCase(name, kExtension)) {
+            continue;
+        }
+        std::error_code typeError;
+        if (it->is_directory(typeError)) {
+            continue;
+        }
+        names.push_back(name);
+    }
+    return names;
+}
+
+std::string SetupListEntry(const std::string& fileName) {
+    const std::size_t pos = fileName.find(kExtension);
+    if (pos != std::string::npos && pos > 0) {
+        return fileName.substr(0, pos);
+    }
+    return fileName;
+}
