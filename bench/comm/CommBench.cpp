@@ -1,0 +1,121 @@
+// Level commands exchanged per second through CCommPort, CSerialLink and CInstrument against
+// kvax-sim, which paces its line at the given baud rate, compared with the line-rate limit.
+//
+// One exchange is 8 bytes out ("R" and four digits, framed) and 22 bytes in (the "R" reply):
+// 30 bytes of 10 bits, so at 9600 baud the line allows 32 exchanges a second when the
+// instrument answers at once. The driver hands received bytes over only after a 10 ms gap,
+// which the ratio pays for.
+//
+// Usage: comm_bench [--count N] [--baud N]
+
+#include "comm/CommObjects.h"
+#include "platform/Profile.h"
+#include "platform/TestEventLoop.h"
+#include "platform/Text.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+int main(int argc, char** argv) {
+    int count = 300;
+    unsigned baud = 9600;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--count") == 0) count = std::atoi(argv[i + 1]);
+        if (std::strcmp(argv[i], "--baud") == 0) baud = static_cast<unsigned>(std::atoi(argv[i + 1]));
+    }
+    if (count < 1 || baud < 1200) {
+        std::fputs("usage: comm_bench [--count N] [--baud N]\n", stderr);
+        return 2;
+    }
+
+    char dirTemplate[] = "/tmp/comm-bench-XXXXXX";
+    if (::mkdtemp(dirTemplate) == nullptr) return 1;
+    const std::string dir = dirTemplate;
+    const std::string link = dir + "/kvax";
+    const std::string ini = dir + "/Vorlane.ini";
+
+    std::string baudText = Format("%u", baud);
+    pid_t sim = ::fork();
+    if (sim == 0) {
+        int devnull = ::open("/dev/null", O_WRONLY);
+        if (devnull >= 0) ::dup2(devnull, STDOUT_FILENO);
+        ::execl(KVAX_SIM_PATH, KVAX_SIM_PATH, "--link", link.c_str(), "--baud", baudText.c_str(),
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    struct stat st{};
+    for (int i = 0; i < 500 && ::lstat(link.c_str(), &st) != 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+
+    int status = 1;
+    {
+        TestEventLoop loop(true);
+        SetProfileFileName(ini);
+        WriteProfileString("Communication", "Com1", link);
+        WriteProfileString("Communication", "Port", "1");
+        WriteProfileString("Communication", "Baud", baudText);
+        WriteProfileString("Communication", "Timeout", "2000");
+
+        int done = 0;
+        int failures = 0;
+        int last = 0;
+        MessageWindow owner([&](unsigned message, WPARAM code, LPARAM) {
+            if (message == WM_COMM_EVENT) {
+                Comm().m_pLink->OnCommEvent(static_cast<unsigned>(code));
+            } else if (message == WM_LINK_RESULT) {
+                last = Comm().m_pInstrument->ParseResult(static_cast<unsigned>(code));
+                if (last == RSP_LEVEL) {
+                    ++done;
+                } else if (last != RSP_IN_PROGRESS && last != RSP_IDENTIFIED) {
+                    ++failures;
+                }
+            }
+        });
+        CreateCommObjects(owner.Handle());
+        CInstrument& instrument = *Comm().m_pInstrument;
+
+        instrument.Identify();
+        bool ready = loop.RunUntil([&] { return last == RSP_IDENTIFIED; }, 10000);
+        if (!ready) {
+            std::fprintf(stderr, "comm_bench: no identification from kvax-sim\n");
+        } else {
+            // Each reply sends the next command at once, as a sweep does.
+            int sent = 0;
+            auto next = [&] { instrument.SetLevel(static_cast<std::int16_t>(-3000 + (sent++ % 40) * 100)); };
+            int seen = 0;
+            const auto start = std::chrono::steady_clock::now();
+            next();
+            while (done + failures < count) {
+                loop.RunUntil([&] { return done + failures > seen; }, 10000);
+                if (done + failures == seen) break; // stuck
+                seen = done + failures;
+                if (seen < count) next();
+            }
+            const double seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            const double rate = done / seconds;
+            const double limit = baud / 10.0 / 30.0;
+            std::printf("level exchanges: %d in %.3f s (%d failed)\n", done, seconds, failures);
+            std::printf("rate: %.2f exchanges/s, line limit at %u baud: %.2f/s, ratio: %.3f\n", rate,
+                        baud, limit, rate / limit);
+            status = failures == 0 && done == count ? 0 : 1;
+        }
+        DestroyCommObjects();
+    }
+    ::kill(sim, SIGTERM);
+    ::waitpid(sim, nullptr, 0);
+    ::unlink(ini.c_str());
+    ::rmdir(dir.c_str());
+    return status;
+}
