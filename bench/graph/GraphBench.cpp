@@ -3,6 +3,7 @@
 //  DrawPage: a page with 10 series of 2,000 points (the main document and nine overlays), drawn
 //    on the Qt surface into a 1000 x 900 image, and on a surface that paints nothing (the cost of
 //    the layout and mapping alone).
+//  AppendNewPoint: taking one new document point into series 0 of a page whose series holds N.
 //  Redraw / RedrawAfterAppend: one redraw of a page whose series holds N points, without and
 //    with one new point appended first. The difference is the cost of taking the new point in,
 //    which must not depend on N: the graph is not rebuilt and no series is copied (the series'
@@ -128,6 +129,25 @@ void BM_Redraw(benchmark::State& state) {
     state.counters["points"] = view.GetGraph()->GetSeries(0)->GetCount();
 }
 
+// Taking one new point into a series of N points: the part of a redraw that must not grow with N.
+void BM_AppendNewPoint(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    Host host;
+    auto doc = MakeDoc(n, 0);
+    CVorlaneView view(*doc, host);
+    NullTarget target;
+    target.Draw(view);
+    int i = n;
+    for (auto _ : state) {
+        state.PauseTiming();
+        AddPoint(*doc, i++ % n, n, 0);
+        state.ResumeTiming();
+        view.AppendNewPoints();
+    }
+    state.counters["points"] = view.GetGraph()->GetSeries(0)->GetCount();
+}
+
+BENCHMARK(BM_AppendNewPoint)->Arg(100)->Arg(100000)->Iterations(1000)->Unit(benchmark::kNanosecond);
 BENCHMARK_TEMPLATE(BM_DrawPage, QtTarget)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_DrawPage, NullTarget)->Unit(benchmark::kMillisecond);
 // A fixed number of iterations keeps the series near its starting size.

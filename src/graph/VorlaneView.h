@@ -45,6 +45,9 @@ public:
     void DrawLegendEntry(DrawSurface& surface, int x, int y, const CVorlaneDoc& document, int slot);
     // Deletes the graph; the next draw builds it again (Graph Setup, end of a sweep).
     void DeleteGraph();
+    // Appends the document's points that series 0 does not hold yet (each draw does this):
+    // points measured during a sweep are shown without rebuilding the graph.
+    void AppendNewPoints();
 
     // Takes over a results document read for Add Line: it gets the main document's units, its
     // series in the next palette colour, and the view is redrawn. False (and the document is
@@ -89,7 +92,6 @@ private:
     FontSpec MakeFontsAndMeasures(DrawSurface& surface);
     int DrawTitleBlock(DrawSurface& surface);
     int DrawGraphArea(DrawSurface& surface, int y);
-    void AppendNewPoints();
     int DrawHeaderBlock(DrawSurface& surface, int top);
     int DrawResultsBlock(DrawSurface& surface, int top);
     int DrawLegendBlock(DrawSurface& surface, int top);
