@@ -154,9 +154,10 @@ void RunPortThread(const std::shared_ptr<CCommPort::Shared>& shared) {
         }
         int timeout = CCommPort::kWakeUpMs;
         if (have > 0) {
-            auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(
+            // Rounded up: waking early would only spin until the gap is over.
+            auto gap = std::chrono::duration_cast<std::chrono::microseconds>(
                 lastByte + std::chrono::milliseconds(CCommPort::kInterByteGapMs) - Clock::now());
-            timeout = static_cast<int>(std::max<std::int64_t>(gap.count(), 0));
+            timeout = static_cast<int>((std::max<std::int64_t>(gap.count(), 0) + 999) / 1000);
         }
         int ready = ::poll(fds.data(), fds.size(), timeout);
         if (ready < 0) {

@@ -334,7 +334,8 @@ public:
                 m_bClosed = false;
             }
             pollfd p{m_nMaster, POLLIN, 0};
-            int ready = ::poll(&p, 1, TimeoutMs(NowUs()));
+            const timespec timeout = Timeout(NowUs());
+            int ready = ::ppoll(&p, 1, &timeout, nullptr);
             if (ready < 0) {
                 if (errno == EINTR) continue;
                 std::perror("kvax-sim: poll");
@@ -415,15 +416,18 @@ private:
         }
     }
 
-    int TimeoutMs(std::uint64_t now) const {
+    // Until the next byte is due (microseconds matter: a byte takes about 1 ms at 9600 baud).
+    timespec Timeout(std::uint64_t now) const {
         std::uint64_t next = now + 500000;
         if (!m_incoming.empty()) next = std::min(next, m_incoming.front().at);
         if (!m_outgoing.empty()) next = std::min(next, m_outgoing.front().at);
         std::uint64_t due = 0;
         if (m_model.NextOutputTime(due)) next = std::min(next, due);
-        if (next <= now) return 0;
-        // poll counts milliseconds: round up, so nothing is sent early.
-        return static_cast<int>((next - now + 999) / 1000);
+        const std::uint64_t wait = next > now ? next - now : 0;
+        timespec t{};
+        t.tv_sec = static_cast<time_t>(wait / 1000000);
+        t.tv_nsec = static_cast<long>((wait % 1000000) * 1000);
+        return t;
     }
 
     int m_nMaster;
