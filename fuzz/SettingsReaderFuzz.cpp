@@ -1,0 +1,62 @@
+// Settings file reader: arbitrary bytes as "Vorlane.ini", read through every profile operation
+// the programs use, then one key written into it and read again.
+
+#include "FuzzTarget.h"
+
+#include "core/ProgramValues.h"
+#include "core/Startup.h"
+#include "platform/Profile.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+// One scratch directory per process, removed at exit.
+class Scratch {
+public:
+    Scratch() {
+        char tmpl[] = "/tmp/vorlane-fuzz-XXXXXX";
+        if (mkdtemp(tmpl)) {
+            m_dir = std::string(tmpl) + "/";
+        }
+    }
+    ~Scratch() {
+        std::remove((m_dir + "Vorlane.ini").c_str());
+        ::rmdir(m_dir.c_str());
+    }
+    const std::string& Dir() const { return m_dir; }
+
+private:
+    std::string m_dir;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static Scratch scratch;
+    if (scratch.Dir().empty()) {
+        return 0;
+    }
+    const std::string file = scratch.Dir() + "Vorlane.ini";
+    if (FILE* f = std::fopen(file.c_str(), "wb")) {
+        std::fwrite(data, 1, size, f);
+        std::fclose(f);
+    }
+    SetProfileFileName(file);
+    Program().m_strInstallDir = scratch.Dir();
+
+    std::string all = GetPrivateProfileString("Paths", "Data", "", file) +
+                      GetPrivateProfileString("Options", "Range1", "N/A", file, 64) +
+                      GetProfileString("Graph", "Units", "dBm") + ReadOptionsLabel("Notch1");
+    int sum = GetProfileInt("Communication", "Port", 0) + GetProfileInt("NPR Range", "Limit", 90);
+    volatile float f = GetProfileFloat("Graph", "SpecLimit", 60.0f) + static_cast<float>(sum);
+    (void)f;
+    ReadPathSettings(Program());
+
+    WriteProfileString("Previous", "Notes", "fuzz\r\nnote");
+    all += GetProfileString("Previous", "Notes");
+    return all.empty() ? 1 : 0;
+}
