@@ -1,5 +1,6 @@
 #include "results/ResultsFile.h"
 
+#include "core/ProgramValues.h"
 #include "platform/Profile.h"
 #include "platform/Text.h"
 #include "setup/FileIo.h"
@@ -202,9 +203,17 @@ bool SaveResultsFile(const std::string& path, CVorlaneDoc& doc) {
     if (!writer.IsOpen()) {
         return false;
     }
+    // Serialize names the document after the file and moves the data directory; a write that
+    // fails after all takes both back, so the document still names the file it came from.
+    const std::string oldName = doc.m_strFileName;
+    const std::string oldPath = doc.m_strFilePath;
+    const std::string oldDataDir = Program().m_strDataDir;
     LineArchive ar = LineArchive::ForStoring(path);
     doc.Serialize(ar);
     if (!writer.Commit(ar.Data())) {
+        doc.m_strFileName = oldName;
+        doc.m_strFilePath = oldPath;
+        Program().m_strDataDir = oldDataDir;
         return false;
     }
     doc.SetModifiedFlag(false);

@@ -16,8 +16,8 @@ void WriteResults(const CVorlaneDoc& doc, LineArchive& ar);
 bool ReadResults(CVorlaneDoc& doc, LineArchive& ar);
 
 // Saves the document to a path through Serialize (which also sets its file name, path and the
-// data directory). The file is replaced whole or not at all. When the file cannot be created
-// nothing in the document changes. Clears the modified flag on success.
+// data directory). The file is replaced whole or not at all. When the file cannot be
+// written nothing in the document changes. Clears the modified flag on success.
 bool SaveResultsFile(const std::string& path, CVorlaneDoc& doc);
 
 // Opens a path as the framework does: false when the file cannot be read (nothing changed); an

@@ -26,7 +26,17 @@ bool SaveSetupFile(const std::string& path, CNprSetup& setup) {
     if (!writer.IsOpen()) {
         return false;
     }
+    // Writing updates the auto X range and the file name; a failed write takes them back.
+    const float oldXMin = setup.m_fXMin;
+    const float oldXMax = setup.m_fXMax;
+    const std::string oldName = setup.m_strFileName;
     LineArchive ar = LineArchive::ForStoring(path);
     setup.Serialize(ar);
-    return writer.Commit(ar.Data());
+    if (!writer.Commit(ar.Data())) {
+        setup.m_fXMin = oldXMin;
+        setup.m_fXMax = oldXMax;
+        setup.m_strFileName = oldName;
+        return false;
+    }
+    return true;
 }

@@ -13,5 +13,5 @@
 bool LoadSetupFile(const std::string& path, CNprSetup& setup, bool* recognised = nullptr);
 
 // Writes the definition as version 4 (which also updates its auto X range and file name). The
-// file is replaced whole or not at all; when it cannot be created the definition is unchanged.
+// file is replaced whole or not at all; when it cannot be written the definition is unchanged.
 bool SaveSetupFile(const std::string& path, CNprSetup& setup);

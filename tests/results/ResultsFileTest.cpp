@@ -294,6 +294,16 @@ TEST_F(ResultsFile, SaveReplacesWholeOrNothingAndOpenOfAnEmptyFileChangesNothing
     EXPECT_EQ(other.m_strFilePath, "");
     EXPECT_TRUE(other.IsModified());
     EXPECT_EQ(Program().m_strDataDir, m_dir.Dir());
+    // The temporary file can be made but not renamed over a directory: still nothing changes.
+    std::filesystem::create_directory(m_dir.Path("taken"));
+    EXPECT_FALSE(SaveResultsFile(m_dir.Path("taken"), other));
+    EXPECT_EQ(other.m_strFilePath, "");
+    EXPECT_EQ(Program().m_strDataDir, m_dir.Dir());
+    int entries = 0;
+    for (auto& entry : std::filesystem::directory_iterator(m_dir.Dir())) {
+        entries += entry.path().filename().string().rfind("taken.", 0) == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(entries, 0);
 
     CVorlaneDoc empty;
     bool recognised = true;
