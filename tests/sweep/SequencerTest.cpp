@@ -1,0 +1,520 @@
+// The sweep sequencer against the in-process instrument model on the deterministic event loop:
+// whole sweeps, every way of cancelling, the busy wait, out-of-range readings, lost and refused
+// connections, the P and N replies, the notch check and the unattended run.
+
+#include "FailingAllocation.h"
+#include "SweepFixture.h"
+
+#include "comm/Instrument.h"
+#include "setup/NprSetup.h"
+
+#include <cmath>
+
+namespace {
+
+using Sequencer = SweepFixture;
+
+const std::vector<SegmentSpec> kSegments = {{-30.0f, -28.0f, 1.0f}, {-27.5f, -26.5f, 0.5f}, {-20.0f, -20.0f, 1.0f}};
+// The input powers those segments step through, dBm.
+const std::vector<float> kPlanned = {-30.0f, -29.0f, -28.0f, -27.5f, -27.0f, -26.5f, -20.0f};
+
+// The commands of identification and label reading with firmware V3.00.
+const std::vector<std::string> kOpening = {"X", "G2000010", "G2023040", "G2027040"};
+
+TEST_F(Sequencer, FullSweepRecordsWhatTheDeviceModelPredicts) {
+    const struct {
+        const char* units;
+        bool temps;
+    } cases[] = {{"dBm", false}, {"dBm", true}, {"dBmV/Hz", false}, {"dBuV/Hz", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.units << (c.temps ? " with temperatures" : ""));
+        ResetCase();
+        WriteDefinition("Test", DefinitionText(kSegments, c.units));
+        WriteProfileInt("Sweep", "Temps", c.temps ? 1 : 0);
+        OpenReady();
+        StartAndRun();
+
+        EXPECT_EQ(m_ui.m_results, std::vector<int>{IDOK});
+        EXPECT_TRUE(m_ui.m_boxes.empty()) << m_ui.BoxTexts().front();
+
+        // On the wire: identification, labels, range and notch, one level command per step
+        // (each followed by "T" when temperatures are recorded), end of test, finish.
+        std::vector<std::string> expected = kOpening;
+        expected.push_back("H110");
+        const std::vector<int> levels = Levels();
+        for (int level : levels) {
+            expected.push_back(Format("R%04X", static_cast<unsigned>(level) & 0xFFFF));
+            if (c.temps) expected.push_back("T");
+        }
+        expected.push_back("A031F0000");
+        expected.push_back("Q");
+        EXPECT_EQ(Commands(), expected);
+
+        // Every step at its planned power, to the hundredth the unit conversion allows.
+        ASSERT_EQ(levels.size(), kPlanned.size());
+        for (std::size_t i = 0; i < levels.size(); ++i) {
+            EXPECT_NEAR(levels[i], kPlanned[i] * 100.0f, 1.0) << "step " << i;
+        }
+        // And every point exactly as the model answered it.
+        const CVorlaneDoc& doc = *m_pDoc;
+        ASSERT_EQ(doc.m_nCount, static_cast<int>(levels.size()));
+        for (std::size_t i = 0; i < levels.size(); ++i) {
+            const Reading r = PredictedReading(m_model.Config(), levels[i]);
+            const MeasurementPoint& p = doc.m_pPoints[i];
+            EXPECT_EQ(p.input, static_cast<float>(r.input) / 100.0f);
+            EXPECT_EQ(p.carrier, static_cast<float>(r.carrier) / 100.0f);
+            EXPECT_EQ(p.noise, static_cast<float>(r.noise) / 100.0f);
+            EXPECT_EQ(p.npr, static_cast<float>(r.npr) / 100.0f);
+            if (c.temps) {
+                const TemperatureRecord& t = doc.m_pTemps[i];
+                const int* want = m_model.Config().m_nTemps;
+                EXPECT_EQ((std::vector<int>{t.NsTmp, t.FsTmp, t.RxTmp, t.DnTmp, t.TxComp, t.RxComp}),
+                          (std::vector<int>(want, want + 6)));
+            }
+        }
+        EXPECT_EQ(doc.HasTemperatures(), c.temps);
+        EXPECT_EQ(std::string(doc.GetUnitsName()), c.units);
+        EXPECT_EQ(m_ui.GetText(IDC_UNITS), c.units);
+        EXPECT_EQ(doc.m_fFloor, 0.0f);
+
+        // The dialog's last picture of the sweep.
+        EXPECT_EQ(m_ui.GetText(IDC_STATUS), "Test complete.");
+        EXPECT_NE(std::find(m_ui.m_statusHistory.begin(), m_ui.m_statusHistory.end(), "Sweeping..."),
+                  m_ui.m_statusHistory.end());
+        EXPECT_EQ(m_ui.GetText(IDC_SEGMENT), "3");
+        EXPECT_EQ(m_ui.GetText(IDC_SEGMENTS), "3");
+        EXPECT_EQ(m_ui.GetText(IDC_STEP), "1");
+        EXPECT_EQ(m_ui.GetText(IDC_STEPS), "1");
+        EXPECT_EQ(m_ui.GetText(IDC_NPR), Format("%.1f", static_cast<double>(doc.m_pPoints[6].npr)));
+        EXPECT_EQ(m_ui.m_nProgressUpper, 7);
+        EXPECT_EQ(m_ui.m_nProgressPos, 7);
+        EXPECT_EQ(m_ui.GetText(IDC_START), "START");
+        EXPECT_FALSE(m_ui.IsEnabled(IDC_START));
+    }
+}
+
+TEST_F(Sequencer, StartHandsTheTestOverToTheDocumentAndTheSettings) {
+    const struct {
+        bool autoScale;
+        float xMin, xMax;         // in the file
+        float wantMin, wantMax;   // on the document
+        std::vector<SegmentSpec> segments;
+    } cases[] = {
+        {true, -32.3f, 7.2f, -35.0f, 10.0f, {{-30.0f, -29.0f, 1.0f}}},
+        {true, -0.4f, 0.35f, -0.4f, 0.4f, {{-0.3f, -0.1f, 0.1f}}},
+        {false, -32.3f, 7.2f, -32.3f, 7.2f, {{-30.0f, -29.0f, 1.0f}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.xMin << " .. " << c.xMax << (c.autoScale ? " auto" : ""));
+        ResetCase();
+        WriteDefinition("Test", DefinitionText(c.segments, "dBm", "5:42 MHz", "20 MHz", c.autoScale,
+                                               c.xMin, c.xMax));
+        // The document still holds the points of an earlier sweep.
+        m_pDoc->AddMeasurement(1.0f, 2.0f, 3.0f, 4.0f);
+        m_pDoc->AddMeasurement(1.0f, 2.0f, 3.0f, 4.0f);
+        int views = 0;
+        m_pDoc->AddView([&views] { ++views; });
+        OpenReady();
+        m_ui.SetText(IDC_TECHNICIAN, "Ann Tech");
+        m_ui.SetText(IDC_MODEL, "LNA-7");
+        m_ui.SetText(IDC_SERIAL, "SN 0042");
+        m_ui.SetText(IDC_NOTES, "first run");
+        m_pDialog->OnRangeButton(IDC_RANGE1);
+        m_pDialog->OnNotchButton(IDC_NOTCH1);
+        StartAndRun();
+
+        const CVorlaneDoc& doc = *m_pDoc;
+        EXPECT_EQ(doc.m_nCount, static_cast<int>(Levels().size()));
+        EXPECT_GT(views, doc.m_nCount); // cleared, then every point, then the end
+        EXPECT_EQ(doc.m_strFreqRange, "5:42 MHz");
+        EXPECT_EQ(doc.m_strNotchFreq, "20 MHz");
+        EXPECT_EQ(doc.m_nUnits, 0);
+        EXPECT_NEAR(doc.GetGraphXMin(), c.wantMin, 0.001);
+        EXPECT_NEAR(doc.GetGraphXMax(), c.wantMax, 0.001);
+        EXPECT_FLOAT_EQ(doc.GetGraphYMin(), 5.0f);
+        EXPECT_FLOAT_EQ(doc.GetGraphYMax(), 45.0f);
+        EXPECT_FLOAT_EQ(doc.m_fSpecLimit, 35.0f);
+        EXPECT_FLOAT_EQ(doc.m_fRangeLimit, 12.0f);
+        EXPECT_EQ(doc.m_strTestName, "Test");
+        EXPECT_EQ(doc.m_strTechnician, "Ann Tech");
+        EXPECT_EQ(doc.m_strModel, "LNA-7");
+        EXPECT_EQ(doc.m_strSerial, "SN 0042");
+        EXPECT_EQ(doc.m_strNotes, "first run");
+
+        EXPECT_EQ(GetProfileInt("Sweep", "Range", 0), 1);
+        EXPECT_EQ(GetProfileInt("Sweep", "Notch", 0), 1);
+        EXPECT_EQ(GetProfileString("Previous", "Technician"), "Ann Tech");
+        EXPECT_EQ(GetProfileString("Previous", "Model"), "LNA-7");
+        EXPECT_EQ(GetProfileString("Previous", "Serial"), "SN 0042");
+        EXPECT_EQ(GetProfileString("Previous", "Notes"), "first run");
+        EXPECT_EQ(GetProfileString("Options", "Range3"), "50:550 MHz");
+        EXPECT_EQ(GetProfileString("Options", "Notch4"), "520 MHz");
+    }
+}
+
+TEST_F(Sequencer, CancelPaths) {
+    enum class When { Identifying, Ready, LevelOutstanding, NothingOutstanding, AnswerNeverComes };
+    const struct {
+        const char* name;
+        When when;
+        int result;
+        std::vector<std::string> tail; // the last commands on the wire
+    } cases[] = {
+        {"while identifying", When::Identifying, IDCANCEL, {"X"}},
+        {"before START", When::Ready, IDCANCEL, {"G2027040"}},
+        {"level command outstanding", When::LevelOutstanding, IDOK, {"RF4AC", "A031F0000", "Q"}},
+        // The acknowledgement of the end-of-test command is answered with a second one.
+        {"nothing outstanding", When::NothingOutstanding, IDOK, {"T", "A031F0000", "A031F0000", "Q"}},
+        {"answer never comes", When::AnswerNeverComes, IDOK, {"RF4AC", "RF4AC", "RF4AC", "RF4AC"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetCase();
+        WriteDefinition("Test", DefinitionText(kSegments));
+        InstrumentConfig& config = m_model.Config();
+        switch (c.when) {
+        case When::Identifying:
+            Open();
+            break;
+        case When::Ready:
+            OpenReady();
+            break;
+        case When::LevelOutstanding:
+            config.m_nMeasureDelayMs = 100;
+            OpenReady();
+            m_pDialog->OnStart();
+            RunUntil([this] { return Levels().size() == 2; });
+            break;
+        case When::NothingOutstanding: {
+            // Temperatures are read without the command-outstanding flag: cancel while "T" is
+            // on its way back.
+            WriteProfileInt("Sweep", "Temps", 1);
+            m_nByteTimeUs = 1000; // 1 ms a byte: the reply takes a while to come back
+            OpenReady();
+            m_pDialog->OnStart();
+            RunUntil([this] { return !Commands().empty() && Commands().back() == "T"; });
+            ASSERT_TRUE(m_pDialog->m_bRunning);
+            ASSERT_FALSE(m_pDialog->m_bCommandOut);
+            break;
+        }
+        case When::AnswerNeverComes:
+            OpenReady();
+            config.m_nSilentAfter = static_cast<int>(Commands().size()) + 2; // H and one level
+            m_pDialog->OnStart();
+            RunUntil([this] { return Levels().size() == 2; });
+            break;
+        }
+        m_pDialog->OnCancel();
+        // With nothing outstanding the test ends at once.
+        EXPECT_EQ(m_ui.GetText(IDC_STATUS),
+                  c.when == When::NothingOutstanding ? "Test complete." : "Cancelling test...");
+        EXPECT_FALSE(m_ui.IsEnabled(IDCANCEL));
+        ASSERT_TRUE(RunUntilClosed());
+        EXPECT_EQ(m_ui.m_results, std::vector<int>{c.result});
+        // The last commands, and nothing after them once the dialog is closed.
+        m_loop.AdvanceBy(60000);
+        EXPECT_EQ(Tail(Commands(), c.tail.size()), c.tail);
+        EXPECT_TRUE(m_ui.m_boxes.empty());
+    }
+}
+
+TEST_F(Sequencer, BusyInstrumentIsAskedAgainEveryFiveSeconds) {
+    WriteDefinition("Test", DefinitionText(kSegments));
+    m_model.Config().m_nBusyCount = 2;
+    Open();
+    RunUntil([this] { return m_pDialog->m_nPhase == CPwrSweep::BusyWait; });
+    EXPECT_EQ(m_ui.GetText(IDC_STATUS), "KVAX busy on other port, waiting...");
+    EXPECT_EQ(m_pDialog->m_nBusyTimer, CPwrSweep::kBusyTimerId);
+    m_loop.AdvanceBy(4999);
+    EXPECT_EQ(CountOf("X"), 1);
+    m_loop.AdvanceBy(1);
+    EXPECT_EQ(CountOf("X"), 2);
+    EXPECT_NE(std::find(m_ui.m_statusHistory.begin(), m_ui.m_statusHistory.end(), "Reconnecting..."),
+              m_ui.m_statusHistory.end());
+
+    RunUntil([this] { return m_pDialog->m_nPhase == CPwrSweep::Ready; });
+    EXPECT_EQ(CountOf("X"), 3);
+    EXPECT_GE(m_loop.NowMs(), 10000u);
+    StartAndRun();
+    EXPECT_EQ(m_ui.m_results, std::vector<int>{IDOK});
+    EXPECT_EQ(m_pDoc->m_nCount, 7);
+    EXPECT_TRUE(m_ui.m_boxes.empty());
+}
+
+TEST_F(Sequencer, UnusableReadingsAreRepeatedThenTheUserDecides) {
+    const int second = -2900; // the level of the second step
+    const struct {
+        const char* name;
+        std::set<int> badSteps;  // level commands counted from 1
+        std::set<int> badLevels; // levels that always read out of range
+        bool ackOnly;
+        std::deque<int> answers;
+        int questions;
+        std::vector<int> levels;    // sent
+        std::vector<float> inputs;  // recorded
+    } cases[] = {
+        {"once", {2}, {}, false, {}, 0,
+         {-3000, -2900, -2900, -2800, -2750, -2700, -2650, -2000},
+         {-30.0f, -29.0f, -28.0f, -27.5f, -27.0f, -26.5f, -20.0f}},
+        {"three times, OK", {}, {second}, false, {IDOK}, 1,
+         {-3000, -2900, -2900, -2900, -2800, -2750, -2700, -2650, -2000},
+         {-30.0f, -28.0f, -27.5f, -27.0f, -26.5f, -20.0f}},
+        {"three times, Cancel", {}, {second}, false, {IDCANCEL}, 1,
+         {-3000, -2900, -2900, -2900}, {-30.0f}},
+        // An ACK to a level command carries no measurement: nothing is recorded from it.
+        {"ACK without reading, Cancel", {}, {}, true, {IDCANCEL}, 1, {-3000, -3000, -3000}, {}},
+        {"ACK without reading, OK", {}, {}, true, {IDOK, IDOK, IDOK, IDOK, IDOK, IDOK, IDOK}, 7,
+         {-3000, -3000, -3000, -2900, -2900, -2900, -2800, -2800, -2800, -2750, -2750, -2750,
+          -2700, -2700, -2700, -2650, -2650, -2650, -2000, -2000, -2000},
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetCase();
+        m_ui.m_answers = c.answers;
+        m_model.Config().m_outOfRangeSteps = c.badSteps;
+        m_model.Config().m_outOfRangeLevels = c.badLevels;
+        m_model.Config().m_bRAckOnly = c.ackOnly;
+        WriteDefinition("Test", DefinitionText(kSegments));
+        OpenReady();
+        StartAndRun();
+
+        EXPECT_EQ(m_ui.m_results, std::vector<int>{IDOK});
+        EXPECT_EQ(Levels(), c.levels);
+        ASSERT_EQ(static_cast<int>(m_ui.m_boxes.size()), c.questions);
+        for (const auto& box : m_ui.m_boxes) {
+            EXPECT_EQ(box.text, "Data out of range, continue with test?");
+            EXPECT_EQ(box.title, "Error");
+            EXPECT_EQ(box.buttons, MessageBoxButtons::OkCancel);
+        }
+        ASSERT_EQ(m_pDoc->m_nCount, static_cast<int>(c.inputs.size()));
+        for (std::size_t i = 0; i < c.inputs.size(); ++i) {
+            EXPECT_FLOAT_EQ(m_pDoc->m_pPoints[i].input, c.inputs[i]);
+            EXPECT_LE(m_pDoc->m_pPoints[i].carrier, 320.0f);
+        }
+        EXPECT_EQ(m_ui.GetText(IDC_STATUS), "Test complete.");
+        EXPECT_EQ(Tail(Commands(), 2), (std::vector<std::string>{"A031F0000", "Q"}));
+    }
+}
+
+TEST_F(Sequencer, RepeatedStepKeepsItsNumberOnScreen) {
+    m_model.Config().m_outOfRangeSteps = {2};
+    m_model.Config().m_nMeasureDelayMs = 100;
+    WriteDefinition("Test", DefinitionText(kSegments));
+    OpenReady();
+    m_pDialog->OnStart();
+    RunUntil([this] { return Levels().size() == 3; }); // the repetition of step 2 is out
+    EXPECT_EQ(m_ui.GetText(IDC_STEP), "2");
+    EXPECT_EQ(m_ui.GetText(IDC_POWER), "-29.0");
+    EXPECT_EQ(m_pDoc->m_nCount, 1);
+}
+
+TEST_F(Sequencer, NoResponseOffersConnectAndRecovers) {
+    const struct {
+        const char* name;
+        int silentAfter; // commands answered before the instrument falls silent
+        std::uint64_t failsAfterMs;
+    } cases[] = {
+        {"at opening", 0, 2000},         // "X" sent 4 times, 500 ms each
+        {"in the sweep", 7, 40000},      // the third level command, 10 s each
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetCase();
+        WriteDefinition("Test", DefinitionText(kSegments));
+        m_model.Config().m_nSilentAfter = c.silentAfter;
+        Open();
+        if (c.silentAfter > 0) {
+            RunUntil([this] { return m_pDialog->m_nPhase == CPwrSweep::Ready; });
+            m_pDialog->OnStart();
+        }
+        const std::uint64_t start = m_loop.NowMs();
+        RunUntil([this] { return m_pDialog->m_nPhase == CPwrSweep::NeedConnect; });
+        EXPECT_EQ(m_loop.NowMs() - start, c.failsAfterMs);
+        EXPECT_EQ(m_ui.BoxTexts(), std::vector<std::string>{
+                                       "No response from KVAX 7300. Make sure unit is powered on and connected."});
+        EXPECT_EQ(m_ui.GetText(IDC_START), "CONNECT");
+        EXPECT_TRUE(m_ui.IsEnabled(IDC_START));
+        EXPECT_EQ(m_ui.GetText(IDC_STATUS), "Press CONNECT to try again.");
+        EXPECT_FALSE(m_pDialog->m_bRunning);
+        EXPECT_TRUE(m_ui.m_results.empty());
+
+        // The instrument is back: CONNECT checks the connection, then a whole sweep runs.
+        m_model.Config().m_nSilentAfter = -1;
+        m_pDialog->OnStart();
+        EXPECT_EQ(m_ui.GetText(IDC_START), "START");
+        EXPECT_FALSE(m_ui.IsEnabled(IDC_START));
+        EXPECT_EQ(m_ui.GetText(IDC_STATUS), "Checking connection...");
+        RunUntil([this] { return m_pDialog->m_nPhase == CPwrSweep::Ready; });
+        EXPECT_TRUE(m_ui.IsEnabled(IDC_START));
+        StartAndRun();
+        EXPECT_EQ(m_ui.m_results, std::vector<int>{IDOK});
+        EXPECT_EQ(m_pDoc->m_nCount, 7);
+    }
+}
+
+TEST_F(Sequencer, FailuresOfTheConnectionAndTheDevice) {
+    const struct {
+        const char* name;
+        void (*configure)(InstrumentConfig&);
+        const char* message;
+        int phase;
+        bool startEnabled;
+    } cases[] = {
+        {"every command refused", [](InstrumentConfig& c) { c.m_fNakRate = 1.0; },
+         "NAK received from KVAX 7300.", CPwrSweep::NeedConnect, true},
+        {"every reply garbled", [](InstrumentConfig& c) { c.m_fBadChecksumRate = 1.0; },
+         "Error from KVAX 7300 communication driver.", CPwrSweep::NeedConnect, true},
+        {"another device", [](InstrumentConfig& c) { c.m_strModel = "ABCD 7300"; },
+         "Attached device is not an KVAX. Check device and/or com port.", CPwrSweep::Ready, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetCase();
+        c.configure(m_model.Config());
+        WriteDefinition("Test", DefinitionText(kSegments));
+        Open();
+        RunUntil([this] { return !m_ui.m_boxes.empty(); });
+        m_loop.AdvanceBy(60000);
+        ASSERT_EQ(m_ui.m_boxes.size(), 1u);
+        EXPECT_EQ(m_ui.m_boxes[0].text, c.message);
+        EXPECT_EQ(m_ui.m_boxes[0].title, "Error");
+        EXPECT_EQ(m_pDialog->m_nPhase, c.phase);
+        EXPECT_EQ(m_ui.IsEnabled(IDC_START), c.startEnabled);
+        if (c.startEnabled) {
+            EXPECT_EQ(m_ui.GetText(IDC_START), "CONNECT");
+            EXPECT_EQ(m_ui.GetText(IDC_STATUS), "Press CONNECT to establish communication.");
+        }
+        EXPECT_EQ(CountOf("G2023040"), 0); // no labels were asked for
+        EXPECT_TRUE(m_ui.m_results.empty());
+    }
+}
+
+TEST_F(Sequencer, PowerOutsideTheMeasuringRange) {
+    // Over range ends the test normally with the points so far; under range offers CONNECT.
+    WriteDefinition("Test", DefinitionText(kSegments));
+    m_model.Config().m_fOverLimit = -28.5f;
+    OpenReady();
+    StartAndRun();
+    EXPECT_EQ(m_ui.BoxTexts(), std::vector<std::string>{"Measured power too high.  Consider inserting "
+                                                        "attenuation in front of KVAX 7100 Reciever Input."});
+    EXPECT_EQ(m_ui.m_results, std::vector<int>{IDOK});
+    EXPECT_EQ(m_pDoc->m_nCount, 2);
+    EXPECT_EQ(Tail(Commands(), 3), (std::vector<std::string>{"RF510", "A031F0000", "Q"}));
+
+    ResetCase();
+    WriteDefinition("Test", DefinitionText(kSegments));
+    m_model.Config().m_fUnderLimit = -29.5f;
+    OpenReady();
+    m_pDialog->OnStart();
+    RunUntil([this] { return !m_ui.m_boxes.empty(); });
+    m_loop.AdvanceBy(60000);
+    EXPECT_EQ(m_ui.BoxTexts(), std::vector<std::string>{"Measured power under range.  Check connections."});
+    EXPECT_EQ(m_pDialog->m_nPhase, CPwrSweep::NeedConnect);
+    EXPECT_EQ(m_ui.GetText(IDC_START), "CONNECT");
+    EXPECT_FALSE(m_pDialog->m_bRunning);
+    EXPECT_TRUE(m_ui.m_results.empty());
+    EXPECT_EQ(m_pDoc->m_nCount, 0);
+}
+
+TEST_F(Sequencer, NoiseFloorReplyToTheRangeCommand) {
+    WriteDefinition("Test", DefinitionText(kSegments));
+    m_model.Config().m_bHReplyN = true;
+    m_model.Config().m_nNFloor = 0x32;
+    OpenReady();
+    StartAndRun();
+    EXPECT_FLOAT_EQ(m_pDoc->m_fFloor, 5.0f);
+    EXPECT_EQ(m_pDoc->m_nCount, 7);
+    EXPECT_EQ(std::find(m_ui.m_statusHistory.begin(), m_ui.m_statusHistory.end(), "Sweeping..."),
+              m_ui.m_statusHistory.end());
+    EXPECT_EQ(m_ui.m_results, std::vector<int>{IDOK});
+}
+
+TEST_F(Sequencer, NotchOnTheEdgeOfTheRangeIsRefused) {
+    for (const char* notch : {"5 MHz", "42 MHz"}) {
+        SCOPED_TRACE(notch);
+        ResetCase();
+        m_model.Config().m_strNotchLabels[0] = notch;
+        WriteDefinition("Test", DefinitionText(kSegments));
+        OpenReady();
+        m_pDialog->OnStart();
+        m_loop.AdvanceBy(60000);
+        EXPECT_EQ(m_ui.BoxTexts(), std::vector<std::string>{"Selected notch must be inside the frequency range."});
+        EXPECT_TRUE(m_ui.IsEnabled(IDC_START));
+        EXPECT_FALSE(m_pDialog->m_bRunning);
+        EXPECT_EQ(Commands().back(), "G2027040"); // no range command
+        EXPECT_TRUE(m_ui.m_results.empty());
+    }
+}
+
+TEST_F(Sequencer, UnattendedRunStartsByItself) {
+    const struct {
+        int range, notch;
+        const char* notes;
+        std::vector<std::string> tail;
+        int points;
+    } cases[] = {
+        {2, 2, "Range 5:65 MHz Notch 40 MHz", {"A031F0000", "Q"}, 7},
+        // A notch outside the range: the instrument is finished and the dialog closes with OK.
+        {1, 4, "Range 5:42 MHz Notch 520 MHz", {"G2027040", "Q"}, 0},
+        // Numbers the instrument does not have are refused the same way.
+        {7, 1, "Range  Notch 20 MHz", {"G2027040", "Q"}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.notes);
+        ResetCase();
+        Program().m_bUnattended = true;
+        Program().m_nUnattendedRange = c.range;
+        Program().m_nUnattendedNotch = c.notch;
+        WriteDefinition("Test", DefinitionText(kSegments));
+        m_ui.SetText(IDC_NOTES, "typed before");
+        Open();
+        ASSERT_TRUE(RunUntilClosed());
+        EXPECT_EQ(m_ui.m_results, std::vector<int>{IDOK});
+        EXPECT_TRUE(m_ui.m_boxes.empty());
+        EXPECT_EQ(Tail(Commands(), c.tail.size()), c.tail);
+        EXPECT_EQ(m_pDoc->m_nCount, c.points);
+        EXPECT_EQ(m_pDoc->m_strNotes, c.notes);
+        if (c.points > 0) {
+            EXPECT_EQ(CountOf(Format("H%d%d0", c.range, c.notch)), 1);
+        }
+    }
+}
+
+TEST_F(Sequencer, ProgressOfASweepLongerThanTheBarsRange) {
+    WriteDefinition("Test", DefinitionText({{-60.0f, -10.0f, 0.001f}}));
+    m_model.Config().m_nMeasureDelayMs = 10; // so that the loop can stop in the sweep
+    OpenReady();
+    m_pDialog->OnStart();
+    RunUntil([this] { return m_pDoc->m_nCount == 6; });
+    const int total = m_pDialog->m_pSetup->m_nTotalSteps;
+    ASSERT_GT(total, 32767);
+    EXPECT_EQ(m_ui.m_nProgressLower, 0);
+    EXPECT_LE(m_ui.m_nProgressUpper, 32767);
+    EXPECT_GE(m_ui.m_nProgressUpper * m_pDialog->m_nProgressScale, total);
+    EXPECT_EQ(m_ui.m_nProgressPos, 6 / m_pDialog->m_nProgressScale);
+    EXPECT_GT(m_ui.m_nProgressPos, 0);
+    m_pDialog->OnCancel();
+    ASSERT_TRUE(RunUntilClosed());
+}
+
+TEST_F(Sequencer, DocumentThatCannotGrowEndsTheSweepWithItsPoints) {
+    WriteDefinition("Test", DefinitionText({{-50.0f, 19.0f, 0.5f}})); // 139 steps
+    OpenReady();
+    {
+        // The point storage grows by 64 points of 16 bytes: the third block (3072 bytes, a
+        // size no doubling vector or string of the test asks for) cannot be had.
+        ScopedFailingAllocation failing(static_cast<std::size_t>(3 * CVorlaneDoc::kGrowBy) *
+                                        sizeof(MeasurementPoint));
+        StartAndRun();
+    }
+    const int kept = 2 * CVorlaneDoc::kGrowBy;
+    EXPECT_EQ(m_ui.m_results, std::vector<int>{IDOK});
+    EXPECT_EQ(m_pDoc->m_nCount, kept);
+    EXPECT_EQ(Levels().size(), static_cast<std::size_t>(kept + 1));
+    EXPECT_FLOAT_EQ(m_pDoc->m_pPoints[static_cast<std::size_t>(kept - 1)].input, 13.5f);
+    EXPECT_EQ(m_ui.GetText(IDC_STATUS), "Test complete.");
+    EXPECT_EQ(Tail(Commands(), 2), (std::vector<std::string>{"A031F0000", "Q"}));
+}
+
+} // namespace

@@ -1,0 +1,52 @@
+// One whole sweep through the real serial driver against kvax-sim on a pseudo-terminal at
+// 9600 baud. Real time: the bounds are generous, the definition short.
+
+#include "SweepFixture.h"
+#include "comm/SimProcess.h"
+
+namespace {
+
+class SerialSweep : public SweepFixture {
+protected:
+    TestEventLoop m_realLoop{true}; // installed over the fixture's virtual loop
+};
+
+TEST_F(SerialSweep, SweepThroughTheDriverRecordsWhatTheDeviceModelPredicts) {
+    SimProcess sim({"--baud", "9600", "--delay", "20", "--temps", "250,260,270,280,290,300"});
+    ASSERT_TRUE(sim.Ready());
+    WriteProfileString("Communication", "Com1", sim.Link());
+    WriteProfileInt("Communication", "Port", 1);
+    WriteProfileInt("Sweep", "Temps", 1);
+    WriteDefinition("Test", DefinitionText({{-30.0f, -28.0f, 1.0f}, {-25.5f, -25.0f, 0.5f}}));
+
+    CreateCommObjects(kNoWindow);
+    m_pDialog = std::make_unique<CPwrSweep>(m_ui);
+    m_pDialog->m_pDoc = m_pDoc.get();
+    m_pDialog->OnInitDialog();
+    ASSERT_TRUE(m_realLoop.RunUntil([this] { return m_pDialog->m_nPhase == CPwrSweep::Ready &&
+                                                    m_ui.IsEnabled(IDC_START); }, 30000))
+        << m_ui.GetText(IDC_STATUS);
+    m_pDialog->OnStart();
+    ASSERT_TRUE(m_realLoop.RunUntil([this] { return m_pDialog->GetResult() != 0; }, 60000))
+        << m_ui.GetText(IDC_STATUS);
+
+    EXPECT_EQ(m_ui.m_results, std::vector<int>{IDOK});
+    EXPECT_TRUE(m_ui.m_boxes.empty());
+    // The simulator's device model with its defaults, as the in-process model computes it.
+    const int levels[] = {-3000, -2900, -2800, -2550, -2500};
+    ASSERT_EQ(m_pDoc->m_nCount, 5);
+    for (int i = 0; i < 5; ++i) {
+        const Reading r = PredictedReading(InstrumentConfig{}, levels[i]);
+        const MeasurementPoint& p = m_pDoc->m_pPoints[static_cast<size_t>(i)];
+        EXPECT_EQ(p.input, static_cast<float>(levels[i]) / 100.0f) << i;
+        EXPECT_EQ(p.carrier, static_cast<float>(r.carrier) / 100.0f) << i;
+        EXPECT_EQ(p.noise, static_cast<float>(r.noise) / 100.0f) << i;
+        EXPECT_EQ(p.npr, static_cast<float>(r.npr) / 100.0f) << i;
+        const TemperatureRecord& t = m_pDoc->m_pTemps[static_cast<size_t>(i)];
+        EXPECT_EQ(t.NsTmp, 250);
+        EXPECT_EQ(t.RxComp, 300);
+    }
+    EXPECT_EQ(GetProfileString("Options", "Range1"), "5:42 MHz");
+}
+
+} // namespace
