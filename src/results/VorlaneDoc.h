@@ -51,8 +51,9 @@ public:
     // Forgets the points; the storage and its capacity stay.
     void ClearPoints();
     bool HasTemperatures() const { return !m_pTemps.empty(); }
-    // Makes room for exactly `count` points (never less than the current capacity is kept),
-    // zero-filling new entries. False when the storage cannot be made.
+    // Grows the storage (and the temperature storage, when there is one) to exactly `count`
+    // entries when it holds fewer, zero-filling the new ones; never shrinks it. False, with
+    // nothing changed, when the storage cannot be had.
     bool Reserve(int count);
 
     float GetNpr(int i) const { return m_pPoints[static_cast<size_t>(i)].npr; }
