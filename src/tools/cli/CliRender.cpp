@@ -22,6 +22,9 @@
 #include "results/VorlaneDoc.h"
 
 #include <QGuiApplication>
+
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QImage>
 #include <QMarginsF>
 #include <QPageLayout>
@@ -187,6 +190,13 @@ int RunRender(const std::vector<std::string>& args) {
 
     // Fonts need the GUI application; no display is needed.
     if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Without a runtime directory Qt writes a warning to standard error, which would break the
+    // one-line messages of this command: provide the one Qt would fall back to.
+    if (std::getenv("XDG_RUNTIME_DIR") == nullptr) {
+        std::string runtime = "/tmp/runtime-" + std::to_string(getuid());
+        mkdir(runtime.c_str(), 0700);
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    }
     static int argc = 1;
     static char name[] = "vorlane-cli";
     static char* argv[] = {name, nullptr};
