@@ -1,6 +1,7 @@
 #include "platform/TestEventLoop.h"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 
 TestEventLoop::TestEventLoop(bool realTime)
@@ -67,9 +68,12 @@ bool TestEventLoop::KillTimer(WindowHandle window, unsigned id) {
 }
 
 unsigned TestEventLoop::SetCallbackTimer(unsigned milliseconds, TimerCallback callback) {
-    unsigned id = m_nNextCallbackTimer++;
-    if (m_nNextCallbackTimer == 0) {
-        m_nNextCallbackTimer = 1;
+    // Ids are unique across loops: the serial ports' timer table outlives a test's loop, and
+    // an id handed out again could match a slot left from an earlier test.
+    static std::atomic<unsigned> nextId{1};
+    unsigned id = nextId++;
+    if (id == 0) {
+        id = nextId++;
     }
     // A callback timer with 0 ms is due at once (at the next idle run); its repetitions come at
     // least 1 ms apart so that a timer nobody kills cannot hold the loop.

@@ -98,7 +98,6 @@ private:
     // Timers are touched only on the loop's thread. Key: (window, id); callback timers use
     // window kNoWindow and their own id.
     std::map<std::pair<WindowHandle, unsigned>, Timer> m_timers;
-    unsigned m_nNextCallbackTimer = 1;
     std::uint64_t m_nTimerSequence = 0;
     EventLoop* m_pPrevious = nullptr;
 };
