@@ -108,42 +108,11 @@ void PrintJson(const CNprSetup& s) {
 }
 
 int RunPlan(const std::vector<std::string>& args) {
-    std::string path;
-    bool json = false;
-    if (!ParseFileArguments(args, path, json)) {
-        return CliUsageError(kPlan);
-    }
-    CNprSetup setup;
-    if (!LoadPlan(path, setup)) {
-        return 1;
-    }
-    if (json) {
-        PrintJson(setup);
-    } else {
-        PrintText(setup);
-    }
-    return 0;
+    return RunShowCommand<CNprSetup>(args, kPlan, &LoadPlan, &PrintJson, &PrintText);
 }
 
 int RunPlanConvert(const std::vector<std::string>& args) {
-    std::string in;
-    std::string out;
-    if (!ParseInOutArguments(args, in, out)) {
-        return CliUsageError(kPlanConvert);
-    }
-    if (IsSameFile(in, out)) {
-        std::fprintf(stderr, "vorlane-cli: %s is the input file; write the converted file "
-                             "elsewhere\n", out.c_str());
-        return CliUsageError(kPlanConvert);
-    }
-    CNprSetup setup;
-    if (!LoadPlan(in, setup)) {
-        return 1;
-    }
-    if (!SaveSetupFile(out, setup)) {
-        return CliInputError("cannot write " + out);
-    }
-    return 0;
+    return RunConvertCommand<CNprSetup>(args, kPlanConvert, &LoadPlan, &SaveSetupFile);
 }
 
 } // namespace

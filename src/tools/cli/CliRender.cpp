@@ -22,9 +22,6 @@
 #include "results/VorlaneDoc.h"
 
 #include <QGuiApplication>
-
-#include <sys/stat.h>
-#include <unistd.h>
 #include <QImage>
 #include <QMarginsF>
 #include <QPageLayout>
@@ -36,6 +33,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -106,18 +105,6 @@ bool ParseRenderArguments(const std::vector<std::string>& args, RenderOptions& o
     return static_cast<int>(o.overlays.size()) <= CVorlaneView::kMaxOverlays;
 }
 
-bool LoadResults(const std::string& path, CVorlaneDoc& doc) {
-    bool recognised = false;
-    if (!OpenResultsFile(path, doc, &recognised)) {
-        CliInputError("cannot read " + path);
-        return false;
-    }
-    if (!recognised) {
-        CliInputError(path + " is not a results file (its first line has no \"Version\")");
-        return false;
-    }
-    return true;
-}
 
 // The window of the page: a fixed client area that never scrolls.
 class PageHost : public ReportViewHost {
@@ -179,11 +166,11 @@ int RunRender(const std::vector<std::string>& args) {
     if (!ParseRenderArguments(args, o)) return CliUsageError(kRender);
 
     CVorlaneDoc doc;
-    if (!LoadResults(o.results, doc)) return 1;
+    if (!LoadResultsForCli(o.results, doc)) return 1;
     std::vector<std::unique_ptr<CVorlaneDoc>> overlays;
     for (const std::string& path : o.overlays) {
         overlays.push_back(std::make_unique<CVorlaneDoc>());
-        if (!LoadResults(path, *overlays.back())) return 1;
+        if (!LoadResultsForCli(path, *overlays.back())) return 1;
     }
     if (o.table) doc.m_nViewMode = 1;
     if (o.carrier) doc.m_nViewMode = 2;

@@ -21,20 +21,6 @@ const CliCommand kConvert{"convert", "IN.txt OUT.txt", &RunConvert};
 const bool analyseRegistered = RegisterCliCommand(kAnalyse);
 const bool convertRegistered = RegisterCliCommand(kConvert);
 
-// Reads a results file; on failure prints the one-line message and returns false.
-bool LoadResults(const std::string& path, CVorlaneDoc& doc) {
-    bool recognised = false;
-    if (!OpenResultsFile(path, doc, &recognised)) {
-        CliInputError("cannot read " + path);
-        return false;
-    }
-    if (!recognised) {
-        CliInputError(path + " is not a results file (its first line has no \"Version\")");
-        return false;
-    }
-    return true;
-}
-
 double D(float f) { return static_cast<double>(f); }
 
 // A passing-range end in the document's units, or "none" for the sentinels +-32000.
@@ -124,43 +110,11 @@ void PrintJson(const CVorlaneDoc& doc) {
 }
 
 int RunAnalyse(const std::vector<std::string>& args) {
-    std::string path;
-    bool json = false;
-    if (!ParseFileArguments(args, path, json)) {
-        return CliUsageError(kAnalyse);
-    }
-    CVorlaneDoc doc;
-    if (!LoadResults(path, doc)) {
-        return 1;
-    }
-    if (json) {
-        PrintJson(doc);
-    } else {
-        PrintText(doc);
-    }
-    return 0;
+    return RunShowCommand<CVorlaneDoc>(args, kAnalyse, &LoadResultsForCli, &PrintJson, &PrintText);
 }
 
 int RunConvert(const std::vector<std::string>& args) {
-    std::string in;
-    std::string out;
-    if (!ParseInOutArguments(args, in, out)) {
-        return CliUsageError(kConvert);
-    }
-    // The input is never written: converting onto itself is refused as a usage error.
-    if (IsSameFile(in, out)) {
-        std::fprintf(stderr, "vorlane-cli: %s is the input file; write the converted file "
-                             "elsewhere\n", out.c_str());
-        return CliUsageError(kConvert);
-    }
-    CVorlaneDoc doc;
-    if (!LoadResults(in, doc)) {
-        return 1;
-    }
-    if (!SaveResultsFile(out, doc)) {
-        return CliInputError("cannot write " + out);
-    }
-    return 0;
+    return RunConvertCommand<CVorlaneDoc>(args, kConvert, &LoadResultsForCli, &SaveResultsFile);
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 #include "CliSupport.h"
 
+#include "results/ResultsFile.h"
+#include "results/VorlaneDoc.h"
+
 #include <cstdio>
 #include <sys/stat.h>
 
@@ -49,4 +52,17 @@ bool IsSameFile(const std::string& a, const std::string& b) {
 int CliInputError(const std::string& message) {
     std::fprintf(stderr, "vorlane-cli: %s\n", message.c_str());
     return 1;
+}
+
+bool LoadResultsForCli(const std::string& path, CVorlaneDoc& doc) {
+    bool recognised = false;
+    if (!OpenResultsFile(path, doc, &recognised)) {
+        CliInputError("cannot read " + path);
+        return false;
+    }
+    if (!recognised) {
+        CliInputError(path + " is not a results file (its first line has no \"Version\")");
+        return false;
+    }
+    return true;
 }
