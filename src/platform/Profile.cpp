@@ -1,15 +1,11 @@
 #include "platform/Profile.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/Text.h"
 
-#include <cerrno>
-#include <climits>
 #include <cstdio>
-#include <cstdlib>
-#include <fcntl.h>
 #include <fstream>
 #include <sstream>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -113,53 +109,6 @@ bool FindValue(const std::string& file, std::string_view section, std::string_vi
         }
     }
     return false;
-}
-
-bool WriteAtomically(const std::string& file, const std::string& data) {
-    // Write through a symbolic link to the file it names, so that the link survives.
-    std::string target = file;
-    if (char* real = realpath(file.c_str(), nullptr)) {
-        target = real;
-        std::free(real);
-    }
-    std::string tmpl = target + ".XXXXXX";
-    std::vector<char> name(tmpl.begin(), tmpl.end());
-    name.push_back('\0');
-    int fd = mkstemp(name.data());
-    if (fd < 0) {
-        return false;
-    }
-    struct stat st {};
-    if (stat(target.c_str(), &st) == 0) {
-        fchmod(fd, st.st_mode & 07777);
-    } else {
-        mode_t mask = umask(0);
-        umask(mask);
-        fchmod(fd, 0666 & ~mask);
-    }
-    size_t done = 0;
-    bool ok = true;
-    while (done < data.size()) {
-        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            ok = false;
-            break;
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (::close(fd) != 0) {
-        ok = false;
-    }
-    if (ok && std::rename(name.data(), target.c_str()) != 0) {
-        ok = false;
-    }
-    if (!ok) {
-        std::remove(name.data());
-    }
-    return ok;
 }
 
 } // namespace
@@ -294,7 +243,7 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key,
         data += line.text;
         data += line.end;
     }
-    return WriteAtomically(file, data);
+    return WriteFileAtomically(file, data);
 }
 
 void SetProfileFileName(std::string path) { g_profileFile = std::move(path); }

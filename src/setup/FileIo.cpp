@@ -1,12 +1,8 @@
 #include "setup/FileIo.h"
 
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 bool ReadFileBytes(const std::string& path, std::string& bytes) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -39,69 +35,4 @@ bool ReadFileBytes(const std::string& path, std::string& bytes) {
         bytes = std::move(data);
     }
     return ok;
-}
-
-AtomicFileWriter::AtomicFileWriter(const std::string& path) : m_strTarget(path) {
-    if (char* real = realpath(path.c_str(), nullptr)) {
-        m_strTarget = real;
-        std::free(real);
-    }
-    std::string pattern = m_strTarget + ".XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    m_nFd = mkostemp(name.data(), O_CLOEXEC);
-    if (m_nFd < 0) {
-        return;
-    }
-    m_strTemp = name.data();
-    struct stat st {};
-    if (::stat(m_strTarget.c_str(), &st) == 0) {
-        ::fchmod(m_nFd, st.st_mode & 07777);
-    } else {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(m_nFd, 0666 & ~mask);
-    }
-}
-
-AtomicFileWriter::~AtomicFileWriter() {
-    if (m_nFd >= 0) {
-        ::close(m_nFd);
-    }
-    if (!m_bCommitted && !m_strTemp.empty()) {
-        std::remove(m_strTemp.c_str());
-    }
-}
-
-bool AtomicFileWriter::Commit(const std::string& bytes) {
-    if (m_nFd < 0 || m_bCommitted) {
-        return false;
-    }
-    size_t done = 0;
-    bool ok = true;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(m_nFd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            ok = false;
-            break;
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (::close(m_nFd) != 0) {
-        ok = false;
-    }
-    m_nFd = -1;
-    if (ok && std::rename(m_strTemp.c_str(), m_strTarget.c_str()) != 0) {
-        ok = false;
-    }
-    m_bCommitted = ok;
-    return ok;
-}
-
-bool WriteFileAtomically(const std::string& path, const std::string& bytes) {
-    AtomicFileWriter writer(path);
-    return writer.IsOpen() && writer.Commit(bytes);
 }
