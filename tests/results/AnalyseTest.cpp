@@ -1,5 +1,5 @@
 #include "results/VorlaneDoc.h"
-#include "ResultsTestSupport.h"
+#include "support/SettingsFixture.h"
 
 #include <cmath>
 #include <limits>
@@ -147,7 +147,7 @@ TEST(Analyse, WithoutPointsOnlyTheIndicesAndExtremesChange) {
     EXPECT_TRUE(doc.m_bPass);
 }
 
-using VorlaneDoc = ResultsSettingsTest;
+using VorlaneDoc = SettingsTest;
 
 TEST_F(VorlaneDoc, ConstructionValues) {
     CVorlaneDoc doc;

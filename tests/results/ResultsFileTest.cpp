@@ -1,5 +1,5 @@
 #include "results/ResultsFile.h"
-#include "ResultsTestSupport.h"
+#include "support/SettingsFixture.h"
 
 #include <filesystem>
 
@@ -18,7 +18,7 @@ bool ReadText(CVorlaneDoc& doc, const std::string& text, const std::string& path
     return doc.Serialize(ar);
 }
 
-using ResultsFile = ResultsSettingsTest;
+using ResultsFile = SettingsTest;
 
 TEST_F(ResultsFile, WritesVersion6ByteForByte) {
     CVorlaneDoc doc;

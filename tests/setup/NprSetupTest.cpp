@@ -2,7 +2,7 @@
 #include "setup/NprSetup.h"
 #include "setup/PowerUnits.h"
 #include "setup/SetupFile.h"
-#include "SetupTestSupport.h"
+#include "support/SettingsFixture.h"
 
 #include <cmath>
 
