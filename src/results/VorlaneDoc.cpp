@@ -117,7 +117,8 @@ std::string CVorlaneDoc::GetDisplayName() const {
     return sep == std::string::npos ? m_strFileName : m_strFileName.substr(sep + 1);
 }
 
-// The input power at which the straight line through points a and b reaches the spec limit.
+// The input power at which the straight line through points a and b reaches the acceptable
+// NPR (SpecLimit).
 // The NPR and input differences are rounded to float, the rest is computed in double and the
 // result rounded to float.
 float CVorlaneDoc::Interpolate(int a, int b) const {

@@ -378,7 +378,7 @@ TEST_F(Cli, ReadsTheSettingsBesideTheProgram) {
                                "[Options]\r\nRange1=10:100 MHz\r\n");
     CliResult r = Run({"analyse", RESULTS_FIXTURES "v1.txt", "--json"});
     ASSERT_EQ(r.status, 0) << r.err;
-    // Version 1: the spec limit is the setting as an integer; the slope threshold is 2.50.
+    // Version 1: SpecLimit is the setting read as an integer; the slope threshold is 2.50.
     EXPECT_NE(r.out.find("\"minimum\": 2, \"maximum\": 2"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("\"min_passing\": -31.666666"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("\"spec_limit\": 40,"), std::string::npos) << r.out;
