@@ -12,19 +12,14 @@
 #include "platform/Profile.h"
 #include "platform/TestEventLoop.h"
 #include "platform/Text.h"
+#include "support/SimProcess.h"
+#include "support/TempDir.h"
 
-#include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <chrono>
 #include <string>
-#include <thread>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 int main(int argc, char** argv) {
     int count = 300;
@@ -38,25 +33,11 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    char dirTemplate[] = "/tmp/comm-bench-XXXXXX";
-    if (::mkdtemp(dirTemplate) == nullptr) return 1;
-    const std::string dir = dirTemplate;
-    const std::string link = dir + "/kvax";
-    const std::string ini = dir + "/Vorlane.ini";
-
+    TempDir dir;
+    const std::string ini = dir.Path("Vorlane.ini");
     std::string baudText = Format("%u", baud);
-    pid_t sim = ::fork();
-    if (sim == 0) {
-        int devnull = ::open("/dev/null", O_WRONLY);
-        if (devnull >= 0) ::dup2(devnull, STDOUT_FILENO);
-        ::execl(KVAX_SIM_PATH, KVAX_SIM_PATH, "--link", link.c_str(), "--baud", baudText.c_str(),
-                static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    struct stat st{};
-    for (int i = 0; i < 500 && ::lstat(link.c_str(), &st) != 0; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    SimProcess sim({"--baud", baudText});
+    const std::string& link = sim.Link();
 
     int status = 1;
     {
@@ -113,9 +94,5 @@ int main(int argc, char** argv) {
         }
         DestroyCommObjects();
     }
-    ::kill(sim, SIGTERM);
-    ::waitpid(sim, nullptr, 0);
-    ::unlink(ini.c_str());
-    ::rmdir(dir.c_str());
     return status;
 }

@@ -15,10 +15,11 @@
 #include "platform/TestEventLoop.h"
 #include "platform/Text.h"
 #include "results/VorlaneDoc.h"
+#include "support/SimProcess.h"
+#include "support/TempDir.h"
 #include "sweep/PwrSweep.h"
 
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,10 +28,6 @@
 #include <string>
 #include <thread>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -114,37 +111,24 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    char dirTemplate[] = "/tmp/sweep-bench-XXXXXX";
-    if (::mkdtemp(dirTemplate) == nullptr) return 1;
-    const std::string dir = dirTemplate;
-    const std::string link = dir + "/kvax";
+    TempDir tempDir;
+    const std::string dir = tempDir.Dir();
     const std::string baudText = Format("%u", baud);
-
-    pid_t sim = ::fork();
-    if (sim == 0) {
-        int devnull = ::open("/dev/null", O_WRONLY);
-        if (devnull >= 0) ::dup2(devnull, STDOUT_FILENO);
-        ::execl(KVAX_SIM_PATH, KVAX_SIM_PATH, "--link", link.c_str(), "--baud", baudText.c_str(),
-                "--delay", "0", static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    struct stat st{};
-    for (int i = 0; i < 500 && ::lstat(link.c_str(), &st) != 0; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    SimProcess sim({"--baud", baudText, "--delay", "0"});
+    const std::string& link = sim.Link();
 
     // 200 steps of 0.1 dB from -30.0 dBm.
-    std::filesystem::create_directories(dir + "/Plans");
-    std::ofstream(dir + "/Plans/Bench.swp", std::ios::binary)
+    std::filesystem::create_directories(dir + "Plans");
+    std::ofstream(dir + "Plans/Bench.swp", std::ios::binary)
         << "Version=4\r\nTitle=Bench\r\nSpecLimit=35.0\r\nRangeLimit=12.0\r\nGraphMin=5.00\r\n"
            "GraphMax=45.00\r\nXMin=-30.00\r\nXMax=-10.10\r\nAuto=1\r\nUnits=dBm\r\n"
            "FreqRange=5:42 MHz\r\nNotchFreq=20 MHz\r\nSegments=1\r\nMin\tMax\tStep\r\n"
            "-30.00\t-10.10\t0.10\r\n";
     ProgramValues& program = Program();
-    program.m_strInstallDir = dir + "/";
-    program.m_strPlansDir = dir + "/Plans/";
+    program.m_strInstallDir = dir;
+    program.m_strPlansDir = dir + "Plans/";
     program.m_strListName = "Bench";
-    SetProfileFileName(dir + "/Vorlane.ini");
+    SetProfileFileName(dir + "Vorlane.ini");
     WriteProfileString("Communication", "Com1", link);
     WriteProfileInt("Communication", "Port", 1);
     WriteProfileString("Communication", "Baud", baudText);
@@ -167,9 +151,5 @@ int main(int argc, char** argv) {
         std::printf("best ratio: %.3f (target 0.70)\n", best);
     }
 
-    ::kill(sim, SIGTERM);
-    ::waitpid(sim, nullptr, 0);
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
     return status;
 }

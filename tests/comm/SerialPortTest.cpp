@@ -2,7 +2,7 @@
 // own. These are the only tests that run on real time; their bounds are generous.
 
 #include "LinkOwner.h"
-#include "SimProcess.h"
+#include "support/SimProcess.h"
 #include "support/TempDir.h"
 
 #include "comm/CommObjects.h"

@@ -2,7 +2,7 @@
 // 9600 baud. Real time: the bounds are generous, the definition short.
 
 #include "SweepFixture.h"
-#include "comm/SimProcess.h"
+#include "support/SimProcess.h"
 
 namespace {
 

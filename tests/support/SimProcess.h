@@ -1,6 +1,7 @@
 #pragma once
-// kvax-sim started from its build path for one test, on a link of the test's own temporary
-// directory, and always stopped (SIGTERM, then reaped) when the object goes.
+// kvax-sim started from its build path (KVAX_SIM_PATH) for one test or benchmark, on a link in
+// a temporary directory of its own, and always stopped (SIGTERM, then reaped) when the object
+// goes.
 
 #include "support/TempDir.h"
 
