@@ -221,20 +221,5 @@ bool SaveResultsFile(const std::string& path, CVorlaneDoc& doc) {
 }
 
 bool OpenResultsFile(const std::string& path, CVorlaneDoc& doc, bool* recognised) {
-    std::string bytes;
-    if (!ReadFileBytes(path, bytes)) {
-        return false;
-    }
-    if (recognised) {
-        *recognised = false;
-    }
-    if (bytes.empty()) {
-        return true; // the framework opens an empty file as an empty document
-    }
-    LineArchive ar = LineArchive::ForLoading(std::move(bytes), path);
-    bool ok = doc.Serialize(ar);
-    if (recognised) {
-        *recognised = ok;
-    }
-    return true;
+    return OpenDocumentFile(path, doc, recognised);
 }

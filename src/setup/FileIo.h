@@ -2,6 +2,7 @@
 // Whole-file reads for the documents' files; their writes go through platform/AtomicFile.h.
 
 #include "platform/AtomicFile.h"
+#include "setup/LineArchive.h"
 
 #include <cstddef>
 #include <string>
@@ -13,3 +14,26 @@ constexpr std::size_t kMaxDocumentFileBytes = std::size_t{256} << 20;
 // Reads a whole file. False when it cannot be opened or read (a directory, no permission, ...)
 // or is larger than kMaxDocumentFileBytes.
 bool ReadFileBytes(const std::string& path, std::string& bytes);
+
+// Opens a document file as the document framework does: an empty file leaves the document as
+// constructed (its reader is not called); otherwise Serialize reads it. False when the file
+// cannot be read; `recognised`, when given, tells whether the reader accepted the first line.
+template <typename Doc>
+bool OpenDocumentFile(const std::string& path, Doc& doc, bool* recognised) {
+    std::string bytes;
+    if (!ReadFileBytes(path, bytes)) {
+        return false;
+    }
+    if (recognised) {
+        *recognised = false;
+    }
+    if (bytes.empty()) {
+        return true;
+    }
+    LineArchive ar = LineArchive::ForLoading(std::move(bytes), path);
+    const bool ok = doc.Serialize(ar);
+    if (recognised) {
+        *recognised = ok;
+    }
+    return true;
+}

@@ -3,22 +3,7 @@
 #include "setup/FileIo.h"
 
 bool LoadSetupFile(const std::string& path, CNprSetup& setup, bool* recognised) {
-    std::string bytes;
-    if (!ReadFileBytes(path, bytes)) {
-        return false;
-    }
-    if (recognised) {
-        *recognised = false;
-    }
-    if (bytes.empty()) {
-        return true;
-    }
-    LineArchive ar = LineArchive::ForLoading(std::move(bytes), path);
-    bool ok = setup.Serialize(ar);
-    if (recognised) {
-        *recognised = ok;
-    }
-    return true;
+    return OpenDocumentFile(path, setup, recognised);
 }
 
 bool SaveSetupFile(const std::string& path, CNprSetup& setup) {
