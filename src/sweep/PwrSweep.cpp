@@ -197,79 +197,57 @@ void CPwrSweep::LoadSetup() {
     SelectNotchButton();
 }
 
-void CPwrSweep::SelectRangeButton() {
-    const int remembered = m_nRange;
-    for (int id : kRangeButtons) {
+void CPwrSweep::SelectButton(const int (&buttons)[4], int& choice, int unattended,
+                             const std::string& definitionText,
+                             std::string (CInstrument::*label)(int) const) {
+    const int remembered = choice;
+    for (int id : buttons) {
         m_controls.SetCheck(id, false);
     }
     const CInstrument* instrument = Instrument();
-    if (Program().m_nUnattendedRange > 0) {
-        m_nRange = Program().m_nUnattendedRange;
+    if (unattended > 0) {
+        choice = unattended;
     } else if (m_pSetup) {
-        const std::string wanted = Trimmed(m_pSetup->GetFreqRange());
-        m_nRange = remembered;
+        const std::string wanted = Trimmed(definitionText);
+        choice = remembered;
         for (int i = 1; i <= 4; ++i) {
-            const std::string label = instrument ? instrument->RangeLabel(i) : std::string();
-            if (wanted == Trimmed(label)) {
-                m_nRange = i;
+            if (wanted == Trimmed(instrument ? (instrument->*label)(i) : std::string())) {
+                choice = i;
                 break;
             }
         }
     }
-    if (m_nRange >= 1 && m_nRange <= 4) {
-        m_controls.SetCheck(kRangeButtons[m_nRange - 1], true);
+    if (choice >= 1 && choice <= 4) {
+        m_controls.SetCheck(buttons[choice - 1], true);
     }
+}
+
+void CPwrSweep::SelectRangeButton() {
+    SelectButton(kRangeButtons, m_nRange, Program().m_nUnattendedRange,
+                 m_pSetup ? m_pSetup->GetFreqRange() : std::string(), &CInstrument::RangeLabel);
 }
 
 void CPwrSweep::SelectNotchButton() {
-    const int remembered = m_nNotch;
-    for (int id : kNotchButtons) {
-        m_controls.SetCheck(id, false);
-    }
-    const CInstrument* instrument = Instrument();
-    if (Program().m_nUnattendedNotch > 0) {
-        m_nNotch = Program().m_nUnattendedNotch;
-    } else if (m_pSetup) {
-        const std::string wanted = Trimmed(m_pSetup->GetNotchFreq());
-        m_nNotch = remembered;
-        for (int i = 1; i <= 4; ++i) {
-            const std::string label = instrument ? instrument->NotchLabel(i) : std::string();
-            if (wanted == Trimmed(label)) {
-                m_nNotch = i;
-                break;
-            }
-        }
-    }
-    if (m_nNotch >= 1 && m_nNotch <= 4) {
-        m_controls.SetCheck(kNotchButtons[m_nNotch - 1], true);
-    }
+    SelectButton(kNotchButtons, m_nNotch, Program().m_nUnattendedNotch,
+                 m_pSetup ? m_pSetup->GetNotchFreq() : std::string(), &CInstrument::NotchLabel);
 }
 
-void CPwrSweep::OnRangeButton(int id) {
-    const int number = ButtonNumber(kRangeButtons, id);
+void CPwrSweep::OnButtonOfGroup(const int (&buttons)[4], int id, int& choice) {
+    const int number = ButtonNumber(buttons, id);
     if (number == 0) {
         return;
     }
-    for (int other : kRangeButtons) {
+    for (int other : buttons) {
         if (other != id) {
             m_controls.SetCheck(other, false);
         }
     }
-    m_nRange = number;
+    choice = number;
 }
 
-void CPwrSweep::OnNotchButton(int id) {
-    const int number = ButtonNumber(kNotchButtons, id);
-    if (number == 0) {
-        return;
-    }
-    for (int other : kNotchButtons) {
-        if (other != id) {
-            m_controls.SetCheck(other, false);
-        }
-    }
-    m_nNotch = number;
-}
+void CPwrSweep::OnRangeButton(int id) { OnButtonOfGroup(kRangeButtons, id, m_nRange); }
+
+void CPwrSweep::OnNotchButton(int id) { OnButtonOfGroup(kNotchButtons, id, m_nNotch); }
 
 void CPwrSweep::PrepareRangeNotchButtons() {
     const CInstrument* instrument = Instrument();

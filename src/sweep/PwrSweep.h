@@ -149,6 +149,11 @@ private:
     void EndTest();
     bool NotchInsideRange() const;
     void ShowProgress();
+    // The range and notch groups follow the same rules with their own buttons and texts.
+    void SelectButton(const int (&buttons)[4], int& choice, int unattended,
+                      const std::string& definitionText,
+                      std::string (CInstrument::*label)(int) const);
+    void OnButtonOfGroup(const int (&buttons)[4], int id, int& choice);
 
     // Dialog data exchange: members to controls, and the edits back to members.
     void ShowValues();
