@@ -10,8 +10,8 @@
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    SetProfileFileName("/nonexistent/vorlane-fuzz/Vorlane.ini");
-    CVorlaneDoc doc;
+    const Profile settings("/nonexistent/vorlane-fuzz/Vorlane.ini");
+    CVorlaneDoc doc(settings);
     LineArchive in = LineArchive::ForLoading(
         std::string(reinterpret_cast<const char*>(data), size), "/fuzz/input.txt");
     ReadResults(doc, in);
@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     LineArchive out = LineArchive::ForStoring("/fuzz/output.txt");
     WriteResults(doc, out);
-    CVorlaneDoc again;
+    CVorlaneDoc again(settings);
     LineArchive back = LineArchive::ForLoading(out.Data(), "/fuzz/output.txt");
     ReadResults(again, back);
     return json.empty() ? 1 : 0;

@@ -5,6 +5,7 @@
 
 #include "core/ProgramValues.h"
 #include "core/Startup.h"
+#include "setup/NprSetup.h"
 #include "platform/Profile.h"
 
 #include <cstdio>
@@ -45,18 +46,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::fwrite(data, 1, size, f);
         std::fclose(f);
     }
-    SetProfileFileName(file);
-    Program().m_strInstallDir = scratch.Dir();
+    const Profile settings(file);
+    ProgramValues program;
+    program.m_strInstallDir = scratch.Dir();
+    const Profile options(program.OptionsFileName());
 
     std::string all = GetPrivateProfileString("Paths", "Data", "", file) +
                       GetPrivateProfileString("Options", "Range1", "N/A", file, 64) +
-                      GetProfileString("Graph", "Units", "dBm") + ReadOptionsLabel("Notch1");
-    int sum = GetProfileInt("Communication", "Port", 0) + GetProfileInt("NPR Range", "Limit", 90);
-    volatile float f = GetProfileFloat("Graph", "SpecLimit", 60.0f) + static_cast<float>(sum);
+                      settings.GetProfileString("Graph", "Units", "dBm") +
+                      ReadOptionsLabel(options, "Notch1");
+    int sum = settings.GetProfileInt("Communication", "Port", 0) +
+              settings.GetProfileInt("NPR Range", "Limit", 90);
+    volatile float f =
+        settings.GetProfileFloat("Graph", "SpecLimit", 60.0f) + static_cast<float>(sum);
     (void)f;
-    ReadPathSettings(Program());
+    ReadPathSettings(settings, program);
 
-    WriteProfileString("Previous", "Notes", "fuzz\r\nnote");
-    all += GetProfileString("Previous", "Notes");
+    settings.WriteProfileString("Previous", "Notes", "fuzz\r\nnote");
+    all += settings.GetProfileString("Previous", "Notes");
     return all.empty() ? 1 : 0;
 }

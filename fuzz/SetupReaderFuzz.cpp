@@ -9,8 +9,8 @@
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    SetProfileFileName("/nonexistent/vorlane-fuzz/Vorlane.ini");
-    CNprSetup setup;
+    const Profile settings("/nonexistent/vorlane-fuzz/Vorlane.ini");
+    CNprSetup setup(settings, settings);
     LineArchive in = LineArchive::ForLoading(
         std::string(reinterpret_cast<const char*>(data), size), "/fuzz/input.swp");
     setup.Serialize(in);
@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     LineArchive out = LineArchive::ForStoring("/fuzz/output.swp");
     setup.Serialize(out);
-    CNprSetup again;
+    CNprSetup again(settings, settings);
     LineArchive back = LineArchive::ForLoading(out.Data(), "/fuzz/output.swp");
     again.Serialize(back);
     return 0;

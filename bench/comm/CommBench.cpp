@@ -8,7 +8,7 @@
 //
 // Usage: comm_bench [--count N] [--baud N]
 
-#include "comm/CommObjects.h"
+#include "core/ProgramContext.h"
 #include "platform/Profile.h"
 #include "platform/TestEventLoop.h"
 #include "platform/Text.h"
@@ -42,20 +42,23 @@ int main(int argc, char** argv) {
     int status = 1;
     {
         TestEventLoop loop(true);
-        SetProfileFileName(ini);
-        WriteProfileString("Communication", "Com1", link);
-        WriteProfileString("Communication", "Port", "1");
-        WriteProfileString("Communication", "Baud", baudText);
-        WriteProfileString("Communication", "Timeout", "2000");
+        SpawnProcessLauncher launcher;
+        ProgramContext context(loop, launcher, Profile(ini));
+        const Profile& settings = context.m_settings;
+        settings.WriteProfileString("Communication", "Com1", link);
+        settings.WriteProfileString("Communication", "Port", "1");
+        settings.WriteProfileString("Communication", "Baud", baudText);
+        settings.WriteProfileString("Communication", "Timeout", "2000");
+        CommObjects& comm = context.m_commObjects;
 
         int done = 0;
         int failures = 0;
         int last = 0;
-        MessageWindow owner([&](unsigned message, WPARAM code, LPARAM) {
+        MessageWindow owner(loop, [&](unsigned message, WPARAM code, LPARAM) {
             if (message == WM_COMM_EVENT) {
-                Comm().m_pLink->OnCommEvent(static_cast<unsigned>(code));
+                comm.m_pLink->OnCommEvent(static_cast<unsigned>(code));
             } else if (message == WM_LINK_RESULT) {
-                last = Comm().m_pInstrument->ParseResult(static_cast<unsigned>(code));
+                last = comm.m_pInstrument->ParseResult(static_cast<unsigned>(code));
                 if (last == RSP_LEVEL) {
                     ++done;
                 } else if (last != RSP_IN_PROGRESS && last != RSP_IDENTIFIED) {
@@ -63,8 +66,8 @@ int main(int argc, char** argv) {
                 }
             }
         });
-        CreateCommObjects(owner.Handle());
-        CInstrument& instrument = *Comm().m_pInstrument;
+        CreateCommObjects(context, owner.Handle());
+        CInstrument& instrument = *comm.m_pInstrument;
 
         instrument.Identify();
         bool ready = loop.RunUntil([&] { return last == RSP_IDENTIFIED; }, 10000);
@@ -92,7 +95,7 @@ int main(int argc, char** argv) {
                         baud, limit, rate / limit);
             status = failures == 0 && done == count ? 0 : 1;
         }
-        DestroyCommObjects();
+        DestroyCommObjects(context);
     }
     return status;
 }

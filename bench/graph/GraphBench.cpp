@@ -64,7 +64,7 @@ void AddPoint(CVorlaneDoc& doc, int i, int n, float shift) {
 
 // A sweep of n points across the axis, NPR rising then falling; `shift` moves the curve.
 std::unique_ptr<CVorlaneDoc> MakeDoc(int n, float shift) {
-    auto doc = std::make_unique<CVorlaneDoc>();
+    auto doc = std::make_unique<CVorlaneDoc>(Profile());
     doc->m_fGraphXMin = -50;
     doc->m_fGraphXMax = 20;
     doc->m_fGraphYMin = 0;

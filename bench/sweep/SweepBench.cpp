@@ -10,7 +10,7 @@
 // Usage: sweep_bench [--baud N] [--runs N]
 
 #include "comm/CommObjects.h"
-#include "core/ProgramValues.h"
+#include "core/ProgramContext.h"
 #include "platform/Profile.h"
 #include "platform/TestEventLoop.h"
 #include "platform/Text.h"
@@ -62,19 +62,29 @@ public:
 };
 
 // One sweep; returns the time in seconds from START to the last point, or a negative value.
-double RunSweep() {
+double RunSweep(const std::string& dir, const std::string& link, const std::string& baudText) {
     TestEventLoop loop(true);
+    SpawnProcessLauncher launcher;
+    ProgramContext context(loop, launcher, Profile(dir + "Vorlane.ini"));
+    ProgramValues& program = context.m_values;
+    program.m_strInstallDir = dir;
+    program.m_strPlansDir = dir + "Plans/";
+    program.m_strListName = "Bench";
+    const Profile& settings = context.m_settings;
+    settings.WriteProfileString("Communication", "Com1", link);
+    settings.WriteProfileInt("Communication", "Port", 1);
+    settings.WriteProfileString("Communication", "Baud", baudText);
+
     HeadlessControls controls;
-    CVorlaneDoc doc;
+    CVorlaneDoc doc(settings);
     std::chrono::steady_clock::time_point last;
     doc.AddView([&] {
         if (doc.m_nCount == kSteps) last = std::chrono::steady_clock::now();
     });
-    CreateCommObjects(kNoWindow);
+    CreateCommObjects(context, kNoWindow);
     double seconds = -1.0;
     {
-        CPwrSweep sweep(controls);
-        sweep.m_pDoc = &doc;
+        CPwrSweep sweep(controls, &doc, context);
         sweep.OnInitDialog();
         if (!loop.RunUntil([&] { return sweep.m_nPhase == CPwrSweep::Ready && sweep.m_pSetup; }, 20000)) {
             std::fprintf(stderr, "sweep_bench: the instrument did not get ready\n");
@@ -93,7 +103,7 @@ double RunSweep() {
             }
         }
     }
-    DestroyCommObjects();
+    DestroyCommObjects(context);
     return seconds;
 }
 
@@ -124,20 +134,12 @@ int main(int argc, char** argv) {
            "GraphMax=45.00\r\nXMin=-30.00\r\nXMax=-10.10\r\nAuto=1\r\nUnits=dBm\r\n"
            "FreqRange=5:42 MHz\r\nNotchFreq=20 MHz\r\nSegments=1\r\nMin\tMax\tStep\r\n"
            "-30.00\t-10.10\t0.10\r\n";
-    ProgramValues& program = Program();
-    program.m_strInstallDir = dir;
-    program.m_strPlansDir = dir + "Plans/";
-    program.m_strListName = "Bench";
-    SetProfileFileName(dir + "Vorlane.ini");
-    WriteProfileString("Communication", "Com1", link);
-    WriteProfileInt("Communication", "Port", 1);
-    WriteProfileString("Communication", "Baud", baudText);
 
     const double limit = baud / 10.0 / 30.0;
     double best = 0.0;
     int status = 0;
     for (int run = 0; run < runs; ++run) {
-        const double seconds = RunSweep();
+        const double seconds = RunSweep(dir, link, baudText);
         if (seconds <= 0.0) {
             status = 1;
             break;

@@ -1,6 +1,6 @@
 #include "comm/CommPort.h"
 
-#include "comm/ResponseTimers.h"
+#include "comm/CommContext.h"
 #include "platform/Profile.h"
 #include "platform/Text.h"
 
@@ -20,6 +20,8 @@
 #include <unistd.h>
 
 struct CCommPort::Shared {
+    explicit Shared(EventLoop& l) : loop(l) {}
+    EventLoop& loop; // outlives the port and its thread
     std::atomic<WindowHandle> owner{kNoWindow};
     unsigned message = WM_COMM_EVENT;
     std::atomic<int> error{COMM_ERR_NONE};
@@ -47,7 +49,7 @@ struct CCommPort::Shared {
         }
     }
 
-    void Post(unsigned code) { ::PostMessage(owner.load(), message, code, 0); }
+    void Post(unsigned code) { loop.PostMessage(owner.load(), message, code, 0); }
     void Fail(int code) {
         error.store(code);
         Post(COMM_ERROR);
@@ -231,13 +233,15 @@ unsigned CCommPort::MapBaudRate(unsigned requested) {
     return 9600;
 }
 
-std::string CCommPort::DevicePath(int port) {
-    std::string configured = GetProfileString("Communication", Format("Com%d", port), "");
+std::string CCommPort::DevicePath(const Profile& settings, int port) {
+    std::string configured = settings.GetProfileString("Communication", Format("Com%d", port), "");
     return configured.empty() ? Format("/dev/ttyS%d", port - 1) : configured;
 }
 
-CCommPort::CCommPort(WindowHandle owner, unsigned message, int port, unsigned baud)
-    : m_nBaud(baud), m_nPort(port), m_nMessage(message), m_pShared(std::make_shared<Shared>()) {
+CCommPort::CCommPort(CommContext& comm, WindowHandle owner, unsigned message, int port,
+                     unsigned baud)
+    : m_comm(comm), m_nBaud(baud), m_nPort(port), m_nMessage(message),
+      m_pShared(std::make_shared<Shared>(comm.m_loop)) {
     Shared& s = *m_pShared;
     s.owner.store(owner);
     s.message = message;
@@ -251,7 +255,7 @@ CCommPort::CCommPort(WindowHandle owner, unsigned message, int port, unsigned ba
         s.error.store(COMM_ERR_PORT_NUMBER);
         m_nPort = 1;
     }
-    m_strDevice = DevicePath(m_nPort);
+    m_strDevice = DevicePath(comm.m_settings, m_nPort);
     if (!Open()) {
         return;
     }
@@ -368,12 +372,13 @@ int CCommPort::Read(void* destination, int n) {
 }
 
 void CCommPort::StartResponseTimer(unsigned milliseconds) {
-    m_nTimer = StartPortResponseTimer(m_nPort, m_pShared->owner.load(), m_nMessage, milliseconds);
+    m_nTimer = m_comm.m_timers.StartPortResponseTimer(m_nPort, m_pShared->owner.load(),
+                                                       m_nMessage, milliseconds);
 }
 
 void CCommPort::StopResponseTimer() {
     if (m_nTimer != 0) {
-        StopPortResponseTimer(m_nTimer);
+        m_comm.m_timers.StopPortResponseTimer(m_nTimer);
         m_nTimer = 0;
     }
 }

@@ -29,6 +29,9 @@
 #include <string>
 #include <thread>
 
+class CommContext;
+class Profile;
+
 class CCommPort : public CommTransport {
 public:
     static constexpr int kMaxPort = 40;
@@ -38,7 +41,7 @@ public:
     static constexpr int kWakeUpMs = 500;
     static constexpr int kCloseWaitMs = 3000;
 
-    CCommPort(WindowHandle owner, unsigned message, int port, unsigned baud);
+    CCommPort(CommContext& comm, WindowHandle owner, unsigned message, int port, unsigned baud);
     ~CCommPort() override;
     CCommPort(const CCommPort&) = delete;
     CCommPort& operator=(const CCommPort&) = delete;
@@ -63,7 +66,7 @@ public:
     // gives 56000, above 57600 falls back to 9600).
     static unsigned MapBaudRate(unsigned requested);
     // The device path of port n: the settings key "Com<n>" or /dev/ttyS<n-1>.
-    static std::string DevicePath(int port);
+    static std::string DevicePath(const Profile& settings, int port);
 
     struct Shared; // what the thread shares with the port object (kept alive by both)
 
@@ -71,6 +74,7 @@ private:
     bool Open();
     void FailOpen(int error);
 
+    CommContext& m_comm;
     unsigned m_nBaud;
     unsigned m_nBaudUsed = 0;
     int m_nPort;

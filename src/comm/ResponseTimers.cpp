@@ -2,47 +2,39 @@
 
 #include "comm/CommTransport.h"
 
-#include <array>
-
-namespace {
-
-struct TimerTable {
-    std::array<unsigned, kResponseTimerSlots> ids{};
-    std::array<WindowHandle, kResponseTimerSlots> owners{};
-    std::array<unsigned, kResponseTimerSlots> messages{};
-};
-
-TimerTable& Table() {
-    static TimerTable table;
-    return table;
+ResponseTimers::~ResponseTimers() {
+    for (unsigned id : m_running) {
+        m_loop.KillCallbackTimer(id);
+    }
 }
 
-void OnResponseTimer(unsigned id) {
-    KillCallbackTimer(id); // one-shot
-    TimerTable& table = Table();
+void ResponseTimers::OnResponseTimer(unsigned id) {
+    m_loop.KillCallbackTimer(id); // one-shot
+    m_running.erase(id);
     for (int slot = 0; slot < kResponseTimerSlots; ++slot) {
-        if (table.ids[slot] == id && table.owners[slot] != kNoWindow) {
-            PostMessage(table.owners[slot], table.messages[slot], COMM_TIMEOUT, 0);
+        if (m_ids[slot] == id && m_owners[slot] != kNoWindow) {
+            m_loop.PostMessage(m_owners[slot], m_messages[slot], COMM_TIMEOUT, 0);
             return;
         }
     }
 }
 
-} // namespace
-
-unsigned StartPortResponseTimer(int port, WindowHandle owner, unsigned message,
-                                unsigned milliseconds) {
-    unsigned id = SetCallbackTimer(milliseconds, OnResponseTimer);
+unsigned ResponseTimers::StartPortResponseTimer(int port, WindowHandle owner, unsigned message,
+                                                unsigned milliseconds) {
+    unsigned id = m_loop.SetCallbackTimer(milliseconds, [this](unsigned t) { OnResponseTimer(t); });
+    if (id != 0) {
+        m_running.insert(id);
+    }
     int slot = (port >= 1 && port <= kResponseTimerSlots) ? port - 1 : 0;
-    TimerTable& table = Table();
-    table.ids[slot] = id;
-    table.owners[slot] = owner;
-    table.messages[slot] = message;
+    m_ids[slot] = id;
+    m_owners[slot] = owner;
+    m_messages[slot] = message;
     return id;
 }
 
-void StopPortResponseTimer(unsigned id) {
+void ResponseTimers::StopPortResponseTimer(unsigned id) {
     if (id != 0) {
-        KillCallbackTimer(id);
+        m_loop.KillCallbackTimer(id);
+        m_running.erase(id);
     }
 }

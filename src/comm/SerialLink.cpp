@@ -1,6 +1,6 @@
 #include "comm/SerialLink.h"
 
-#include "comm/PortFactory.h"
+#include "comm/CommContext.h"
 
 #include <algorithm>
 #include <cstring>
@@ -52,9 +52,11 @@ CSerialLink::Input Classify(std::uint8_t byte) {
 
 } // namespace
 
-CSerialLink::CSerialLink(WindowHandle owner, unsigned resultMessage, unsigned driverMessage,
-                         int port, unsigned baud, unsigned timeout, unsigned retryLimit)
-    : m_hOwner(owner), m_nResultMessage(resultMessage), m_nDriverMessage(driverMessage) {
+CSerialLink::CSerialLink(CommContext& comm, WindowHandle owner, unsigned resultMessage,
+                         unsigned driverMessage, int port, unsigned baud, unsigned timeout,
+                         unsigned retryLimit)
+    : m_comm(comm), m_hOwner(owner), m_nResultMessage(resultMessage),
+      m_nDriverMessage(driverMessage) {
     Reopen(port, baud, timeout, retryLimit);
 }
 
@@ -73,7 +75,7 @@ void CSerialLink::Reopen(int port, unsigned baud, unsigned timeout, unsigned ret
         m_pPort->Close();
         m_pPort.reset();
     }
-    m_pPort = CreatePort(m_hOwner, m_nDriverMessage, m_nPort, m_nBaud);
+    m_pPort = m_comm.CreatePort(m_hOwner, m_nDriverMessage, m_nPort, m_nBaud);
     m_nState = Idle;
     m_bResendAwaited = false;
     ClearReceive();
@@ -231,7 +233,7 @@ void CSerialLink::Repeat(LinkResult result) {
 }
 
 void CSerialLink::PostResult(LinkResult result) {
-    PostMessage(m_hOwner, m_nResultMessage, result, 0);
+    m_comm.m_loop.PostMessage(m_hOwner, m_nResultMessage, result, 0);
 }
 
 void CSerialLink::ClearReceive() {

@@ -22,6 +22,8 @@
 #include <memory>
 #include <string_view>
 
+class CommContext;
+
 // First parameter of WM_LINK_RESULT.
 enum LinkResult : unsigned {
     LINK_REPLY = 0,        // a reply frame with a good checksum; ReadReply gives the payload
@@ -46,8 +48,10 @@ public:
     enum State : unsigned { Idle = 0, Sending = 1, AwaitReply = 2, InFrame = 3, AwaitChecksum = 4 };
     enum Input : unsigned { TxDone = 0, Stx = 1, Etx = 2, Ack = 3, Nak = 4, OtherByte = 5, Timeout = 6 };
 
-    CSerialLink(WindowHandle owner, unsigned resultMessage, unsigned driverMessage, int port,
-                unsigned baud, unsigned timeout, unsigned retryLimit);
+    // The port comes from the program's port factory, and results are posted on its loop.
+    CSerialLink(CommContext& comm, WindowHandle owner, unsigned resultMessage,
+                unsigned driverMessage, int port, unsigned baud, unsigned timeout,
+                unsigned retryLimit);
     ~CSerialLink();
     CSerialLink(const CSerialLink&) = delete;
     CSerialLink& operator=(const CSerialLink&) = delete;
@@ -87,6 +91,7 @@ private:
     void PostResult(LinkResult result);
     void ClearReceive();
 
+    CommContext& m_comm;
     WindowHandle m_hOwner;
     unsigned m_nResultMessage;
     unsigned m_nDriverMessage;

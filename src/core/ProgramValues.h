@@ -1,8 +1,9 @@
 #pragma once
 // The test application's program-wide values: set at start-up, read by many parts of the
-// program. The data directory follows every results file saved, opened or overlaid; the current
-// sweep definition name follows the sweep dialog's choice. Everything else stays as start-up
-// left it.
+// program, which reach them through the program's context (core/ProgramContext.h). The data
+// directory follows every results file saved, opened or overlaid (core/DocumentCommands.h);
+// the current sweep definition name follows the sweep dialog's choice. Everything else stays
+// as start-up left it.
 
 #include <string>
 
@@ -18,10 +19,8 @@ struct ProgramValues {
     std::string m_strUnattendedFile;   // base name of the automatic save
     int m_nUnattendedRange = 0;        // frequency range 1 to 4, 0 when not given
     int m_nUnattendedNotch = 0;        // notch 1 to 4, 0 when not given
+
+    // The file the "Options" labels are read from: "Vorlane.ini" in the install directory,
+    // whatever the program's own settings file is called.
+    std::string OptionsFileName() const { return m_strInstallDir + "Vorlane.ini"; }
 };
-
-// The one instance of the running program.
-ProgramValues& Program();
-
-// Back to the values of a program that has not started yet (tests).
-void ResetProgramValues();

@@ -44,11 +44,11 @@ std::string InstallDirForProgram(const std::string& programPath) {
     return EqualsNoCase(WithoutExtension(file), "Vorlane") ? dir : std::string();
 }
 
-void ReadPathSettings(ProgramValues& values) {
-    values.m_strDataDir = GetProfileString("Paths", "Data", "");
-    values.m_strPlansDir = GetProfileString("Paths", "Plans", "");
-    values.m_strTablesDir = GetProfileString("Paths", "Tables", "");
-    values.m_strListName = GetProfileString("Paths", "List", "Sample");
+void ReadPathSettings(const Profile& settings, ProgramValues& values) {
+    values.m_strDataDir = settings.GetProfileString("Paths", "Data", "");
+    values.m_strPlansDir = settings.GetProfileString("Paths", "Plans", "");
+    values.m_strTablesDir = settings.GetProfileString("Paths", "Tables", "");
+    values.m_strListName = settings.GetProfileString("Paths", "List", "Sample");
     if (values.m_strDataDir.empty()) {
         values.m_strDataDir = values.m_strInstallDir + "Data/";
     }
@@ -106,31 +106,21 @@ void ParseUnattendedCommandLine(const std::vector<std::string>& args, ProgramVal
     }
 }
 
-std::string InitProgramValues(const std::string& programPath,
-                              const std::vector<std::string>& args) {
-    ProgramValues& values = Program();
-    std::string settings = SettingsFileForProgram(programPath);
-    SetProfileFileName(settings);
+Profile InitProgramValues(const std::string& programPath, const std::vector<std::string>& args,
+                          ProgramValues& values) {
+    Profile settings(SettingsFileForProgram(programPath));
     values.m_strInstallDir = InstallDirForProgram(programPath);
-    ReadPathSettings(values);
+    ReadPathSettings(settings, values);
     values.m_bUnattended = false;
     ParseUnattendedCommandLine(args, values);
     return settings;
 }
 
-std::string InitCompanionValues(const std::string& programPath) {
-    ProgramValues& values = Program();
+Profile InitCompanionValues(const std::string& programPath, ProgramValues& values) {
     std::string dir, file;
     SplitProgramPath(programPath, dir, file);
     values.m_strInstallDir = dir;
-    std::string settings = dir + "Vorlane.ini";
-    SetProfileFileName(settings);
-    ReadPathSettings(values);
+    Profile settings(dir + "Vorlane.ini");
+    ReadPathSettings(settings, values);
     return settings;
-}
-
-std::string ReadOptionsLabel(const std::string& key) {
-    std::string label = GetPrivateProfileString("Options", key, "N/A",
-                                                Program().m_strInstallDir + "Vorlane.ini", 64);
-    return label.empty() ? std::string("N/A") : label;
 }

@@ -3,6 +3,7 @@
 // install directory, the working directories and the unattended command line.
 
 #include "core/ProgramValues.h"
+#include "platform/Profile.h"
 
 #include <string>
 #include <vector>
@@ -19,10 +20,10 @@ std::string SettingsFileForProgram(const std::string& programPath);
 // "header.bmp" are then taken relative to the working directory).
 std::string InstallDirForProgram(const std::string& programPath);
 
-// Reads section "Paths" of the running program's settings: "Data", "Plans", "Tables" (used as
+// Reads section "Paths" of the program's settings: "Data", "Plans", "Tables" (used as
 // written) and "List" (default "Sample"); empty directories get install directory + "Data/",
 // "Tables/", "Plans/".
-void ReadPathSettings(ProgramValues& values);
+void ReadPathSettings(const Profile& settings, ProgramValues& values);
 
 // The unattended command line (arguments after the program name):
 //   results-file-base-name  sweep-definition-name  range  notch  [/p | -p]
@@ -33,14 +34,11 @@ void ReadPathSettings(ProgramValues& values);
 void ParseUnattendedCommandLine(const std::vector<std::string>& args, ProgramValues& values);
 
 // The test application's start-up without windows: settings file and install directory from
-// the program path, the "Paths" settings, the command line. Returns the settings file path.
-std::string InitProgramValues(const std::string& programPath,
-                              const std::vector<std::string>& args);
+// the program path, the "Paths" settings, the command line, into `values`. Returns the
+// settings file.
+Profile InitProgramValues(const std::string& programPath, const std::vector<std::string>& args,
+                          ProgramValues& values);
 
 // The companion tools read the settings as the test application does: "Vorlane.ini" beside
-// the program, whose directory serves as the install directory.
-std::string InitCompanionValues(const std::string& programPath);
-
-// A label of section "Options" read straight from "Vorlane.ini" in the install directory, as
-// into a 64-byte buffer: at most 63 characters, and "N/A" when the key is missing or empty.
-std::string ReadOptionsLabel(const std::string& key);
+// the program, whose directory serves as the install directory. Returns the settings file.
+Profile InitCompanionValues(const std::string& programPath, ProgramValues& values);

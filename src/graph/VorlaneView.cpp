@@ -30,7 +30,8 @@ void LineAt(DrawSurface& surface, int x1, int y1, int x2, int y2) {
 
 CVorlaneView::CVorlaneView(CVorlaneDoc& document, ReportViewHost& host)
     : m_document(document), m_host(host) {
-    m_bCarrierMode = GetProfileString("Graph", "xParam", "Input") == "Carrier";
+    m_bCarrierMode =
+        document.GetSettings().GetProfileString("Graph", "xParam", "Input") == "Carrier";
 }
 
 CVorlaneView::~CVorlaneView() = default;

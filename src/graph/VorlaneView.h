@@ -25,7 +25,7 @@ public:
     static constexpr int kMaxOverlays = 9;
     static constexpr int kSeriesSlots = 10;
 
-    // Carrier mode starts from the settings: "Graph", "xParam" = "Carrier".
+    // Carrier mode starts from the document's settings: "Graph", "xParam" = "Carrier".
     CVorlaneView(CVorlaneDoc& document, ReportViewHost& host);
     ~CVorlaneView();
     CVorlaneView(const CVorlaneView&) = delete;

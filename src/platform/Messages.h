@@ -7,8 +7,8 @@
 // timer id as wParam until they are killed; callback timers call a function on the GUI thread
 // until they are killed (a one-shot timer kills itself in its callback).
 //
-// The free functions forward to the event loop installed with SetEventLoop: the deterministic
-// test loop (virtual clock) in tests, the Qt loop in the programs.
+// Each program makes one loop and hands it to what posts or times: the Qt loop in the
+// programs, the deterministic test loop (virtual clock) in tests.
 
 #include <cstdint>
 #include <functional>
@@ -51,30 +51,19 @@ public:
     virtual std::uint64_t NowMs() const = 0;
 };
 
-// The loop that the free functions use; the caller keeps it alive while it is installed.
-void SetEventLoop(EventLoop* loop);
-EventLoop* GetEventLoop();
-
-WindowHandle CreateWindowHandle(MessageHandler handler);
-void DestroyWindowHandle(WindowHandle window);
-bool IsWindow(WindowHandle window);
-bool PostMessage(WindowHandle window, unsigned message, WPARAM wParam, LPARAM lParam);
-unsigned SetTimer(WindowHandle window, unsigned id, unsigned milliseconds);
-bool KillTimer(WindowHandle window, unsigned id);
-unsigned SetCallbackTimer(unsigned milliseconds, TimerCallback callback);
-bool KillCallbackTimer(unsigned id);
-
 // A window handle owned by an object: created with the handler, destroyed with the object, so
 // messages still queued for it are dropped once the object is gone.
 class MessageWindow {
 public:
-    explicit MessageWindow(MessageHandler handler);
+    MessageWindow(EventLoop& loop, MessageHandler handler);
     ~MessageWindow();
     MessageWindow(const MessageWindow&) = delete;
     MessageWindow& operator=(const MessageWindow&) = delete;
 
     WindowHandle Handle() const { return m_hWnd; }
+    EventLoop& Loop() const { return m_loop; }
 
 private:
+    EventLoop& m_loop;
     WindowHandle m_hWnd;
 };

@@ -12,78 +12,57 @@
 
 extern char** environ;
 
-namespace {
-
-class SpawnLauncher : public ProcessLauncher {
-public:
-    bool Start(const std::string& program, const std::vector<std::string>& arguments,
-               const std::optional<WindowPosition>& position) override {
-        // posix_spawn reports a program that cannot be executed, but checking first also
-        // refuses a directory or a file without execute permission with a clear answer.
-        struct stat st {};
-        if (program.empty() || stat(program.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
-            access(program.c_str(), X_OK) != 0) {
-            return false;
-        }
-
-        std::vector<char*> argv;
-        argv.reserve(arguments.size() + 1);
-        for (const std::string& a : arguments) {
-            argv.push_back(const_cast<char*>(a.c_str()));
-        }
-        argv.push_back(nullptr);
-
-        // This program's environment, with the window position replaced or added.
-        const std::string prefix = std::string(kWindowPositionVariable) + "=";
-        std::string positionEntry;
-        std::vector<char*> envp;
-        for (char** e = environ; e && *e; ++e) {
-            if (std::strncmp(*e, prefix.c_str(), prefix.size()) != 0) {
-                envp.push_back(*e);
-            }
-        }
-        if (position) {
-            positionEntry = prefix + Format("%d,%d", position->x, position->y);
-            envp.push_back(positionEntry.data());
-        }
-        envp.push_back(nullptr);
-
-        posix_spawn_file_actions_t actions;
-        if (posix_spawn_file_actions_init(&actions) != 0) {
-            return false;
-        }
-        // The serial port and every other descriptor stay with this program.
-        posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-        pid_t pid = 0;
-        const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        if (rc != 0) {
-            return false;
-        }
-        // Nobody waits for the editor; a detached waiter collects its exit status so that it
-        // leaves no zombie behind.
-        std::thread([pid] {
-            int status = 0;
-            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-            }
-        }).detach();
-        return true;
+bool SpawnProcessLauncher::Start(const std::string& program,
+                                 const std::vector<std::string>& arguments,
+                                 const std::optional<WindowPosition>& position) {
+    // posix_spawn reports a program that cannot be executed, but checking first also
+    // refuses a directory or a file without execute permission with a clear answer.
+    struct stat st {};
+    if (program.empty() || stat(program.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        access(program.c_str(), X_OK) != 0) {
+        return false;
     }
-};
 
-ProcessLauncher* g_installed = nullptr;
+    std::vector<char*> argv;
+    argv.reserve(arguments.size() + 1);
+    for (const std::string& a : arguments) {
+        argv.push_back(const_cast<char*>(a.c_str()));
+    }
+    argv.push_back(nullptr);
 
-} // namespace
+    // This program's environment, with the window position replaced or added.
+    const std::string prefix = std::string(kWindowPositionVariable) + "=";
+    std::string positionEntry;
+    std::vector<char*> envp;
+    for (char** e = environ; e && *e; ++e) {
+        if (std::strncmp(*e, prefix.c_str(), prefix.size()) != 0) {
+            envp.push_back(*e);
+        }
+    }
+    if (position) {
+        positionEntry = prefix + Format("%d,%d", position->x, position->y);
+        envp.push_back(positionEntry.data());
+    }
+    envp.push_back(nullptr);
 
-ProcessLauncher& SpawnProcessLauncher() {
-    static SpawnLauncher launcher;
-    return launcher;
-}
-
-ProcessLauncher& GetProcessLauncher() { return g_installed ? *g_installed : SpawnProcessLauncher(); }
-
-ProcessLauncher* SetProcessLauncher(ProcessLauncher* launcher) {
-    ProcessLauncher* previous = g_installed;
-    g_installed = launcher;
-    return previous;
+    posix_spawn_file_actions_t actions;
+    if (posix_spawn_file_actions_init(&actions) != 0) {
+        return false;
+    }
+    // The serial port and every other descriptor stay with this program.
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+        return false;
+    }
+    // Nobody waits for the editor; a detached waiter collects its exit status so that it
+    // leaves no zombie behind.
+    std::thread([pid] {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    return true;
 }

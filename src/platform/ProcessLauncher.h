@@ -31,13 +31,10 @@ public:
                        const std::optional<WindowPosition>& position) = 0;
 };
 
-// The launcher the program uses: the one installed with SetProcessLauncher, or else the real
-// one (posix_spawn).
-ProcessLauncher& GetProcessLauncher();
-
-// Installs a launcher (tests install a recording one); nullptr puts the real one back. The
-// caller keeps it alive while it is installed. Returns the one installed before.
-ProcessLauncher* SetProcessLauncher(ProcessLauncher* launcher);
-
-// The real launcher, for the program and for the tests that start a real process.
-ProcessLauncher& SpawnProcessLauncher();
+// The real launcher (posix_spawn), made by the program and by the tests that start a real
+// process.
+class SpawnProcessLauncher : public ProcessLauncher {
+public:
+    bool Start(const std::string& program, const std::vector<std::string>& arguments,
+               const std::optional<WindowPosition>& position) override;
+};

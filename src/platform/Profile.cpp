@@ -11,8 +11,6 @@
 
 namespace {
 
-std::string g_profileFile;
-
 // One physical line of the file, kept byte for byte (with its line end) so that a write
 // reproduces every line it does not change.
 struct RawLine {
@@ -246,28 +244,27 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key,
     return WriteFileAtomically(file, data);
 }
 
-void SetProfileFileName(std::string path) { g_profileFile = std::move(path); }
-
-const std::string& GetProfileFileName() { return g_profileFile; }
-
-int GetProfileInt(std::string_view section, std::string_view key, int defaultValue) {
-    return GetPrivateProfileInt(section, key, defaultValue, g_profileFile);
+int Profile::GetProfileInt(std::string_view section, std::string_view key,
+                           int defaultValue) const {
+    return GetPrivateProfileInt(section, key, defaultValue, m_strFileName);
 }
 
-std::string GetProfileString(std::string_view section, std::string_view key,
-                             std::string_view defaultValue) {
-    return GetPrivateProfileString(section, key, defaultValue, g_profileFile);
+std::string Profile::GetProfileString(std::string_view section, std::string_view key,
+                                      std::string_view defaultValue) const {
+    return GetPrivateProfileString(section, key, defaultValue, m_strFileName);
 }
 
-bool WriteProfileInt(std::string_view section, std::string_view key, int value) {
-    return WritePrivateProfileString(section, key, Format("%d", value), g_profileFile);
+bool Profile::WriteProfileInt(std::string_view section, std::string_view key, int value) const {
+    return WritePrivateProfileString(section, key, Format("%d", value), m_strFileName);
 }
 
-bool WriteProfileString(std::string_view section, std::string_view key, std::string_view value) {
-    return WritePrivateProfileString(section, key, value, g_profileFile);
+bool Profile::WriteProfileString(std::string_view section, std::string_view key,
+                                 std::string_view value) const {
+    return WritePrivateProfileString(section, key, value, m_strFileName);
 }
 
-float GetProfileFloat(std::string_view section, std::string_view key, float defaultValue) {
+float Profile::GetProfileFloat(std::string_view section, std::string_view key,
+                               float defaultValue) const {
     std::string text = GetProfileString(section, key, "");
     if (text.empty()) {
         return defaultValue;

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 
 // Reads a key. bufferSize > 0 imitates a caller's fixed buffer of that many bytes: the result
 // is cut to bufferSize - 1 characters (the default too). 0 means no limit.
@@ -31,19 +32,29 @@ int GetPrivateProfileInt(std::string_view section, std::string_view key, int def
 bool WritePrivateProfileString(std::string_view section, std::string_view key,
                                std::string_view value, const std::string& file);
 
-// The running program's own settings file, fixed at start-up; the profile operations below
-// all go to it.
-void SetProfileFileName(std::string path);
-const std::string& GetProfileFileName();
+// One settings file: the program's own (fixed at start-up and handed to what reads it) or any
+// other. It holds only the path, so copies are cheap and every read goes to the file again.
+class Profile {
+public:
+    Profile() = default;
+    explicit Profile(std::string path) : m_strFileName(std::move(path)) {}
 
-int GetProfileInt(std::string_view section, std::string_view key, int defaultValue);
-std::string GetProfileString(std::string_view section, std::string_view key,
-                             std::string_view defaultValue = {});
-bool WriteProfileInt(std::string_view section, std::string_view key, int value);
-bool WriteProfileString(std::string_view section, std::string_view key, std::string_view value);
+    const std::string& GetProfileFileName() const { return m_strFileName; }
 
-// A float setting: the key's text read with an empty default; empty text (missing or empty
-// key) gives the default, otherwise the number at the start of the text by "%f" (leading white
-// space skipped, trailing text ignored). Text that does not start with a number also gives the
-// default.
-float GetProfileFloat(std::string_view section, std::string_view key, float defaultValue);
+    int GetProfileInt(std::string_view section, std::string_view key, int defaultValue) const;
+    std::string GetProfileString(std::string_view section, std::string_view key,
+                                 std::string_view defaultValue = {}) const;
+    bool WriteProfileInt(std::string_view section, std::string_view key, int value) const;
+    bool WriteProfileString(std::string_view section, std::string_view key,
+                            std::string_view value) const;
+
+    // A float setting: the key's text read with an empty default; empty text (missing or empty
+    // key) gives the default, otherwise the number at the start of the text by "%f" (leading
+    // white space skipped, trailing text ignored). Text that does not start with a number also
+    // gives the default.
+    float GetProfileFloat(std::string_view section, std::string_view key,
+                          float defaultValue) const;
+
+private:
+    std::string m_strFileName;
+};

@@ -5,16 +5,9 @@
 #include <memory>
 
 TestEventLoop::TestEventLoop(bool realTime)
-    : m_bRealTime(realTime), m_start(std::chrono::steady_clock::now()),
-      m_pPrevious(GetEventLoop()) {
-    SetEventLoop(this);
-}
+    : m_bRealTime(realTime), m_start(std::chrono::steady_clock::now()) {}
 
-TestEventLoop::~TestEventLoop() {
-    if (GetEventLoop() == this) {
-        SetEventLoop(m_pPrevious);
-    }
-}
+TestEventLoop::~TestEventLoop() = default;
 
 WindowHandle TestEventLoop::CreateWindowHandle(MessageHandler handler) {
     std::lock_guard lock(m_mutex);

@@ -25,7 +25,6 @@
 
 class TestEventLoop : public EventLoop {
 public:
-    // Installs itself as the program's loop (SetEventLoop) and removes itself when destroyed.
     explicit TestEventLoop(bool realTime = false);
     ~TestEventLoop() override;
     TestEventLoop(const TestEventLoop&) = delete;
@@ -99,5 +98,4 @@ private:
     // window kNoWindow and their own id.
     std::map<std::pair<WindowHandle, unsigned>, Timer> m_timers;
     std::uint64_t m_nTimerSequence = 0;
-    EventLoop* m_pPrevious = nullptr;
 };

@@ -1,6 +1,5 @@
 #include "results/ResultsFile.h"
 
-#include "core/ProgramValues.h"
 #include "platform/Profile.h"
 #include "platform/Text.h"
 #include "setup/FileIo.h"
@@ -147,7 +146,8 @@ bool ReadResults(CVorlaneDoc& doc, LineArchive& ar) {
     doc.m_fRangeLimit = 0.0f;
     doc.m_fDynamicRange = 0.0f;
     if (version < 3) {
-        doc.m_fSpecLimit = static_cast<float>(GetProfileInt("Graph", "SpecLimit", 0));
+        doc.m_fSpecLimit =
+            static_cast<float>(doc.GetSettings().GetProfileInt("Graph", "SpecLimit", 0));
         doc.m_fMinSpecInput = 0.0f;
         doc.m_fMaxSpecInput = 0.0f;
     } else {
@@ -203,23 +203,19 @@ bool SaveResultsFile(const std::string& path, CVorlaneDoc& doc) {
     if (!writer.IsOpen()) {
         return false;
     }
-    // Serialize names the document after the file and moves the data directory; a write that
-    // fails after all takes both back, so the document still names the file it came from.
-    const std::string oldName = doc.m_strFileName;
-    const std::string oldPath = doc.m_strFilePath;
-    const std::string oldDataDir = Program().m_strDataDir;
+    // The document is named after the file only once the file is there, so a failed write
+    // leaves it naming the file it came from.
     LineArchive ar = LineArchive::ForStoring(path);
-    doc.Serialize(ar);
+    WriteResults(doc, ar);
     if (!writer.Commit(ar.Data())) {
-        doc.m_strFileName = oldName;
-        doc.m_strFilePath = oldPath;
-        Program().m_strDataDir = oldDataDir;
         return false;
     }
+    doc.m_strFileName = ar.GetFileName();
+    doc.m_strFilePath = path;
     doc.SetModifiedFlag(false);
     return true;
 }
 
-bool OpenResultsFile(const std::string& path, CVorlaneDoc& doc, bool* recognised) {
-    return OpenDocumentFile(path, doc, recognised);
+bool OpenResultsFile(const std::string& path, CVorlaneDoc& doc, bool* recognised, bool* read) {
+    return OpenDocumentFile(path, doc, recognised, read);
 }

@@ -15,12 +15,14 @@ void WriteResults(const CVorlaneDoc& doc, LineArchive& ar);
 // the first word of the file lacks "Version": nothing else is read then.
 bool ReadResults(CVorlaneDoc& doc, LineArchive& ar);
 
-// Saves the document to a path through Serialize (which also sets its file name, path and the
-// data directory). The file is replaced whole or not at all. When the file cannot be
-// written nothing in the document changes. Clears the modified flag on success.
+// Saves the document to a path as Serialize does (and, once written, names the document after
+// the file). The file is replaced whole or not at all. When the file cannot be written nothing
+// in the document changes. Clears the modified flag on success.
 bool SaveResultsFile(const std::string& path, CVorlaneDoc& doc);
 
 // Opens a path as the framework does: false when the file cannot be read (nothing changed); an
 // empty file leaves the document as it is; otherwise Serialize reads it. `recognised` (when
-// given) tells whether the file started with a "Version" line.
-bool OpenResultsFile(const std::string& path, CVorlaneDoc& doc, bool* recognised = nullptr);
+// given) tells whether the file started with a "Version" line; `read` (when given) whether
+// Serialize read it (false for an empty file).
+bool OpenResultsFile(const std::string& path, CVorlaneDoc& doc, bool* recognised = nullptr,
+                     bool* read = nullptr);

@@ -1,6 +1,5 @@
 #include "results/VorlaneDoc.h"
 
-#include "core/ProgramValues.h"
 #include "platform/Profile.h"
 #include "results/ResultsFile.h"
 #include "setup/FileIo.h"
@@ -33,9 +32,9 @@ bool TryResize(std::vector<T>& v, size_t size) {
 
 } // namespace
 
-CVorlaneDoc::CVorlaneDoc() {
+CVorlaneDoc::CVorlaneDoc(const Profile& settings) : m_settings(settings) {
     // "NPR Range"/"Limit" is in hundredths: 90 means 0.90 dB of NPR per dB of input.
-    m_fSlopeLimit = static_cast<float>(GetProfileInt("NPR Range", "Limit", 90)) / 100.0f;
+    m_fSlopeLimit = static_cast<float>(m_settings.GetProfileInt("NPR Range", "Limit", 90)) / 100.0f;
 }
 
 bool CVorlaneDoc::Reserve(int count) {
@@ -213,12 +212,6 @@ bool CVorlaneDoc::Serialize(LineArchive& ar) {
     const std::string& path = ar.GetFilePath();
     m_strFileName = ar.GetFileName();
     m_strFilePath = path;
-    // The data directory follows every file saved or opened.
-    size_t sep = path.rfind('\\');
-    if (sep == std::string::npos) {
-        sep = path.rfind('/');
-    }
-    Program().m_strDataDir = sep == std::string::npos ? std::string() : path.substr(0, sep + 1);
     if (ar.IsStoring()) {
         WriteResults(*this, ar);
         return true;

@@ -6,6 +6,7 @@
 // All powers are held in dBm and all NPR values in dB; the units index only converts values for
 // display and entry (ToUnits, FromUnits).
 
+#include "platform/Profile.h"
 #include "setup/LineArchive.h"
 
 #include <cstdint>
@@ -38,7 +39,9 @@ public:
     // The results data file version that WriteResults produces.
     static constexpr int kFileVersion = 6;
 
-    CVorlaneDoc();
+    // The slope limit comes from section "NPR Range" of the program's settings, which a
+    // results file read later also takes its missing values from.
+    explicit CVorlaneDoc(const Profile& settings);
 
     // --- Point list ------------------------------------------------------------------------
     // Appends one point, growing the storage by kGrowBy entries when it is full. Returns false,
@@ -90,13 +93,16 @@ public:
     void Analyse();
 
     // --- Files -----------------------------------------------------------------------------
-    // Sets m_strFileName, m_strFilePath and the program-wide data directory from the archive's
-    // file, then writes (version 6) or reads the results data file. Reading returns false when
-    // the first word of the file lacks "Version" (the document then holds no points).
+    // Sets m_strFileName and m_strFilePath from the archive's file, then writes (version 6) or
+    // reads the results data file. Reading returns false when the first word of the file lacks
+    // "Version" (the document then holds no points). The data directory is the command's
+    // business (core/DocumentCommands.h).
     bool Serialize(LineArchive& ar);
-    // Reads the file at path without touching the data directory: 1 when it cannot be opened
-    // (nothing changed), otherwise 0.
+    // Reads the file at path: 1 when it cannot be opened (nothing changed), otherwise 0.
     int LoadFromFile(const std::string& path);
+
+    // The program's settings the document was made with.
+    const Profile& GetSettings() const { return m_settings; }
 
     // --- Framework hooks -------------------------------------------------------------------
     // Views register to be told when the document changed (points added, analysis done).
@@ -151,6 +157,8 @@ public:
 
 private:
     float Interpolate(int a, int b) const;
+
+    Profile m_settings;
 
     struct View {
         int id;

@@ -17,15 +17,19 @@ bool ReadFileBytes(const std::string& path, std::string& bytes);
 
 // Opens a document file as the document framework does: an empty file leaves the document as
 // constructed (its reader is not called); otherwise Serialize reads it. False when the file
-// cannot be read; `recognised`, when given, tells whether the reader accepted the first line.
+// cannot be read; `recognised`, when given, tells whether the reader accepted the first line,
+// and `read` whether the reader ran at all.
 template <typename Doc>
-bool OpenDocumentFile(const std::string& path, Doc& doc, bool* recognised) {
+bool OpenDocumentFile(const std::string& path, Doc& doc, bool* recognised, bool* read = nullptr) {
     std::string bytes;
     if (!ReadFileBytes(path, bytes)) {
         return false;
     }
     if (recognised) {
         *recognised = false;
+    }
+    if (read) {
+        *read = !bytes.empty();
     }
     if (bytes.empty()) {
         return true;

@@ -1,6 +1,5 @@
 #include "setup/NprSetup.h"
 
-#include "core/Startup.h"
 #include "platform/Profile.h"
 #include "platform/Text.h"
 #include "setup/LineReaders.h"
@@ -29,26 +28,32 @@ int CountFromQuotient(double q) {
 
 } // namespace
 
-CNprSetup::CNprSetup() {
+std::string ReadOptionsLabel(const Profile& options, const std::string& key) {
+    std::string label = GetPrivateProfileString("Options", key, "N/A",
+                                                options.GetProfileFileName(), 64);
+    return label.empty() ? std::string("N/A") : label;
+}
+
+CNprSetup::CNprSetup(const Profile& settings, const Profile& options) : m_settings(settings) {
     m_nVersion = kFileVersion;
     m_nSegments = 0;
     m_nTotalSteps = 0;
     TakeGraphDefaults();
-    std::string unitsName = GetProfileString("Graph", "Units", "dBm");
+    std::string unitsName = m_settings.GetProfileString("Graph", "Units", "dBm");
     m_Segments[0] = SweepSegment{m_fXMin, m_fXMax, 1.0f};
     m_nSegments = 1;
     m_nUnits = UnitsFromName(unitsName);
-    m_strFreqRange = ReadOptionsLabel("Range1");
-    m_strNotchFreq = ReadOptionsLabel("Notch1");
+    m_strFreqRange = ReadOptionsLabel(options, "Range1");
+    m_strNotchFreq = ReadOptionsLabel(options, "Notch1");
 }
 
 void CNprSetup::TakeGraphDefaults() {
-    m_fSpecLimit = GetProfileFloat("Graph", "SpecLimit", 60.0f);
-    m_fRangeLimit = GetProfileFloat("Graph", "RangeLimit", 0.0f);
-    m_fGraphMin = GetProfileFloat("Graph", "Ymin", 5.0f);
-    m_fGraphMax = GetProfileFloat("Graph", "Ymax", 30.0f);
-    m_fXMin = GetProfileFloat("Graph", "Xmin", -50.0f);
-    m_fXMax = GetProfileFloat("Graph", "Xmax", 10.0f);
+    m_fSpecLimit = m_settings.GetProfileFloat("Graph", "SpecLimit", 60.0f);
+    m_fRangeLimit = m_settings.GetProfileFloat("Graph", "RangeLimit", 0.0f);
+    m_fGraphMin = m_settings.GetProfileFloat("Graph", "Ymin", 5.0f);
+    m_fGraphMax = m_settings.GetProfileFloat("Graph", "Ymax", 30.0f);
+    m_fXMin = m_settings.GetProfileFloat("Graph", "Xmin", -50.0f);
+    m_fXMax = m_settings.GetProfileFloat("Graph", "Xmax", 10.0f);
     m_bAuto = true;
 }
 

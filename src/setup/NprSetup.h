@@ -6,6 +6,7 @@
 // All input powers (segment bounds, X axis) are held in dBm whatever m_nUnits says; the
 // accessors convert. Steps are in dB and NPR values in dB, never converted.
 
+#include "platform/Profile.h"
 #include "setup/LineArchive.h"
 
 #include <array>
@@ -24,9 +25,10 @@ public:
     static constexpr int kMaxSegments = 100;
     static constexpr int kFileVersion = 4;
 
-    // Defaults from section "Graph" of the running program's settings and the first range and
-    // notch labels of section "Options" of "Vorlane.ini" in the install directory.
-    CNprSetup();
+    // Defaults from section "Graph" of the program's settings (read again by every ReadSetup)
+    // and the first range and notch labels of section "Options" of `options`, the program's
+    // "Vorlane.ini" in the install directory.
+    CNprSetup(const Profile& settings, const Profile& options);
 
     // ReadSetup when the archive is loading, WriteSetup when it is storing. Returns false only
     // when a file being read does not start with a "Version" line.
@@ -86,7 +88,13 @@ public:
 
 private:
     void TakeGraphDefaults();
+
+    Profile m_settings; // the "Graph" defaults
 };
+
+// A label of section "Options", as read into a 64-byte buffer: at most 63 characters, and "N/A"
+// when the key is missing or empty.
+std::string ReadOptionsLabel(const Profile& options, const std::string& key);
 
 // Steps of one segment by the file reader's rule: trunc((max - min) / step) + 1, the quotient in
 // double precision from the stored floats; a count below 1, or a quotient beyond the int range

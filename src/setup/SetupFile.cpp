@@ -11,17 +11,14 @@ bool SaveSetupFile(const std::string& path, CNprSetup& setup) {
     if (!writer.IsOpen()) {
         return false;
     }
-    // Writing updates the auto X range and the file name; a failed write takes them back.
-    const float oldXMin = setup.m_fXMin;
-    const float oldXMax = setup.m_fXMax;
-    const std::string oldName = setup.m_strFileName;
+    // Writing updates the auto X range and the file name: a copy is written, and it becomes
+    // the definition only once the file is there.
+    CNprSetup written = setup;
     LineArchive ar = LineArchive::ForStoring(path);
-    setup.Serialize(ar);
+    written.Serialize(ar);
     if (!writer.Commit(ar.Data())) {
-        setup.m_fXMin = oldXMin;
-        setup.m_fXMax = oldXMax;
-        setup.m_strFileName = oldName;
         return false;
     }
+    setup = std::move(written);
     return true;
 }

@@ -1,23 +1,22 @@
 #include "sim/SimTransport.h"
 
-#include "comm/ResponseTimers.h"
+#include "comm/CommContext.h"
 
 #include <algorithm>
 #include <cstring>
 
-SimTransport::SimTransport(WindowHandle owner, unsigned message, int port, InstrumentModel& model,
-                           unsigned byteTimeUs)
-    : m_hOwner(owner), m_nMessage(message), m_nPort(port), m_model(model),
+SimTransport::SimTransport(CommContext& comm, WindowHandle owner, unsigned message, int port,
+                           InstrumentModel& model, unsigned byteTimeUs)
+    : m_comm(comm), m_hOwner(owner), m_nMessage(message), m_nPort(port), m_model(model),
       m_nByteTimeUs(byteTimeUs) {}
 
 SimTransport::~SimTransport() { Close(); }
 
 std::uint64_t SimTransport::NowUs() const {
-    EventLoop* loop = GetEventLoop();
-    return loop ? loop->NowMs() * 1000 : 0;
+    return m_comm.m_loop.NowMs() * 1000;
 }
 
-void SimTransport::Post(unsigned code) { PostMessage(m_hOwner, m_nMessage, code, 0); }
+void SimTransport::Post(unsigned code) { m_comm.m_loop.PostMessage(m_hOwner, m_nMessage, code, 0); }
 
 int SimTransport::Write(const void* data, int length) {
     if (m_bClosed || data == nullptr || m_bTxPending) {
@@ -94,7 +93,7 @@ void SimTransport::Reschedule() {
     if (m_model.NextOutputTime(due)) next = std::min(next, due);
 
     if (m_nPumpTimer != 0) {
-        KillCallbackTimer(m_nPumpTimer);
+        m_comm.m_loop.KillCallbackTimer(m_nPumpTimer);
         m_nPumpTimer = 0;
     }
     if (next == UINT64_MAX) {
@@ -103,8 +102,8 @@ void SimTransport::Reschedule() {
     const std::uint64_t now = NowUs();
     // The loop counts whole milliseconds: round up so the pump never runs early.
     unsigned delayMs = next <= now ? 0u : static_cast<unsigned>((next - now + 999) / 1000);
-    m_nPumpTimer = SetCallbackTimer(delayMs, [this](unsigned id) {
-        KillCallbackTimer(id);
+    m_nPumpTimer = m_comm.m_loop.SetCallbackTimer(delayMs, [this](unsigned id) {
+        m_comm.m_loop.KillCallbackTimer(id);
         if (id == m_nPumpTimer) {
             m_nPumpTimer = 0;
         }
@@ -131,12 +130,13 @@ int SimTransport::Read(void* destination, int n) {
 }
 
 void SimTransport::StartResponseTimer(unsigned milliseconds) {
-    m_nResponseTimer = StartPortResponseTimer(m_nPort, m_hOwner, m_nMessage, milliseconds);
+    m_nResponseTimer =
+        m_comm.m_timers.StartPortResponseTimer(m_nPort, m_hOwner, m_nMessage, milliseconds);
 }
 
 void SimTransport::StopResponseTimer() {
     if (m_nResponseTimer != 0) {
-        StopPortResponseTimer(m_nResponseTimer);
+        m_comm.m_timers.StopPortResponseTimer(m_nResponseTimer);
         m_nResponseTimer = 0;
     }
 }
@@ -150,19 +150,20 @@ void SimTransport::Close() {
     m_bClosed = true;
     StopResponseTimer();
     if (m_nPumpTimer != 0) {
-        KillCallbackTimer(m_nPumpTimer);
+        m_comm.m_loop.KillCallbackTimer(m_nPumpTimer);
         m_nPumpTimer = 0;
     }
     m_model.PortClosed();
 }
 
 PortFactory MakeSimPortFactory(InstrumentModel& model, unsigned byteTimeUs) {
-    return [&model, byteTimeUs](WindowHandle owner, unsigned message, int port, unsigned) {
-        return std::make_unique<SimTransport>(owner, message, port, model, byteTimeUs);
+    return [&model, byteTimeUs](CommContext& comm, WindowHandle owner, unsigned message, int port,
+                                unsigned) {
+        return std::make_unique<SimTransport>(comm, owner, message, port, model, byteTimeUs);
     };
 }
 
-ScopedSimPort::ScopedSimPort(InstrumentModel& model, unsigned byteTimeUs)
-    : m_previous(SetPortFactory(MakeSimPortFactory(model, byteTimeUs))) {}
+ScopedSimPort::ScopedSimPort(CommContext& comm, InstrumentModel& model, unsigned byteTimeUs)
+    : m_comm(comm), m_previous(comm.SetPortFactory(MakeSimPortFactory(model, byteTimeUs))) {}
 
-ScopedSimPort::~ScopedSimPort() { SetPortFactory(std::move(m_previous)); }
+ScopedSimPort::~ScopedSimPort() { m_comm.SetPortFactory(std::move(m_previous)); }

@@ -6,9 +6,9 @@
 //
 // To put the whole stack (CreateCommObjects included) over a model:
 //
-//     InstrumentModel model;            // outlives the objects made meanwhile
-//     ScopedSimPort sim(model);         // installs the port factory, restores it at the end
-//     CreateCommObjects(window);
+//     InstrumentModel model;                 // outlives the objects made meanwhile
+//     ScopedSimPort sim(context.m_comm, model); // installs the port factory, restores it after
+//     CreateCommObjects(context, window);
 
 #include "comm/CommTransport.h"
 #include "comm/PortFactory.h"
@@ -20,8 +20,8 @@
 
 class SimTransport : public CommTransport {
 public:
-    SimTransport(WindowHandle owner, unsigned message, int port, InstrumentModel& model,
-                 unsigned byteTimeUs);
+    SimTransport(CommContext& comm, WindowHandle owner, unsigned message, int port,
+                 InstrumentModel& model, unsigned byteTimeUs);
     ~SimTransport() override;
     SimTransport(const SimTransport&) = delete;
     SimTransport& operator=(const SimTransport&) = delete;
@@ -47,6 +47,7 @@ private:
     void Reschedule();
     void Post(unsigned code);
 
+    CommContext& m_comm;
     WindowHandle m_hOwner;
     unsigned m_nMessage;
     int m_nPort;
@@ -73,11 +74,12 @@ PortFactory MakeSimPortFactory(InstrumentModel& model, unsigned byteTimeUs = 0);
 // Installs MakeSimPortFactory for its lifetime and puts the previous factory back afterwards.
 class ScopedSimPort {
 public:
-    explicit ScopedSimPort(InstrumentModel& model, unsigned byteTimeUs = 0);
+    ScopedSimPort(CommContext& comm, InstrumentModel& model, unsigned byteTimeUs = 0);
     ~ScopedSimPort();
     ScopedSimPort(const ScopedSimPort&) = delete;
     ScopedSimPort& operator=(const ScopedSimPort&) = delete;
 
 private:
+    CommContext& m_comm;
     PortFactory m_previous;
 };

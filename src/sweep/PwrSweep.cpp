@@ -3,7 +3,7 @@
 #include "comm/CommObjects.h"
 #include "comm/Instrument.h"
 #include "comm/SerialLink.h"
-#include "core/ProgramValues.h"
+#include "core/ProgramContext.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/Profile.h"
 #include "platform/Text.h"
@@ -48,9 +48,9 @@ std::int16_t LevelField(int level) {
 
 } // namespace
 
-CPwrSweep::CPwrSweep(PwrSweepControls& controls)
-    : m_controls(controls),
-      m_pWindow(std::make_unique<MessageWindow>([this](unsigned message, WPARAM wParam, LPARAM lParam) {
+CPwrSweep::CPwrSweep(PwrSweepControls& controls, CVorlaneDoc* document, ProgramContext& context)
+    : m_pDoc(document), m_controls(controls), m_context(context),
+      m_pWindow(std::make_unique<MessageWindow>(context.m_loop, [this](unsigned message, WPARAM wParam, LPARAM lParam) {
           switch (message) {
           case WM_COMM_EVENT:
               OnCommEvent(wParam, lParam);
@@ -70,7 +70,7 @@ CPwrSweep::~CPwrSweep() = default;
 
 WindowHandle CPwrSweep::GetSafeHwnd() const { return m_pWindow ? m_pWindow->Handle() : kNoWindow; }
 
-CInstrument* CPwrSweep::Instrument() const { return Comm().m_pInstrument.get(); }
+CInstrument* CPwrSweep::Instrument() const { return m_context.m_commObjects.m_pInstrument.get(); }
 
 int CPwrSweep::SegmentsInUse() const { return m_pSetup ? m_pSetup->SegmentsInTable() : 0; }
 
@@ -120,14 +120,14 @@ bool CPwrSweep::OnInitDialog() {
     const ScreenRect self = m_controls.GetWindowRect();
     m_controls.MoveWindow(parent.right - 10 - self.Width(), parent.Height() / 2 - self.Height() / 2);
 
-    m_nRange = GetProfileInt("Sweep", "Range", 1);
-    m_nNotch = GetProfileInt("Sweep", "Notch", 1);
-    m_bTemps = GetProfileInt("Sweep", "Temps", 0) != 0;
-    m_strTechnician = GetProfileString("Previous", "Technician", "");
-    m_strModel = GetProfileString("Previous", "Model", "");
-    m_strSerial = GetProfileString("Previous", "Serial", "");
-    m_strNotes = GetProfileString("Previous", "Notes", "");
-    m_bDebugPath = GetProfileInt("Debug", "Path", 0) != 0;
+    m_nRange = m_context.m_settings.GetProfileInt("Sweep", "Range", 1);
+    m_nNotch = m_context.m_settings.GetProfileInt("Sweep", "Notch", 1);
+    m_bTemps = m_context.m_settings.GetProfileInt("Sweep", "Temps", 0) != 0;
+    m_strTechnician = m_context.m_settings.GetProfileString("Previous", "Technician", "");
+    m_strModel = m_context.m_settings.GetProfileString("Previous", "Model", "");
+    m_strSerial = m_context.m_settings.GetProfileString("Previous", "Serial", "");
+    m_strNotes = m_context.m_settings.GetProfileString("Previous", "Notes", "");
+    m_bDebugPath = m_context.m_settings.GetProfileInt("Debug", "Path", 0) != 0;
 
     m_bRunning = false;
     m_bCancelling = false;
@@ -147,7 +147,7 @@ bool CPwrSweep::OnInitDialog() {
 }
 
 void CPwrSweep::FillSetupList() {
-    ProgramValues& program = Program();
+    ProgramValues& program = m_context.m_values;
     m_controls.ResetList();
     if (m_bDebugPath) {
         m_controls.MessageBox(program.m_strPlansDir, "Debug - search directory", MessageBoxButtons::Ok);
@@ -176,14 +176,14 @@ void CPwrSweep::OnSelchangeSetupList() {
     if (index < 0) {
         return;
     }
-    Program().m_strListName = m_controls.GetListEntry(index);
-    WriteProfileString("Paths", "List", Program().m_strListName);
+    m_context.m_values.m_strListName = m_controls.GetListEntry(index);
+    m_context.m_settings.WriteProfileString("Paths", "List", m_context.m_values.m_strListName);
     LoadSetup();
 }
 
 void CPwrSweep::LoadSetup() {
-    m_pSetup = std::make_unique<CNprSetup>();
-    const ProgramValues& program = Program();
+    m_pSetup = std::make_unique<CNprSetup>(m_context.m_settings, m_context.OptionsSettings());
+    const ProgramValues& program = m_context.m_values;
     if (!LoadSetupFile(program.m_strPlansDir + program.m_strListName + ".swp", *m_pSetup)) {
         // A file that cannot be read at all is an empty definition, like one that is not a
         // sweep definition.
@@ -223,12 +223,12 @@ void CPwrSweep::SelectButton(const int (&buttons)[4], int& choice, int unattende
 }
 
 void CPwrSweep::SelectRangeButton() {
-    SelectButton(kRangeButtons, m_nRange, Program().m_nUnattendedRange,
+    SelectButton(kRangeButtons, m_nRange, m_context.m_values.m_nUnattendedRange,
                  m_pSetup ? m_pSetup->GetFreqRange() : std::string(), &CInstrument::RangeLabel);
 }
 
 void CPwrSweep::SelectNotchButton() {
-    SelectButton(kNotchButtons, m_nNotch, Program().m_nUnattendedNotch,
+    SelectButton(kNotchButtons, m_nNotch, m_context.m_values.m_nUnattendedNotch,
                  m_pSetup ? m_pSetup->GetNotchFreq() : std::string(), &CInstrument::NotchLabel);
 }
 
@@ -278,10 +278,10 @@ void CPwrSweep::PrepareRangeNotchButtons() {
     }
     // The sweep definition and the editor take their defaults from these.
     for (int i = 0; i < 4; ++i) {
-        WriteProfileString("Options", Format("Range%d", i + 1), rangeTexts[i]);
+        m_context.m_settings.WriteProfileString("Options", Format("Range%d", i + 1), rangeTexts[i]);
     }
     for (int i = 0; i < 4; ++i) {
-        WriteProfileString("Options", Format("Notch%d", i + 1), notchTexts[i]);
+        m_context.m_settings.WriteProfileString("Options", Format("Notch%d", i + 1), notchTexts[i]);
     }
     SelectRangeButton();
     SelectNotchButton();
@@ -290,7 +290,7 @@ void CPwrSweep::PrepareRangeNotchButtons() {
 void CPwrSweep::OnRefresh() { FillSetupList(); }
 
 void CPwrSweep::OnEdit() {
-    ProgramValues& program = Program();
+    ProgramValues& program = m_context.m_values;
     const int index = m_controls.GetListSelection();
     if (index >= 0) {
         program.m_strListName = m_controls.GetListEntry(index);
@@ -300,7 +300,7 @@ void CPwrSweep::OnEdit() {
     // The editor's window goes to the right of this one, 20 pixels lower.
     const ScreenRect self = m_controls.GetWindowRect();
     const WindowPosition position{self.left + self.Width(), self.top + 20};
-    if (!GetProcessLauncher().Start(editor, {editor, path}, position)) {
+    if (!m_context.m_launcher.Start(editor, {editor, path}, position)) {
         Error("Error creating subprocess.");
     }
 }
@@ -340,7 +340,7 @@ void CPwrSweep::Fail(const char* text) {
 }
 
 long CPwrSweep::OnCommEvent(WPARAM wParam, LPARAM /*lParam*/) {
-    if (CSerialLink* link = Comm().m_pLink.get()) {
+    if (CSerialLink* link = m_context.m_commObjects.m_pLink.get()) {
         link->OnCommEvent(static_cast<unsigned>(wParam));
     }
     return 0;
@@ -446,7 +446,7 @@ void CPwrSweep::OnIdentified() {
 
 void CPwrSweep::OnBusy() {
     m_strStatus = "KVAX busy on other port, waiting...";
-    m_nBusyTimer = SetTimer(GetSafeHwnd(), kBusyTimerId, kBusyWaitMs);
+    m_nBusyTimer = m_context.m_loop.SetTimer(GetSafeHwnd(), kBusyTimerId, kBusyWaitMs);
     m_nPhase = BusyWait;
 }
 
@@ -454,7 +454,7 @@ void CPwrSweep::OnTimer(unsigned id) {
     if (m_nBusyTimer == 0 || id != m_nBusyTimer) {
         return;
     }
-    KillTimer(GetSafeHwnd(), m_nBusyTimer);
+    m_context.m_loop.KillTimer(GetSafeHwnd(), m_nBusyTimer);
     m_nBusyTimer = 0;
     m_strStatus = "Reconnecting...";
     if (CInstrument* instrument = Instrument()) {
@@ -495,7 +495,7 @@ void CPwrSweep::OnNotches() {
         instrument.m_pLink->SetTimeouts(kSweepTimeoutMs, kRetries);
     }
     PrepareRangeNotchButtons();
-    const ProgramValues& program = Program();
+    const ProgramValues& program = m_context.m_values;
     if (program.m_bUnattended) {
         m_strNotes = Format("Range %s Notch %s", instrument.RangeLabel(program.m_nUnattendedRange).c_str(),
                             instrument.NotchLabel(program.m_nUnattendedNotch).c_str());
@@ -566,8 +566,8 @@ void CPwrSweep::OnStart() {
         return;
     }
 
-    WriteProfileInt("Sweep", "Range", m_nRange);
-    WriteProfileInt("Sweep", "Notch", m_nNotch);
+    m_context.m_settings.WriteProfileInt("Sweep", "Range", m_nRange);
+    m_context.m_settings.WriteProfileInt("Sweep", "Notch", m_nNotch);
 
     // Per-hertz units take the bandwidth of the range the sweep runs in.
     m_pSetup->SetFreqRange(instrument->RangeLabel(m_nRange));
@@ -592,16 +592,16 @@ void CPwrSweep::OnStart() {
     doc.SetGraphYMax(m_pSetup->m_fGraphMax);
     doc.m_fSpecLimit = m_pSetup->m_fSpecLimit;
     doc.m_fRangeLimit = m_pSetup->m_fRangeLimit;
-    doc.m_strTestName = Program().m_strListName;
+    doc.m_strTestName = m_context.m_values.m_strListName;
     doc.m_strTechnician = m_strTechnician;
     doc.m_strModel = m_strModel;
     doc.m_strSerial = m_strSerial;
     doc.m_strNotes = m_strNotes;
 
-    WriteProfileString("Previous", "Technician", doc.m_strTechnician);
-    WriteProfileString("Previous", "Model", doc.m_strModel);
-    WriteProfileString("Previous", "Serial", doc.m_strSerial);
-    WriteProfileString("Previous", "Notes", doc.m_strNotes);
+    m_context.m_settings.WriteProfileString("Previous", "Technician", doc.m_strTechnician);
+    m_context.m_settings.WriteProfileString("Previous", "Model", doc.m_strModel);
+    m_context.m_settings.WriteProfileString("Previous", "Serial", doc.m_strSerial);
+    m_context.m_settings.WriteProfileString("Previous", "Notes", doc.m_strNotes);
 
     m_controls.Enable(IDC_START, false);
 
@@ -611,7 +611,7 @@ void CPwrSweep::OnStart() {
         m_bRunning = true;
         instrument->SetRangeNotch(m_nRange, m_nNotch, 0);
         m_nPhase = SettingRangeNotch;
-    } else if (Program().m_bUnattended) {
+    } else if (m_context.m_values.m_bUnattended) {
         instrument->Finish();
         m_nPhase = Ready;
         Close(IDOK);

@@ -22,6 +22,7 @@
 
 class CVorlaneDoc;
 class CInstrument;
+class ProgramContext;
 
 class CPwrSweep {
 public:
@@ -55,9 +56,11 @@ public:
         BusyWait = 9,          // the instrument is busy on another port; waiting 5 seconds
     };
 
-    // Construction on the dialog's controls: all texts empty, no definition loaded, Ready. The
-    // dialog's window handle exists from here on.
-    explicit CPwrSweep(PwrSweepControls& controls);
+    // Construction on the dialog's controls, for the results document that the sweep fills
+    // (none: nothing is recorded), in the program's context (settings, program values, the
+    // link and instrument, the event loop, the editor's launcher): all texts empty, no
+    // definition loaded, Ready. The dialog's window handle exists from here on.
+    CPwrSweep(PwrSweepControls& controls, CVorlaneDoc* document, ProgramContext& context);
     ~CPwrSweep();
     CPwrSweep(const CPwrSweep&) = delete;
     CPwrSweep& operator=(const CPwrSweep&) = delete;
@@ -164,6 +167,7 @@ private:
     CInstrument* Instrument() const;
 
     PwrSweepControls& m_controls;
+    ProgramContext& m_context;
     int m_nResult = 0;
     // Last, so that it is destroyed first: messages still queued for the dialog are dropped
     // before anything else of it goes away.

@@ -4,8 +4,9 @@
 #include "LinkOwner.h"
 #include "support/TempDir.h"
 
-#include "comm/CommObjects.h"
+#include "core/ProgramContext.h"
 #include "platform/Profile.h"
+#include "platform/RecordingProcessLauncher.h"
 #include "platform/TestEventLoop.h"
 #include "sim/SimTransport.h"
 
@@ -16,22 +17,21 @@ namespace {
 class CommObjectsTest : public ::testing::Test {
 protected:
     CommObjectsTest() {
-        SetProfileFileName(m_dir.Path("Vorlane.ini"));
-        SetPortFactory([this](WindowHandle owner, unsigned message, int port, unsigned baud) {
+        m_context.m_comm.SetPortFactory([this](CommContext& comm, WindowHandle owner,
+                                               unsigned message, int port, unsigned baud) {
             m_nOpenedPort = port;
             m_nOpenedBaud = baud;
-            return MakeSimPortFactory(m_model)(owner, message, port, baud);
+            return MakeSimPortFactory(m_model)(comm, owner, message, port, baud);
         });
-    }
-    ~CommObjectsTest() override {
-        DestroyCommObjects();
-        SetPortFactory({});
-        SetProfileFileName("");
     }
 
     TestEventLoop m_loop;
+    RecordingProcessLauncher m_launcher;
     TempDir m_dir;
     InstrumentModel m_model;
+    ProgramContext m_context{m_loop, m_launcher, Profile(m_dir.Path("Vorlane.ini"))};
+    const Profile& m_settings = m_context.m_settings;
+    CommObjects& m_objects = m_context.m_commObjects;
     int m_nOpenedPort = 0;
     unsigned m_nOpenedBaud = 0;
 };
@@ -47,33 +47,33 @@ TEST_F(CommObjectsTest, PortAndRetriesFromTheSettings) {
         {"0", "17", 17, 1}, // automatic search from the port used last
         {"3", "17", 3, 5},  // a fixed port with the configured retries
     };
-    LinkOwner owner;
+    LinkOwner owner(m_loop);
     for (const Case& c : cases) {
-        std::remove(GetProfileFileName().c_str());
-        if (*c.port) WriteProfileString("Communication", "Port", c.port);
-        if (*c.portUsed) WriteProfileString("Communication", "PortUsed", c.portUsed);
-        WriteProfileString("Communication", "Retries", "5");
-        WriteProfileString("Communication", "Baud", "19200");
-        CreateCommObjects(owner.Handle());
+        std::remove(m_settings.GetProfileFileName().c_str());
+        if (*c.port) m_settings.WriteProfileString("Communication", "Port", c.port);
+        if (*c.portUsed) m_settings.WriteProfileString("Communication", "PortUsed", c.portUsed);
+        m_settings.WriteProfileString("Communication", "Retries", "5");
+        m_settings.WriteProfileString("Communication", "Baud", "19200");
+        CreateCommObjects(m_context, owner.Handle());
         EXPECT_EQ(m_nOpenedPort, c.opened);
         EXPECT_EQ(m_nOpenedBaud, 19200u);
-        EXPECT_EQ(Comm().m_pLink->GetRetryLimit(), c.retryLimit);
-        EXPECT_EQ(Comm().m_pLink->GetTimeout(), 5000u);
-        EXPECT_EQ(Comm().m_nPortUsed, c.opened);
-        EXPECT_EQ(GetProfileInt("Communication", "PortUsed", 0), c.opened);
-        EXPECT_EQ(Comm().m_pInstrument->m_pLink, Comm().m_pLink.get());
+        EXPECT_EQ(m_objects.m_pLink->GetRetryLimit(), c.retryLimit);
+        EXPECT_EQ(m_objects.m_pLink->GetTimeout(), 5000u);
+        EXPECT_EQ(m_objects.m_nPortUsed, c.opened);
+        EXPECT_EQ(m_settings.GetProfileInt("Communication", "PortUsed", 0), c.opened);
+        EXPECT_EQ(m_objects.m_pInstrument->m_pLink, m_objects.m_pLink.get());
     }
 }
 
 TEST_F(CommObjectsTest, IdentifiesAndReadsLabelsOverTheModel) {
-    LinkOwner owner;
+    LinkOwner owner(m_loop);
     int code = 0;
-    owner.m_onResult = [&](unsigned result) { code = Comm().m_pInstrument->ParseResult(result); };
+    owner.m_onResult = [&](unsigned result) { code = m_objects.m_pInstrument->ParseResult(result); };
     for (const char* version : {"V2.10", "V3.00", "V4.00"}) {
         m_model.Config().m_strVersion = version;
-        CreateCommObjects(owner.Handle());
-        owner.m_pLink = Comm().m_pLink.get();
-        CInstrument& instrument = *Comm().m_pInstrument;
+        CreateCommObjects(m_context, owner.Handle());
+        owner.m_pLink = m_objects.m_pLink.get();
+        CInstrument& instrument = *m_objects.m_pInstrument;
 
         code = 0;
         instrument.Identify();

@@ -4,6 +4,7 @@
 #include "LinkOwner.h"
 #include "support/TempDir.h"
 
+#include "comm/CommContext.h"
 #include "comm/CommPort.h"
 #include "comm/ReceiveRing.h"
 #include "comm/ResponseTimers.h"
@@ -30,21 +31,21 @@ TEST(CommPortTest, BaudRateMapping) {
 
 TEST(CommPortTest, DeviceFromSettingsOrTtyS) {
     TempDir dir;
-    SetProfileFileName(dir.Path("Vorlane.ini"));
-    WriteProfileString("Communication", "Com3", "/dev/ttyUSB0");
-    EXPECT_EQ(CCommPort::DevicePath(3), "/dev/ttyUSB0");
-    EXPECT_EQ(CCommPort::DevicePath(1), "/dev/ttyS0");
-    EXPECT_EQ(CCommPort::DevicePath(40), "/dev/ttyS39");
-    SetProfileFileName("");
+    const Profile settings(dir.Path("Vorlane.ini"));
+    settings.WriteProfileString("Communication", "Com3", "/dev/ttyUSB0");
+    EXPECT_EQ(CCommPort::DevicePath(settings, 3), "/dev/ttyUSB0");
+    EXPECT_EQ(CCommPort::DevicePath(settings, 1), "/dev/ttyS0");
+    EXPECT_EQ(CCommPort::DevicePath(settings, 40), "/dev/ttyS39");
 }
 
 TEST(CommPortTest, MissingDeviceFailsWithoutThreadAndTheExchangeTimesOut) {
     TestEventLoop loop;
     TempDir dir;
-    SetProfileFileName(dir.Path("Vorlane.ini"));
-    WriteProfileString("Communication", "Com1", dir.Path("no-such-device"));
+    const Profile settings(dir.Path("Vorlane.ini"));
+    settings.WriteProfileString("Communication", "Com1", dir.Path("no-such-device"));
+    CommContext context(loop, settings);
     for (int port : {0, 41}) {
-        CCommPort comm(kNoWindow, WM_COMM_EVENT, port, 9600);
+        CCommPort comm(context, kNoWindow, WM_COMM_EVENT, port, 9600);
         EXPECT_EQ(comm.GetPort(), 1);
         EXPECT_EQ(comm.GetDeviceName(), dir.Path("no-such-device"));
         EXPECT_EQ(comm.GetError(), COMM_ERR_PORT); // error 4 first, then the failed open
@@ -54,8 +55,8 @@ TEST(CommPortTest, MissingDeviceFailsWithoutThreadAndTheExchangeTimesOut) {
 
     // The link over it: one time-out ends the exchange, whatever the retry limit, because the
     // frame is never reported transmitted.
-    LinkOwner owner;
-    CSerialLink link(owner.Handle(), WM_LINK_RESULT, WM_COMM_EVENT, 1, 9600, 500, 3);
+    LinkOwner owner(loop);
+    CSerialLink link(context, owner.Handle(), WM_LINK_RESULT, WM_COMM_EVENT, 1, 9600, 500, 3);
     owner.m_pLink = &link;
     link.Send("X");
     loop.AdvanceBy(499);
@@ -64,7 +65,6 @@ TEST(CommPortTest, MissingDeviceFailsWithoutThreadAndTheExchangeTimesOut) {
     EXPECT_EQ(owner.m_results, std::vector<unsigned>{LINK_TIMEOUT});
     loop.AdvanceBy(5000);
     EXPECT_EQ(owner.m_results.size(), 1u);
-    SetProfileFileName("");
 }
 
 TEST(ReceiveRingTest, WrapsAroundTheEnd) {
@@ -89,28 +89,29 @@ TEST(ReceiveRingTest, WrapsAroundTheEnd) {
 
 TEST(ResponseTimerTest, PostsOnceToTheOwnerOfItsStartAndOnlyTheLatestPerPort) {
     TestEventLoop loop;
+    ResponseTimers timers(loop);
     std::vector<std::pair<int, unsigned>> got; // (window number, code)
-    MessageWindow first([&](unsigned m, WPARAM w, LPARAM) {
+    MessageWindow first(loop, [&](unsigned m, WPARAM w, LPARAM) {
         if (m == WM_COMM_EVENT) got.push_back({1, static_cast<unsigned>(w)});
     });
-    MessageWindow second([&](unsigned m, WPARAM w, LPARAM) {
+    MessageWindow second(loop, [&](unsigned m, WPARAM w, LPARAM) {
         if (m == WM_COMM_EVENT) got.push_back({2, static_cast<unsigned>(w)});
     });
 
-    StartPortResponseTimer(3, first.Handle(), WM_COMM_EVENT, 100);
+    timers.StartPortResponseTimer(3, first.Handle(), WM_COMM_EVENT, 100);
     loop.AdvanceBy(1000);
     EXPECT_EQ(got, (std::vector<std::pair<int, unsigned>>{{1, COMM_TIMEOUT}}));
 
     got.clear();
-    unsigned stopped = StartPortResponseTimer(3, first.Handle(), WM_COMM_EVENT, 100);
-    StopPortResponseTimer(stopped);
+    unsigned stopped = timers.StartPortResponseTimer(3, first.Handle(), WM_COMM_EVENT, 100);
+    timers.StopPortResponseTimer(stopped);
     loop.AdvanceBy(1000);
     EXPECT_TRUE(got.empty());
 
     // A second timer for the same port takes the slot: the first one's expiry posts nothing.
-    StartPortResponseTimer(3, first.Handle(), WM_COMM_EVENT, 100);
-    StartPortResponseTimer(3, second.Handle(), WM_COMM_EVENT, 200);
-    StartPortResponseTimer(4, first.Handle(), WM_COMM_EVENT, 300);
+    timers.StartPortResponseTimer(3, first.Handle(), WM_COMM_EVENT, 100);
+    timers.StartPortResponseTimer(3, second.Handle(), WM_COMM_EVENT, 200);
+    timers.StartPortResponseTimer(4, first.Handle(), WM_COMM_EVENT, 300);
     loop.AdvanceBy(1000);
     EXPECT_EQ(got, (std::vector<std::pair<int, unsigned>>{{2, COMM_TIMEOUT}, {1, COMM_TIMEOUT}}));
     EXPECT_EQ(loop.RunningTimers(), 0u);

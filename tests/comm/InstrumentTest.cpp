@@ -19,7 +19,7 @@ namespace {
 class InstrumentTest : public ::testing::Test {
 protected:
     InstrumentTest()
-        : m_link(m_owner.Handle(), WM_LINK_RESULT, WM_COMM_EVENT, 1, 9600, 1000, 3),
+        : m_link(m_comm, m_owner.Handle(), WM_LINK_RESULT, WM_COMM_EVENT, 1, 9600, 1000, 3),
           m_port(m_scripted.m_pPort), m_instrument(&m_link) {
         m_owner.m_pLink = &m_link;
     }
@@ -62,8 +62,10 @@ protected:
     }
 
     TestEventLoop m_loop;
-    ScopedScriptedPort m_scripted;
-    LinkOwner m_owner;
+    Profile m_settings;
+    CommContext m_comm{m_loop, m_settings};
+    ScopedScriptedPort m_scripted{m_comm};
+    LinkOwner m_owner{m_loop};
     CSerialLink m_link;
     ScriptedTransport* m_port;
     CInstrument m_instrument;

@@ -11,8 +11,8 @@
 
 class LinkOwner {
 public:
-    LinkOwner()
-        : m_window([this](unsigned message, WPARAM wParam, LPARAM) {
+    explicit LinkOwner(EventLoop& loop)
+        : m_window(loop, [this](unsigned message, WPARAM wParam, LPARAM) {
               if (message == WM_COMM_EVENT) {
                   m_events.push_back(static_cast<unsigned>(wParam));
                   if (m_pLink != nullptr) {

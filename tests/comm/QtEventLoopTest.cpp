@@ -28,17 +28,16 @@ TEST(QtEventLoopTest, MessagesTimersAndWindows) {
     char* argv[] = {name, nullptr};
     QCoreApplication app(argc, argv);
     QtEventLoop loop;
-    ASSERT_EQ(GetEventLoop(), &loop);
 
     std::vector<WPARAM> got;
     std::vector<unsigned> timers;
-    auto window = std::make_unique<MessageWindow>([&](unsigned m, WPARAM w, LPARAM) {
+    auto window = std::make_unique<MessageWindow>(loop, [&](unsigned m, WPARAM w, LPARAM) {
         if (m == WM_TIMER) timers.push_back(static_cast<unsigned>(w));
         else got.push_back(w);
     });
     const WindowHandle handle = window->Handle();
     std::thread other([&] {
-        for (WPARAM i = 1; i <= 50; ++i) PostMessage(handle, WM_USER, i, 0);
+        for (WPARAM i = 1; i <= 50; ++i) loop.PostMessage(handle, WM_USER, i, 0);
     });
     other.join();
     EXPECT_TRUE(got.empty());
@@ -46,18 +45,18 @@ TEST(QtEventLoopTest, MessagesTimersAndWindows) {
     for (WPARAM i = 0; i < 50; ++i) EXPECT_EQ(got[i], i + 1);
 
     int callbacks = 0;
-    SetCallbackTimer(20, [&](unsigned id) { KillCallbackTimer(id); ++callbacks; });
-    SetTimer(handle, 1128, 10);
+    loop.SetCallbackTimer(20, [&](unsigned id) { loop.KillCallbackTimer(id); ++callbacks; });
+    loop.SetTimer(handle, 1128, 10);
     ASSERT_TRUE(Spin([&] { return callbacks == 1 && timers.size() >= 2; }, 5000));
     EXPECT_EQ(timers[0], 1128u);
-    KillTimer(handle, 1128);
+    loop.KillTimer(handle, 1128);
 
-    PostMessage(handle, WM_USER, 99, 0);
+    loop.PostMessage(handle, WM_USER, 99, 0);
     window.reset(); // the queued message is dropped
     Spin([] { return false; }, 50);
     EXPECT_EQ(got.size(), 50u);
     EXPECT_EQ(callbacks, 1);
-    EXPECT_FALSE(PostMessage(handle, WM_USER, 1, 0));
+    EXPECT_FALSE(loop.PostMessage(handle, WM_USER, 1, 0));
 }
 
 } // namespace

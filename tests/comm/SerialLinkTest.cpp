@@ -4,6 +4,7 @@
 #include "LinkOwner.h"
 #include "ScriptedTransport.h"
 
+#include "comm/CommContext.h"
 #include "comm/SerialLink.h"
 #include "platform/TestEventLoop.h"
 #include "sim/SimTransport.h"
@@ -19,8 +20,8 @@ constexpr unsigned kTimeout = 1000;
 class LinkTest : public ::testing::Test {
 protected:
     void Make(unsigned retryLimit) {
-        m_link = std::make_unique<CSerialLink>(m_owner.Handle(), WM_LINK_RESULT, WM_COMM_EVENT, 1,
-                                               9600, kTimeout, retryLimit);
+        m_link = std::make_unique<CSerialLink>(m_comm, m_owner.Handle(), WM_LINK_RESULT,
+                                               WM_COMM_EVENT, 1, 9600, kTimeout, retryLimit);
         m_owner.m_pLink = m_link.get();
         m_port = m_scripted.m_pPort;
     }
@@ -31,8 +32,10 @@ protected:
     }
 
     TestEventLoop m_loop;
-    ScopedScriptedPort m_scripted;
-    LinkOwner m_owner;
+    Profile m_settings;
+    CommContext m_comm{m_loop, m_settings};
+    ScopedScriptedPort m_scripted{m_comm};
+    LinkOwner m_owner{m_loop};
     std::unique_ptr<CSerialLink> m_link;
     ScriptedTransport* m_port = nullptr;
 };
@@ -208,8 +211,8 @@ TEST_F(LinkTest, ReplyIsCutAt511Bytes) {
 class LinkOverModelTest : public ::testing::Test {
 protected:
     void Make(unsigned retryLimit) {
-        m_link = std::make_unique<CSerialLink>(m_owner.Handle(), WM_LINK_RESULT, WM_COMM_EVENT, 1,
-                                               9600, kTimeout, retryLimit);
+        m_link = std::make_unique<CSerialLink>(m_comm, m_owner.Handle(), WM_LINK_RESULT,
+                                               WM_COMM_EVENT, 1, 9600, kTimeout, retryLimit);
         m_owner.m_pLink = m_link.get();
     }
     // Sends and runs until the exchange has ended (or a minute of virtual time has passed).
@@ -227,9 +230,11 @@ protected:
     }
 
     TestEventLoop m_loop;
+    Profile m_settings;
+    CommContext m_comm{m_loop, m_settings};
     InstrumentModel m_model;
-    ScopedSimPort m_sim{m_model, 1042}; // 9600 baud
-    LinkOwner m_owner;
+    ScopedSimPort m_sim{m_comm, m_model, 1042}; // 9600 baud
+    LinkOwner m_owner{m_loop};
     std::unique_ptr<CSerialLink> m_link;
 };
 

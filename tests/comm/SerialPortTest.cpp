@@ -5,9 +5,10 @@
 #include "support/SimProcess.h"
 #include "support/TempDir.h"
 
-#include "comm/CommObjects.h"
 #include "comm/CommPort.h"
+#include "core/ProgramContext.h"
 #include "platform/Profile.h"
+#include "platform/RecordingProcessLauncher.h"
 #include "platform/TestEventLoop.h"
 
 #include <gtest/gtest.h>
@@ -20,22 +21,21 @@ namespace {
 
 class SerialPortTest : public ::testing::Test {
 protected:
-    SerialPortTest() { SetProfileFileName(m_dir.Path("Vorlane.ini")); }
-    ~SerialPortTest() override {
-        DestroyCommObjects();
-        SetProfileFileName("");
-    }
     // Port 1 is the given device.
     void UseDevice(const std::string& path) {
-        WriteProfileString("Communication", "Com1", path);
+        m_settings.WriteProfileString("Communication", "Com1", path);
     }
     int Count(unsigned event) const {
         return static_cast<int>(std::count(m_owner.m_events.begin(), m_owner.m_events.end(), event));
     }
 
     TestEventLoop m_loop{true};
+    RecordingProcessLauncher m_launcher;
     TempDir m_dir;
-    LinkOwner m_owner;
+    ProgramContext m_context{m_loop, m_launcher, Profile(m_dir.Path("Vorlane.ini"))};
+    const Profile& m_settings = m_context.m_settings;
+    CommContext& m_comm = m_context.m_comm;
+    LinkOwner m_owner{m_loop};
 };
 
 // A pseudo-terminal of the test's own: the test writes at the master, the port opens the slave.
@@ -67,24 +67,24 @@ TEST_F(SerialPortTest, ExclusiveOpenRefusesASecondUser) {
     ASSERT_TRUE(sim.Ready());
     UseDevice(sim.Link());
     {
-        CCommPort first(m_owner.Handle(), WM_COMM_EVENT, 1, 9600);
+        CCommPort first(m_comm, m_owner.Handle(), WM_COMM_EVENT, 1, 9600);
         EXPECT_EQ(first.GetError(), COMM_ERR_NONE) << first.GetSystemError();
         EXPECT_TRUE(first.IsThreadRunning());
 
-        CCommPort second(m_owner.Handle(), WM_COMM_EVENT, 1, 9600);
+        CCommPort second(m_comm, m_owner.Handle(), WM_COMM_EVENT, 1, 9600);
         EXPECT_EQ(second.GetError(), COMM_ERR_PORT);
         EXPECT_FALSE(second.IsThreadRunning());
     }
     // Closed properly, the device can be opened again (also without CAP_SYS_ADMIN, which
     // needs the exclusive flag cleared).
-    CCommPort again(m_owner.Handle(), WM_COMM_EVENT, 1, 9600);
+    CCommPort again(m_comm, m_owner.Handle(), WM_COMM_EVENT, 1, 9600);
     EXPECT_EQ(again.GetError(), COMM_ERR_NONE) << again.GetSystemError();
 }
 
 TEST_F(SerialPortTest, BurstIsReadInTwoPartsWithOneNotificationEach) {
     Terminal terminal;
     UseDevice(terminal.Slave());
-    CCommPort port(m_owner.Handle(), WM_COMM_EVENT, 1, 9600);
+    CCommPort port(m_comm, m_owner.Handle(), WM_COMM_EVENT, 1, 9600);
     ASSERT_EQ(port.GetError(), COMM_ERR_NONE);
 
     std::string burst;
@@ -108,12 +108,12 @@ TEST_F(SerialPortTest, BurstIsReadInTwoPartsWithOneNotificationEach) {
 TEST_F(SerialPortTest, RingWrapsAroundWithoutLosingBytes) {
     Terminal terminal;
     UseDevice(terminal.Slave());
-    CCommPort port(m_owner.Handle(), WM_COMM_EVENT, 1, 9600);
+    CCommPort port(m_comm, m_owner.Handle(), WM_COMM_EVENT, 1, 9600);
     ASSERT_EQ(port.GetError(), COMM_ERR_NONE);
     std::string sent;
     std::string received;
     std::unique_ptr<MessageWindow> reader = std::make_unique<MessageWindow>(
-        [&](unsigned message, WPARAM code, LPARAM) {
+        m_loop, [&](unsigned message, WPARAM code, LPARAM) {
             if (message == WM_COMM_EVENT && code == COMM_RX_DATA) {
                 char buffer[256];
                 received.append(buffer, static_cast<std::size_t>(port.Read(buffer, 256)));
@@ -134,7 +134,7 @@ TEST_F(SerialPortTest, SimulatorGoingAwayMidExchangeEndsInTimeOut) {
     auto sim = std::make_unique<SimProcess>(std::vector<std::string>{"--delay", "10000"});
     ASSERT_TRUE(sim->Ready());
     UseDevice(sim->Link());
-    CSerialLink link(m_owner.Handle(), WM_LINK_RESULT, WM_COMM_EVENT, 1, 9600, 1500, 1);
+    CSerialLink link(m_comm, m_owner.Handle(), WM_LINK_RESULT, WM_COMM_EVENT, 1, 9600, 1500, 1);
     m_owner.m_pLink = &link;
     link.Send("R0064");
     ASSERT_TRUE(m_loop.RunUntil([&] { return Count(COMM_TX_DONE) == 1; }, 5000));
@@ -152,13 +152,14 @@ TEST_P(SerialVersionTest, IdentifiesAndReadsLabelsThroughTheWholeStack) {
     SimProcess sim({"--fw-version", GetParam(), "--variant", "3"});
     ASSERT_TRUE(sim.Ready());
     UseDevice(sim.Link());
-    WriteProfileString("Communication", "Port", "1");
-    WriteProfileString("Communication", "Timeout", "3000");
+    m_settings.WriteProfileString("Communication", "Port", "1");
+    m_settings.WriteProfileString("Communication", "Timeout", "3000");
     int code = 0;
-    m_owner.m_onResult = [&](unsigned result) { code = Comm().m_pInstrument->ParseResult(result); };
-    CreateCommObjects(m_owner.Handle());
-    m_owner.m_pLink = Comm().m_pLink.get();
-    CInstrument& instrument = *Comm().m_pInstrument;
+    CommObjects& objects = m_context.m_commObjects;
+    m_owner.m_onResult = [&](unsigned result) { code = objects.m_pInstrument->ParseResult(result); };
+    CreateCommObjects(m_context, m_owner.Handle());
+    m_owner.m_pLink = m_context.m_commObjects.m_pLink.get();
+    CInstrument& instrument = *m_context.m_commObjects.m_pInstrument;
 
     instrument.Identify();
     ASSERT_TRUE(m_loop.RunUntil([&] { return code != 0 && code != RSP_IN_PROGRESS; }, 20000));

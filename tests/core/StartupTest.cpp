@@ -1,5 +1,6 @@
 #include "core/Startup.h"
 #include "platform/Profile.h"
+#include "setup/NprSetup.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -27,11 +28,9 @@ TEST(Startup, SettingsFileAndInstallDirectoryFromProgramPath) {
 
 TEST(Startup, PathDefaultsAndValuesUsedAsWritten) {
     TempDir dir;
-    ResetProgramValues();
-    std::string settings = InitProgramValues(dir.Dir() + "Vorlane", {});
-    EXPECT_EQ(settings, dir.Dir() + "Vorlane.ini");
-    EXPECT_EQ(GetProfileFileName(), settings);
-    const ProgramValues& v = Program();
+    ProgramValues v;
+    Profile settings = InitProgramValues(dir.Dir() + "Vorlane", {}, v);
+    EXPECT_EQ(settings.GetProfileFileName(), dir.Dir() + "Vorlane.ini");
     EXPECT_EQ(v.m_strInstallDir, dir.Dir());
     EXPECT_EQ(v.m_strDataDir, dir.Dir() + "Data/");
     EXPECT_EQ(v.m_strPlansDir, dir.Dir() + "Plans/");
@@ -40,23 +39,22 @@ TEST(Startup, PathDefaultsAndValuesUsedAsWritten) {
     EXPECT_FALSE(v.m_bUnattended);
 
     dir.Write("Vorlane.ini", "[Paths]\r\nData=/srv/results\r\nList=Amp\r\n");
-    ResetProgramValues();
-    InitProgramValues(dir.Dir() + "Vorlane", {});
-    EXPECT_EQ(Program().m_strDataDir, "/srv/results"); // no separator is added
-    EXPECT_EQ(Program().m_strPlansDir, dir.Dir() + "Plans/");
-    EXPECT_EQ(Program().m_strListName, "Amp");
-    SetProfileFileName("");
+    ProgramValues w;
+    InitProgramValues(dir.Dir() + "Vorlane", {}, w);
+    EXPECT_EQ(w.m_strDataDir, "/srv/results"); // no separator is added
+    EXPECT_EQ(w.m_strPlansDir, dir.Dir() + "Plans/");
+    EXPECT_EQ(w.m_strListName, "Amp");
 }
 
 TEST(Startup, CompanionReadsVorlaneIniBesideItself) {
     TempDir dir;
     dir.Write("Vorlane.ini", "[Paths]\r\nPlans=/srv/plans/\r\n");
-    ResetProgramValues();
-    EXPECT_EQ(InitCompanionValues(dir.Dir() + "vorlane-cli"), dir.Dir() + "Vorlane.ini");
-    EXPECT_EQ(Program().m_strInstallDir, dir.Dir());
-    EXPECT_EQ(Program().m_strPlansDir, "/srv/plans/");
-    EXPECT_EQ(Program().m_strDataDir, dir.Dir() + "Data/");
-    SetProfileFileName("");
+    ProgramValues v;
+    EXPECT_EQ(InitCompanionValues(dir.Dir() + "vorlane-cli", v).GetProfileFileName(),
+              dir.Dir() + "Vorlane.ini");
+    EXPECT_EQ(v.m_strInstallDir, dir.Dir());
+    EXPECT_EQ(v.m_strPlansDir, "/srv/plans/");
+    EXPECT_EQ(v.m_strDataDir, dir.Dir() + "Data/");
 }
 
 TEST(Startup, UnattendedCommandLine) {
@@ -103,14 +101,17 @@ TEST(Startup, OptionsLabelsComeFromVorlaneIniInTheInstallDirectory) {
     TempDir dir;
     dir.Write("Vorlane.ini", "[Options]\r\nRange1=5:42 MHz\r\nNotch1=\r\nNotch2=" +
                                  std::string(80, '9') + "\r\n");
-    ResetProgramValues();
-    Program().m_strInstallDir = dir.Dir();
-    SetProfileFileName(dir.Path("Test.ini")); // the program's own file plays no part
-    EXPECT_EQ(ReadOptionsLabel("Range1"), "5:42 MHz");
-    EXPECT_EQ(ReadOptionsLabel("Notch1"), "N/A");
-    EXPECT_EQ(ReadOptionsLabel("Range2"), "N/A");
-    EXPECT_EQ(ReadOptionsLabel("Notch2"), std::string(63, '9'));
-    SetProfileFileName("");
+    // A program file not called Vorlane has its own settings file, which plays no part.
+    dir.Write("Test.ini", "[Options]\r\nRange1=wrong\r\n");
+    ProgramValues v;
+    v.m_strInstallDir = dir.Dir();
+    const Profile options(v.OptionsFileName());
+    EXPECT_EQ(ReadOptionsLabel(options, "Range1"), "5:42 MHz");
+    EXPECT_EQ(ReadOptionsLabel(options, "Notch1"), "N/A");
+    EXPECT_EQ(ReadOptionsLabel(options, "Range2"), "N/A");
+    EXPECT_EQ(ReadOptionsLabel(options, "Notch2"), std::string(63, '9'));
+    CNprSetup setup(Profile(dir.Path("Test.ini")), options);
+    EXPECT_EQ(setup.GetFreqRange(), "5:42 MHz");
 }
 
 } // namespace

@@ -66,7 +66,7 @@ TEST(QtSurface, MetricsOfThePageFontsAtScreenAndPrinterResolution) {
 
 // The plot rectangle of Sample.txt's page in a 1000 x 900 window, from the recording surface.
 SurfaceRect SamplePlotRect(int viewMode) {
-    CVorlaneDoc doc;
+    CVorlaneDoc doc{Profile()};
     EXPECT_TRUE(OpenResultsFile(VORLANE_SAMPLE, doc));
     doc.m_nViewMode = viewMode;
     FakeHost host;

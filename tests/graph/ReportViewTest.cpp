@@ -286,7 +286,7 @@ TEST(ReportView, CarrierModePlotsCarrierPowers) {
 }
 
 TEST(ReportView, ADocumentWithoutPointsDrawsNothing) {
-    Page page(std::make_unique<CVorlaneDoc>());
+    Page page(std::make_unique<CVorlaneDoc>(Profile()));
     page.Draw();
     EXPECT_TRUE(page.surface.Primitives().empty());
 }

@@ -110,17 +110,22 @@ TEST(Profile, UnwritableFileIsReportedAndLeftAlone) {
 TEST(Profile, ApplicationProfileAndFloats) {
     TempDir dir;
     std::string ini = dir.Write("Vorlane.ini", "[Graph]\nSpecLimit=45.5dB\nYmin=\nXmin=  -30\nYmax=abc\n");
-    SetProfileFileName(ini);
-    EXPECT_FLOAT_EQ(GetProfileFloat("Graph", "SpecLimit", 60.0f), 45.5f);
-    EXPECT_FLOAT_EQ(GetProfileFloat("Graph", "Ymin", 5.0f), 5.0f);
-    EXPECT_FLOAT_EQ(GetProfileFloat("Graph", "Xmin", -50.0f), -30.0f);
-    EXPECT_FLOAT_EQ(GetProfileFloat("Graph", "Ymax", 30.0f), 30.0f);
-    EXPECT_FLOAT_EQ(GetProfileFloat("Graph", "Xmax", 10.0f), 10.0f);
-    ASSERT_TRUE(WriteProfileInt("Sweep", "Notch", 3));
-    EXPECT_EQ(GetProfileInt("sweep", "notch", 1), 3);
-    ASSERT_TRUE(WriteProfileString("Paths", "List", "Amp12"));
-    EXPECT_EQ(GetProfileString("Paths", "List", "Sample"), "Amp12");
-    SetProfileFileName("");
+    const Profile settings(ini);
+    EXPECT_FLOAT_EQ(settings.GetProfileFloat("Graph", "SpecLimit", 60.0f), 45.5f);
+    EXPECT_FLOAT_EQ(settings.GetProfileFloat("Graph", "Ymin", 5.0f), 5.0f);
+    EXPECT_FLOAT_EQ(settings.GetProfileFloat("Graph", "Xmin", -50.0f), -30.0f);
+    EXPECT_FLOAT_EQ(settings.GetProfileFloat("Graph", "Ymax", 30.0f), 30.0f);
+    EXPECT_FLOAT_EQ(settings.GetProfileFloat("Graph", "Xmax", 10.0f), 10.0f);
+    ASSERT_TRUE(settings.WriteProfileInt("Sweep", "Notch", 3));
+    EXPECT_EQ(settings.GetProfileInt("sweep", "notch", 1), 3);
+    ASSERT_TRUE(settings.WriteProfileString("Paths", "List", "Amp12"));
+    EXPECT_EQ(settings.GetProfileString("Paths", "List", "Sample"), "Amp12");
+
+    // Another file in the same process is another program's settings.
+    const Profile other(dir.Path("Other.ini"));
+    EXPECT_EQ(other.GetProfileInt("Sweep", "Notch", 1), 1);
+    // A profile without a file reads every default and writes nothing.
+    EXPECT_EQ(Profile().GetProfileString("Paths", "List", "Sample"), "Sample");
 }
 
 } // namespace

@@ -76,7 +76,7 @@ TEST(Analyse, Cases) {
     };
     for (const AnalyseCase& c : cases) {
         SCOPED_TRACE(c.name);
-        CVorlaneDoc doc;
+        CVorlaneDoc doc{Profile()};
         doc.m_fSlopeLimit = 0.9f;
         doc.m_fSpecLimit = c.spec;
         doc.m_fRangeLimit = c.range;
@@ -95,7 +95,7 @@ TEST(Analyse, Cases) {
 }
 
 TEST(Analyse, ExactValuesOfTheWorkedExample) {
-    CVorlaneDoc doc;
+    CVorlaneDoc doc{Profile()};
     doc.m_fSpecLimit = 40;
     doc.m_fRangeLimit = 10;
     const float in[] = {-40, -35, -30, -25, -20};
@@ -119,7 +119,7 @@ TEST(Analyse, ExactValuesOfTheWorkedExample) {
 }
 
 TEST(Analyse, InterpolationRoundsTheDifferencesAndTheResultOnly) {
-    CVorlaneDoc doc;
+    CVorlaneDoc doc{Profile()};
     doc.m_fSpecLimit = 40;
     doc.AddMeasurement(-31.98f, 0, 0, 24.44f);
     doc.AddMeasurement(-28.72f, 0, 0, 41.14f);
@@ -129,7 +129,7 @@ TEST(Analyse, InterpolationRoundsTheDifferencesAndTheResultOnly) {
 }
 
 TEST(Analyse, WithoutPointsOnlyTheIndicesAndExtremesChange) {
-    CVorlaneDoc doc;
+    CVorlaneDoc doc{Profile()};
     doc.m_fMinPassing = -12.0f;
     doc.m_fMaxPassing = 3.0f;
     doc.m_fDynamicRange = 15.0f;
@@ -150,7 +150,7 @@ TEST(Analyse, WithoutPointsOnlyTheIndicesAndExtremesChange) {
 using VorlaneDoc = SettingsTest;
 
 TEST_F(VorlaneDoc, ConstructionValues) {
-    CVorlaneDoc doc;
+    CVorlaneDoc doc(m_settings);
     EXPECT_EQ(doc.m_fSlopeLimit, 0.9f);
     EXPECT_EQ(doc.m_fMinSpecInput, -3000.0f);
     EXPECT_EQ(doc.m_fMaxSpecInput, -3000.0f);
@@ -165,12 +165,12 @@ TEST_F(VorlaneDoc, ConstructionValues) {
     EXPECT_EQ(doc.m_nVersion, 6);
 
     WriteSettings("[NPR Range]\r\nLimit=125\r\n");
-    CVorlaneDoc steeper;
+    CVorlaneDoc steeper(m_settings);
     EXPECT_EQ(steeper.m_fSlopeLimit, 1.25f);
 }
 
 TEST(PointStorage, GrowsBy64AndKeepsTemperatureRecords) {
-    CVorlaneDoc doc;
+    CVorlaneDoc doc{Profile()};
     for (int i = 0; i < 64; ++i) {
         ASSERT_TRUE(doc.AddMeasurement(static_cast<float>(i), 0, 0, 0));
         if (i == 10) {
@@ -197,13 +197,13 @@ TEST(PointStorage, GrowsBy64AndKeepsTemperatureRecords) {
 }
 
 TEST(PointStorage, TemperaturesNeedAPoint) {
-    CVorlaneDoc doc;
+    CVorlaneDoc doc{Profile()};
     EXPECT_FALSE(doc.SetTemperatures(1, 2, 3, 4, 5, 6));
     EXPECT_FALSE(doc.HasTemperatures());
 }
 
 TEST(Units, ConversionsAndNames) {
-    CVorlaneDoc doc;
+    CVorlaneDoc doc{Profile()};
     doc.m_strFreqRange = "5:42 MHz";
     doc.AddMeasurement(-20.0f, -5.0f, -45.0f, 40.0f);
     doc.m_fMinPassing = -32000.0f;
@@ -238,7 +238,7 @@ TEST(Units, ConversionsAndNames) {
 }
 
 TEST(DisplayName, StripsDirectoriesOfEitherPlatform) {
-    CVorlaneDoc doc;
+    CVorlaneDoc doc{Profile()};
     const char* cases[][2] = {{"Amp12.txt", "Amp12.txt"},
                               {"C:\\Data\\Amp12.txt", "Amp12.txt"},
                               {"/srv/data/Amp12.txt", "Amp12.txt"},
@@ -250,7 +250,7 @@ TEST(DisplayName, StripsDirectoriesOfEitherPlatform) {
 }
 
 TEST(ViewHooks, UpdateAllViewsReachesEveryRegisteredView) {
-    CVorlaneDoc doc;
+    CVorlaneDoc doc{Profile()};
     int a = 0, b = 0;
     int idA = doc.AddView([&a] { ++a; });
     doc.AddView([&b] { ++b; });

@@ -21,7 +21,7 @@ bool ReadText(CVorlaneDoc& doc, const std::string& text, const std::string& path
 using ResultsFile = SettingsTest;
 
 TEST_F(ResultsFile, WritesVersion6ByteForByte) {
-    CVorlaneDoc doc;
+    CVorlaneDoc doc(m_settings);
     doc.m_strDateSaved = "03/14/26";
     doc.m_strTestName = "Amp";
     doc.m_strModel = "LA-1";
@@ -69,7 +69,7 @@ TEST_F(ResultsFile, WritesVersion6ByteForByte) {
 }
 
 TEST_F(ResultsFile, RoundTripRestoresTheDocumentButNotTemperatures) {
-    CVorlaneDoc doc;
+    CVorlaneDoc doc(m_settings);
     doc.m_strTestName = "  Amp\tline ";
     doc.m_strNotes = "note";
     doc.m_strFreqRange = "10:100 MHz";
@@ -87,7 +87,7 @@ TEST_F(ResultsFile, RoundTripRestoresTheDocumentButNotTemperatures) {
     doc.AddMeasurement(-35.0f, -20.0f, -50.0f, 1e30f); // far longer than any line buffer
     std::string text = Written(doc);
 
-    CVorlaneDoc back;
+    CVorlaneDoc back(m_settings);
     ASSERT_TRUE(ReadText(back, text));
     EXPECT_EQ(back.m_strTestName, "Amp\tline");
     EXPECT_EQ(back.m_strFreqRange, "10:100 MHz");
@@ -132,7 +132,7 @@ TEST_F(ResultsFile, ReadsEveryVersion) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        CVorlaneDoc doc;
+        CVorlaneDoc doc(m_settings);
         bool recognised = false;
         ASSERT_TRUE(OpenResultsFile(RESULTS_FIXTURES + std::string(c.file), doc, &recognised));
         EXPECT_TRUE(recognised);
@@ -161,7 +161,7 @@ TEST_F(ResultsFile, ReadsEveryVersion) {
 
 TEST_F(ResultsFile, OldFilesTakeTheSpecLimitFromTheSettingsAsAnInteger) {
     WriteSettings("[Graph]\r\nSpecLimit=40.7\r\n");
-    CVorlaneDoc doc;
+    CVorlaneDoc doc(m_settings);
     ASSERT_TRUE(OpenResultsFile(RESULTS_FIXTURES "v2.txt", doc));
     EXPECT_EQ(doc.m_fSpecLimit, 40.0f);
     EXPECT_EQ(doc.m_fRangeLimit, 0.0f);
@@ -170,7 +170,7 @@ TEST_F(ResultsFile, OldFilesTakeTheSpecLimitFromTheSettingsAsAnInteger) {
 }
 
 TEST_F(ResultsFile, Version1IsWrittenAsVersion6) {
-    CVorlaneDoc doc;
+    CVorlaneDoc doc(m_settings);
     ASSERT_TRUE(OpenResultsFile(RESULTS_FIXTURES "v1.txt", doc));
     EXPECT_EQ(Written(doc), Fixture("v1-as-v6.golden.txt"));
 }
@@ -184,14 +184,14 @@ TEST_F(ResultsFile, SampleCountsThatDoNotMatchTheFile) {
     };
 
     // 0: no points; the analysis stops at once, so the stored dynamic range stays.
-    CVorlaneDoc none;
+    CVorlaneDoc none(m_settings);
     ASSERT_TRUE(ReadText(none, withCount("0")));
     EXPECT_EQ(none.m_nCount, 0);
     EXPECT_EQ(none.m_fDynamicRange, 10.0f);
     EXPECT_FALSE(none.m_bPass);
 
     // More than the lines present: the count stays, the missing points are zero.
-    CVorlaneDoc more;
+    CVorlaneDoc more(m_settings);
     ASSERT_TRUE(ReadText(more, withCount("8")));
     EXPECT_EQ(more.m_nCount, 8);
     EXPECT_EQ(more.m_pPoints[4].npr, 35.0f);
@@ -199,12 +199,12 @@ TEST_F(ResultsFile, SampleCountsThatDoNotMatchTheFile) {
     EXPECT_EQ(more.m_pPoints[7].npr, 0.0f);
 
     // Negative: no points.
-    CVorlaneDoc negative;
+    CVorlaneDoc negative(m_settings);
     ASSERT_TRUE(ReadText(negative, withCount("-3")));
     EXPECT_EQ(negative.m_nCount, 0);
 
     // Far more than the file can hold: bounded, never allocated blindly.
-    CVorlaneDoc huge;
+    CVorlaneDoc huge(m_settings);
     ASSERT_TRUE(ReadText(huge, withCount("2147483647")));
     EXPECT_LE(huge.m_nCount, 65536);
     EXPECT_EQ(huge.m_nCapacity, huge.m_nCount);
@@ -213,15 +213,15 @@ TEST_F(ResultsFile, SampleCountsThatDoNotMatchTheFile) {
 }
 
 TEST_F(ResultsFile, FirstLineDecidesWhetherAnythingIsRead) {
-    CVorlaneDoc doc;
+    CVorlaneDoc doc(m_settings);
     EXPECT_FALSE(ReadText(doc, Fixture("noversion.txt"), "/x/y/noversion.txt"));
     EXPECT_EQ(doc.m_nCount, 0);
     EXPECT_EQ(doc.m_strDateSaved, "");
-    EXPECT_EQ(doc.m_strFileName, "noversion.txt"); // name, path and data directory are set
-    EXPECT_EQ(Program().m_strDataDir, "/x/y/");
+    EXPECT_EQ(doc.m_strFileName, "noversion.txt"); // name and path are set
+    EXPECT_EQ(doc.m_strFilePath, "/x/y/noversion.txt");
 
     // "Version" anywhere in the first word counts; without a number the version stays 6.
-    CVorlaneDoc noNumber;
+    CVorlaneDoc noNumber(m_settings);
     std::string v6 = Fixture("v6-lf.txt");
     ASSERT_TRUE(ReadText(noNumber, "MyVersion:" + v6.substr(v6.find('\n'))));
     EXPECT_EQ(noNumber.m_nVersion, 6);
@@ -239,73 +239,68 @@ TEST_F(ResultsFile, UnitNamesAreMatchedExactly) {
     for (const Case& c : cases) {
         std::string text = v5;
         text.replace(text.find("Units:\tdBmV"), 11, c.line);
-        CVorlaneDoc doc;
+        CVorlaneDoc doc(m_settings);
         ASSERT_TRUE(ReadText(doc, text));
         EXPECT_EQ(doc.m_nUnits, c.units) << c.line;
     }
 }
 
-TEST_F(ResultsFile, SerializeMakesTheFilesDirectoryTheDataDirectory) {
-    const char* cases[][3] = {
-        {"/srv/data/Amp.txt", "Amp.txt", "/srv/data/"},
-        {"C:\\Data\\Amp.txt", "Amp.txt", "C:\\Data\\"},
-        {"Amp.txt", "Amp.txt", ""},
+TEST_F(ResultsFile, SerializeNamesTheDocumentAfterItsFile) {
+    const char* cases[][2] = {
+        {"/srv/data/Amp.txt", "Amp.txt"},
+        {"C:\\Data\\Amp.txt", "Amp.txt"},
+        {"Amp.txt", "Amp.txt"},
     };
     for (auto& c : cases) {
-        CVorlaneDoc doc;
-        Program().m_strDataDir = "/previous/";
+        CVorlaneDoc doc(m_settings);
         Written(doc, c[0]);
         EXPECT_EQ(doc.m_strFilePath, c[0]);
         EXPECT_EQ(doc.m_strFileName, c[1]);
-        EXPECT_EQ(Program().m_strDataDir, c[2]);
     }
 }
 
-TEST_F(ResultsFile, LoadFromFileLeavesTheDataDirectory) {
-    Program().m_strDataDir = "/previous/";
-    CVorlaneDoc doc;
+TEST_F(ResultsFile, LoadFromFileNamesTheDocumentOnlyWhenItReads) {
+    CVorlaneDoc doc(m_settings);
     EXPECT_EQ(doc.LoadFromFile(m_dir.Path("missing.txt")), 1);
     EXPECT_EQ(doc.m_strFilePath, "");
     EXPECT_EQ(doc.LoadFromFile(RESULTS_FIXTURES "v3.txt"), 0);
     EXPECT_EQ(doc.m_strFileName, "v3.txt");
     EXPECT_EQ(doc.m_strFilePath, RESULTS_FIXTURES "v3.txt");
     EXPECT_EQ(doc.m_nCount, 5);
-    EXPECT_EQ(Program().m_strDataDir, "/previous/");
 }
 
 TEST_F(ResultsFile, SaveReplacesWholeOrNothingAndOpenOfAnEmptyFileChangesNothing) {
-    CVorlaneDoc doc;
+    CVorlaneDoc doc(m_settings);
     doc.AddMeasurement(-30, -15, -60, 45);
     doc.SetModifiedFlag();
     std::string path = m_dir.Write("Amp.txt", "old");
     ASSERT_TRUE(SaveResultsFile(path, doc));
     EXPECT_FALSE(doc.IsModified());
     EXPECT_EQ(TempDir::Read(path), Written(doc, path));
-    EXPECT_EQ(Program().m_strDataDir, m_dir.Dir());
+    EXPECT_EQ(doc.m_strFilePath, path);
+    EXPECT_EQ(doc.m_strFileName, "Amp.txt");
     int files = 0;
     for (auto& entry : std::filesystem::directory_iterator(m_dir.Dir())) {
         files += entry.is_regular_file() ? 1 : 0;
     }
     EXPECT_EQ(files, 1); // no temporary file left behind
 
-    CVorlaneDoc other;
+    CVorlaneDoc other(m_settings);
     other.SetModifiedFlag();
     EXPECT_FALSE(SaveResultsFile(m_dir.Path("no/such/Amp.txt"), other));
     EXPECT_EQ(other.m_strFilePath, "");
     EXPECT_TRUE(other.IsModified());
-    EXPECT_EQ(Program().m_strDataDir, m_dir.Dir());
     // The temporary file can be made but not renamed over a directory: still nothing changes.
     std::filesystem::create_directory(m_dir.Path("taken"));
     EXPECT_FALSE(SaveResultsFile(m_dir.Path("taken"), other));
     EXPECT_EQ(other.m_strFilePath, "");
-    EXPECT_EQ(Program().m_strDataDir, m_dir.Dir());
     int entries = 0;
     for (auto& entry : std::filesystem::directory_iterator(m_dir.Dir())) {
         entries += entry.path().filename().string().rfind("taken.", 0) == 0 ? 1 : 0;
     }
     EXPECT_EQ(entries, 0);
 
-    CVorlaneDoc empty;
+    CVorlaneDoc empty(m_settings);
     bool recognised = true;
     ASSERT_TRUE(OpenResultsFile(m_dir.Write("empty.txt", ""), empty, &recognised));
     EXPECT_FALSE(recognised);

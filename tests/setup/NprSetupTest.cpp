@@ -24,7 +24,7 @@ bool ReadText(CNprSetup& setup, const std::string& text, const std::string& path
 using NprSetup = SettingsTest;
 
 TEST_F(NprSetup, NewDocumentWithoutSettingsWritesTheDefaults) {
-    CNprSetup setup;
+    CNprSetup setup(m_settings, m_settings);
     EXPECT_EQ(setup.m_nVersion, 4);
     EXPECT_EQ(setup.m_nSegments, 1);
     EXPECT_EQ(setup.m_nTotalSteps, 0);
@@ -54,7 +54,7 @@ TEST_F(NprSetup, ConstructionTakesGraphAndOptionsSettings) {
     WriteSettings("[Graph]\r\nSpecLimit=44.5\r\nRangeLimit=abc\r\nYmin=1\r\nYmax=2\r\n"
                   "Xmin=-33\r\nXmax=7.5\r\nUnits=dBmV/Hz\r\n"
                   "[Options]\r\nRange1=5:65 MHz\r\nNotch1=\r\n");
-    CNprSetup setup;
+    CNprSetup setup(m_settings, m_settings);
     EXPECT_FLOAT_EQ(setup.m_fSpecLimit, 44.5f);
     EXPECT_FLOAT_EQ(setup.m_fRangeLimit, 0.0f); // not a number: the default
     EXPECT_FLOAT_EQ(setup.m_fGraphMin, 1.0f);
@@ -86,7 +86,7 @@ TEST_F(NprSetup, ReadsEveryVersion) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        CNprSetup setup;
+        CNprSetup setup(m_settings, m_settings);
         bool recognised = false;
         ASSERT_TRUE(LoadSetupFile(SETUP_FIXTURES + std::string(c.file), setup, &recognised));
         EXPECT_TRUE(recognised);
@@ -108,13 +108,13 @@ TEST_F(NprSetup, ReadsEveryVersion) {
 }
 
 TEST_F(NprSetup, OldVersionIsWrittenAsCompleteVersion4) {
-    CNprSetup setup;
+    CNprSetup setup(m_settings, m_settings);
     ASSERT_TRUE(LoadSetupFile(SETUP_FIXTURES "v1.swp", setup));
     EXPECT_EQ(Written(setup), Fixture("v1-as-v4.golden.swp"));
 }
 
 TEST_F(NprSetup, Version4WithAutoOffIsWrittenBackUnchanged) {
-    CNprSetup setup;
+    CNprSetup setup(m_settings, m_settings);
     ASSERT_TRUE(LoadSetupFile(SETUP_FIXTURES "v4.swp", setup));
     EXPECT_EQ(Written(setup), Fixture("v4.swp"));
 }
@@ -127,14 +127,15 @@ TEST_F(NprSetup, LfAndCrLfLineEndsReadAlike) {
             lf += c;
         }
     }
-    CNprSetup a, b;
+    CNprSetup a(m_settings, m_settings);
+    CNprSetup b(m_settings, m_settings);
     ASSERT_TRUE(ReadText(a, crlf));
     ASSERT_TRUE(ReadText(b, lf));
     EXPECT_EQ(Written(a), Written(b));
 }
 
 TEST_F(NprSetup, FileWithoutVersionLineMarksTheDefinitionUnreadable) {
-    CNprSetup setup;
+    CNprSetup setup(m_settings, m_settings);
     bool recognised = true;
     ASSERT_TRUE(LoadSetupFile(SETUP_FIXTURES "noversion.swp", setup, &recognised));
     EXPECT_FALSE(recognised);
@@ -147,11 +148,11 @@ TEST_F(NprSetup, FileWithoutVersionLineMarksTheDefinitionUnreadable) {
     EXPECT_EQ(setup.m_strFileName, "noversion.swp");
 
     // A '=' on the first line is read as the version even when "Version" is missing.
-    CNprSetup other;
+    CNprSetup other(m_settings, m_settings);
     EXPECT_FALSE(ReadText(other, "Revision=7\r\n"));
     EXPECT_EQ(other.m_nVersion, 7);
     // "Version" without a number keeps the version: read as a version 4 layout.
-    CNprSetup noNumber;
+    CNprSetup noNumber(m_settings, m_settings);
     EXPECT_TRUE(ReadText(noNumber, "Version=\r\nTitle=T\r\nSpecLimit=1\r\nRangeLimit=2\r\n"));
     EXPECT_EQ(noNumber.m_nVersion, 4);
     EXPECT_FLOAT_EQ(noNumber.m_fRangeLimit, 2.0f);
@@ -159,7 +160,7 @@ TEST_F(NprSetup, FileWithoutVersionLineMarksTheDefinitionUnreadable) {
 
 TEST_F(NprSetup, EmptyFileKeepsTheConstructionDefaultsAndMissingFileFails) {
     std::string path = m_dir.Write("empty.swp", "");
-    CNprSetup setup;
+    CNprSetup setup(m_settings, m_settings);
     bool recognised = true;
     ASSERT_TRUE(LoadSetupFile(path, setup, &recognised));
     EXPECT_FALSE(recognised);
@@ -170,7 +171,7 @@ TEST_F(NprSetup, EmptyFileKeepsTheConstructionDefaultsAndMissingFileFails) {
 }
 
 TEST_F(NprSetup, AutoScaleWritesTheSegmentRangeAndEmptyDefinitionGetsSentinels) {
-    CNprSetup setup;
+    CNprSetup setup(m_settings, m_settings);
     setup.m_nSegments = 2;
     setup.m_Segments[0] = {-10.0f, -30.0f, 1.0f}; // high to low
     setup.m_Segments[1] = {5.0f, -40.0f, 1.0f};
@@ -185,18 +186,18 @@ TEST_F(NprSetup, AutoScaleWritesTheSegmentRangeAndEmptyDefinitionGetsSentinels) 
     EXPECT_EQ(text.substr(text.size() - 14), "Min\tMax\tStep\r\n"); // no rows
 
     // A high-to-low file read with auto-scale: lowest fMin and highest fMax.
-    CNprSetup read;
+    CNprSetup read(m_settings, m_settings);
     ASSERT_TRUE(ReadText(read, "Version=1\nTitle=\nSegments=2\nMin\n-10 -70 1\n-60 20 1\n"));
     EXPECT_FLOAT_EQ(read.m_fXMin, -60.0f);
     EXPECT_FLOAT_EQ(read.m_fXMax, 20.0f);
 }
 
 TEST_F(NprSetup, LongTitleIsWrittenWholeOnItsLine) {
-    CNprSetup setup;
+    CNprSetup setup(m_settings, m_settings);
     setup.m_strTitle = std::string(200, 'T');
     std::string text = Written(setup);
     EXPECT_NE(text.find("Title=" + std::string(200, 'T') + "\r\nSpecLimit="), std::string::npos);
-    CNprSetup back;
+    CNprSetup back(m_settings, m_settings);
     ASSERT_TRUE(ReadText(back, text));
     EXPECT_EQ(back.m_strTitle, setup.m_strTitle);
 }
@@ -207,7 +208,7 @@ TEST_F(NprSetup, SegmentRowsAndCounts) {
     for (int i = 0; i < 150; ++i) {
         text += "-10\t0\t1\r\n";
     }
-    CNprSetup many;
+    CNprSetup many(m_settings, m_settings);
     ASSERT_TRUE(ReadText(many, text));
     EXPECT_EQ(many.m_nSegments, 100);
     EXPECT_EQ(many.m_nTotalSteps, 1100);
@@ -215,7 +216,7 @@ TEST_F(NprSetup, SegmentRowsAndCounts) {
 
     // Short rows keep the fields they do not reach; a file ending early leaves rows unchanged;
     // no '=' on the count line reads no rows; an unparsable step keeps the old one.
-    CNprSetup partial;
+    CNprSetup partial(m_settings, m_settings);
     partial.m_Segments[1] = {1.0f, 2.0f, 3.0f};
     ASSERT_TRUE(ReadText(partial, "Version=1\nT=\nSegments=3\nhdr\n-20\t-10\n-30 x 9\n"));
     EXPECT_EQ(partial.m_nSegments, 3);
@@ -226,12 +227,12 @@ TEST_F(NprSetup, SegmentRowsAndCounts) {
     EXPECT_FLOAT_EQ(partial.m_Segments[1].fStep, 3.0f);
     EXPECT_FLOAT_EQ(partial.m_Segments[2].fMin, 0.0f);
 
-    CNprSetup noEquals;
+    CNprSetup noEquals(m_settings, m_settings);
     ASSERT_TRUE(ReadText(noEquals, "Version=1\nT=\nSegments 3\nhdr\n-20\t-10\t1\n"));
     EXPECT_EQ(noEquals.m_nSegments, 0);
 
     // Negative counts read no rows.
-    CNprSetup negative;
+    CNprSetup negative(m_settings, m_settings);
     ASSERT_TRUE(ReadText(negative, "Version=1\nT=\nSegments=-2\nhdr\n-20\t-10\t1\n"));
     EXPECT_EQ(negative.m_nTotalSteps, 0);
 }
@@ -319,7 +320,7 @@ TEST(PowerUnits, NamesAndConversions) {
 }
 
 TEST_F(NprSetup, AccessorsConvertWithTheDefinitionsBandwidth) {
-    CNprSetup setup;
+    CNprSetup setup(m_settings, m_settings);
     setup.m_strFreqRange = "10:100 MHz";
     setup.SetUnits(4);
     setup.SetMinPower(0, 30.0f);
@@ -332,7 +333,7 @@ TEST_F(NprSetup, AccessorsConvertWithTheDefinitionsBandwidth) {
 }
 
 TEST_F(NprSetup, EditorHookRunsAfterAReadOnly) {
-    CNprSetup setup;
+    CNprSetup setup(m_settings, m_settings);
     std::string noted;
     setup.m_pfnAfterRead = [&noted](const CNprSetup& s) { noted = "Read file: " + s.m_strFileName; };
     ReadText(setup, "nothing\n", "/x/bad.swp");
@@ -342,13 +343,13 @@ TEST_F(NprSetup, EditorHookRunsAfterAReadOnly) {
 }
 
 TEST_F(NprSetup, SaveReplacesTheFileWholeOrNotAtAll) {
-    CNprSetup setup;
+    CNprSetup setup(m_settings, m_settings);
     std::string path = m_dir.Write("plan.swp", "old contents");
     ASSERT_TRUE(SaveSetupFile(path, setup));
     EXPECT_EQ(TempDir::Read(path), Written(setup, path));
     EXPECT_EQ(setup.m_strFileName, "plan.swp");
 
-    CNprSetup other;
+    CNprSetup other(m_settings, m_settings);
     EXPECT_FALSE(SaveSetupFile(m_dir.Path("no/such/dir/plan.swp"), other));
     EXPECT_EQ(other.m_strFileName, ""); // nothing changed
 }

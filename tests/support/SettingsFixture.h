@@ -1,8 +1,8 @@
 #pragma once
 // A settings file and install directory of the test's own, so construction defaults never come
-// from a file on the machine.
+// from a file on the machine. The install directory's "Vorlane.ini" is the settings file, as
+// it is for the test application.
 
-#include "core/ProgramValues.h"
 #include "platform/Profile.h"
 #include "support/TempDir.h"
 
@@ -10,16 +10,8 @@
 
 class SettingsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ResetProgramValues();
-        Program().m_strInstallDir = m_dir.Dir();
-        SetProfileFileName(m_dir.Path("Vorlane.ini"));
-    }
-    void TearDown() override {
-        SetProfileFileName("");
-        ResetProgramValues();
-    }
     void WriteSettings(const std::string& text) { m_dir.Write("Vorlane.ini", text); }
 
     TempDir m_dir;
+    Profile m_settings{m_dir.Path("Vorlane.ini")}; // the program's settings and its "Options"
 };

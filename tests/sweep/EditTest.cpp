@@ -12,23 +12,11 @@
 
 namespace {
 
-class EditButton : public SweepFixture {
-protected:
-    void SetUp() override {
-        SweepFixture::SetUp();
-        m_pPrevious = SetProcessLauncher(&m_launcher);
-    }
-    void TearDown() override {
-        SetProcessLauncher(m_pPrevious);
-        SweepFixture::TearDown();
-    }
-    RecordingProcessLauncher m_launcher;
-    ProcessLauncher* m_pPrevious = nullptr;
-};
+using EditButton = SweepFixture; // its context's launcher records the starts
 
 TEST_F(EditButton, StartsTheEditorOnTheSelectedDefinition) {
     WriteDefinition("My Plan", DefinitionText({{-30.0f, -28.0f, 1.0f}}));
-    Program().m_strListName = "My Plan";
+    Values().m_strListName = "My Plan";
     m_ui.m_window = {200, 100, 600, 400};
     Open();
     m_pDialog->OnEdit();

@@ -30,7 +30,7 @@ TEST_F(Sequencer, FullSweepRecordsWhatTheDeviceModelPredicts) {
         SCOPED_TRACE(testing::Message() << c.units << (c.temps ? " with temperatures" : ""));
         ResetCase();
         WriteDefinition("Test", DefinitionText(kSegments, c.units));
-        WriteProfileInt("Sweep", "Temps", c.temps ? 1 : 0);
+        Settings().WriteProfileInt("Sweep", "Temps", c.temps ? 1 : 0);
         OpenReady();
         StartAndRun();
 
@@ -141,14 +141,14 @@ TEST_F(Sequencer, StartHandsTheTestOverToTheDocumentAndTheSettings) {
         EXPECT_EQ(doc.m_strSerial, "SN 0042");
         EXPECT_EQ(doc.m_strNotes, "first run");
 
-        EXPECT_EQ(GetProfileInt("Sweep", "Range", 0), 1);
-        EXPECT_EQ(GetProfileInt("Sweep", "Notch", 0), 1);
-        EXPECT_EQ(GetProfileString("Previous", "Technician"), "Ann Tech");
-        EXPECT_EQ(GetProfileString("Previous", "Model"), "LNA-7");
-        EXPECT_EQ(GetProfileString("Previous", "Serial"), "SN 0042");
-        EXPECT_EQ(GetProfileString("Previous", "Notes"), "first run");
-        EXPECT_EQ(GetProfileString("Options", "Range3"), "50:550 MHz");
-        EXPECT_EQ(GetProfileString("Options", "Notch4"), "520 MHz");
+        EXPECT_EQ(Settings().GetProfileInt("Sweep", "Range", 0), 1);
+        EXPECT_EQ(Settings().GetProfileInt("Sweep", "Notch", 0), 1);
+        EXPECT_EQ(Settings().GetProfileString("Previous", "Technician"), "Ann Tech");
+        EXPECT_EQ(Settings().GetProfileString("Previous", "Model"), "LNA-7");
+        EXPECT_EQ(Settings().GetProfileString("Previous", "Serial"), "SN 0042");
+        EXPECT_EQ(Settings().GetProfileString("Previous", "Notes"), "first run");
+        EXPECT_EQ(Settings().GetProfileString("Options", "Range3"), "50:550 MHz");
+        EXPECT_EQ(Settings().GetProfileString("Options", "Notch4"), "520 MHz");
     }
 }
 
@@ -188,7 +188,7 @@ TEST_F(Sequencer, CancelPaths) {
         case When::NothingOutstanding: {
             // Temperatures are read without the command-outstanding flag: cancel while "T" is
             // on its way back.
-            WriteProfileInt("Sweep", "Temps", 1);
+            Settings().WriteProfileInt("Sweep", "Temps", 1);
             m_nByteTimeUs = 1000; // 1 ms a byte: the reply takes a while to come back
             OpenReady();
             m_pDialog->OnStart();
@@ -463,9 +463,9 @@ TEST_F(Sequencer, UnattendedRunStartsByItself) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.notes);
         ResetCase();
-        Program().m_bUnattended = true;
-        Program().m_nUnattendedRange = c.range;
-        Program().m_nUnattendedNotch = c.notch;
+        Values().m_bUnattended = true;
+        Values().m_nUnattendedRange = c.range;
+        Values().m_nUnattendedNotch = c.notch;
         WriteDefinition("Test", DefinitionText(kSegments));
         m_ui.SetText(IDC_NOTES, "typed before");
         Open();

@@ -8,20 +8,20 @@ namespace {
 
 class SerialSweep : public SweepFixture {
 protected:
-    TestEventLoop m_realLoop{true}; // installed over the fixture's virtual loop
+    EventLoop& ContextLoop() override { return m_realLoop; }
+    TestEventLoop m_realLoop{true}; // the program runs on it instead of the virtual loop
 };
 
 TEST_F(SerialSweep, SweepThroughTheDriverRecordsWhatTheDeviceModelPredicts) {
     SimProcess sim({"--baud", "9600", "--delay", "20", "--temps", "250,260,270,280,290,300"});
     ASSERT_TRUE(sim.Ready());
-    WriteProfileString("Communication", "Com1", sim.Link());
-    WriteProfileInt("Communication", "Port", 1);
-    WriteProfileInt("Sweep", "Temps", 1);
+    Settings().WriteProfileString("Communication", "Com1", sim.Link());
+    Settings().WriteProfileInt("Communication", "Port", 1);
+    Settings().WriteProfileInt("Sweep", "Temps", 1);
     WriteDefinition("Test", DefinitionText({{-30.0f, -28.0f, 1.0f}, {-25.5f, -25.0f, 0.5f}}));
 
-    CreateCommObjects(kNoWindow);
-    m_pDialog = std::make_unique<CPwrSweep>(m_ui);
-    m_pDialog->m_pDoc = m_pDoc.get();
+    CreateCommObjects(Context(), kNoWindow);
+    m_pDialog = std::make_unique<CPwrSweep>(m_ui, m_pDoc.get(), Context());
     m_pDialog->OnInitDialog();
     ASSERT_TRUE(m_realLoop.RunUntil([this] { return m_pDialog->m_nPhase == CPwrSweep::Ready &&
                                                     m_ui.IsEnabled(IDC_START); }, 30000))
@@ -46,7 +46,7 @@ TEST_F(SerialSweep, SweepThroughTheDriverRecordsWhatTheDeviceModelPredicts) {
         EXPECT_EQ(t.NsTmp, 250);
         EXPECT_EQ(t.RxComp, 300);
     }
-    EXPECT_EQ(GetProfileString("Options", "Range1"), "5:42 MHz");
+    EXPECT_EQ(Settings().GetProfileString("Options", "Range1"), "5:42 MHz");
 }
 
 } // namespace

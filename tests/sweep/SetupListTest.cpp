@@ -44,10 +44,10 @@ TEST(SetupFileListTest, SearchMatchesTheExtensionWithoutCaseAndSkipsDirectories)
 
 TEST_F(SweepDialog, OpeningPlacesTheDialogAndShowsThePreviousHeader) {
     WriteDefinition("Test", DefinitionText(kOneSegment));
-    WriteProfileString("Previous", "Technician", "Ann");
-    WriteProfileString("Previous", "Model", "LNA-7");
-    WriteProfileString("Previous", "Serial", "42");
-    WriteProfileString("Previous", "Notes", "again");
+    Settings().WriteProfileString("Previous", "Technician", "Ann");
+    Settings().WriteProfileString("Previous", "Model", "LNA-7");
+    Settings().WriteProfileString("Previous", "Serial", "42");
+    Settings().WriteProfileString("Previous", "Notes", "again");
     m_ui.m_parent = {100, 50, 1300, 850};
     m_ui.m_window = {0, 0, 400, 300};
     Open();
@@ -82,7 +82,7 @@ TEST_F(SweepDialog, OpeningPlacesTheDialogAndShowsThePreviousHeader) {
 }
 
 TEST_F(SweepDialog, ListSelectsTheFirstEntryBeginningWithTheNameAndLoadsTheName) {
-    Program().m_strListName = "amp"; // the combo box's search ignores case
+    Values().m_strListName = "amp"; // the combo box's search ignores case
     WriteDefinition("Amp2", DefinitionText({{-10.0f, -10.0f, 1.0f}}));
     WriteDefinition("Amp", DefinitionText(kOneSegment));
     WriteDefinition("Other", DefinitionText(kOneSegment));
@@ -103,8 +103,8 @@ TEST_F(SweepDialog, ListSelectsTheFirstEntryBeginningWithTheNameAndLoadsTheName)
                                        m_ui.m_list.begin());
     m_ui.SelectListEntry(other);
     m_pDialog->OnSelchangeSetupList();
-    EXPECT_EQ(Program().m_strListName, "Amp2");
-    EXPECT_EQ(GetProfileString("Paths", "List"), "Amp2");
+    EXPECT_EQ(Values().m_strListName, "Amp2");
+    EXPECT_EQ(Settings().GetProfileString("Paths", "List"), "Amp2");
     EXPECT_EQ(m_pDialog->m_pSetup->m_strFileName, "Amp2.swp");
     EXPECT_FLOAT_EQ(m_pDialog->m_pSetup->GetMinPower(0), -10.0f);
 }
@@ -128,7 +128,7 @@ TEST_F(SweepDialog, UnreadableDefinitionsAreReportedAndSweepNothing) {
             m_dir.Write(std::string("Plans/") + c.file, c.contents ? c.contents : DefinitionText(kOneSegment));
         }
         if (std::string(c.name) == "upper-case extension") {
-            Program().m_strListName = "X.SWP";
+            Values().m_strListName = "X.SWP";
         }
         OpenReady();
         ASSERT_EQ(m_ui.m_boxes.size(), 1u);
@@ -145,10 +145,10 @@ TEST_F(SweepDialog, UnreadableDefinitionsAreReportedAndSweepNothing) {
 
 TEST_F(SweepDialog, DebugPathShowsTheSearchDirectoryFirst) {
     WriteDefinition("Test", DefinitionText(kOneSegment));
-    WriteProfileInt("Debug", "Path", 1);
+    Settings().WriteProfileInt("Debug", "Path", 1);
     Open();
     ASSERT_EQ(m_ui.m_boxes.size(), 1u);
-    EXPECT_EQ(m_ui.m_boxes[0].text, Program().m_strPlansDir);
+    EXPECT_EQ(m_ui.m_boxes[0].text, Values().m_strPlansDir);
     EXPECT_EQ(m_ui.m_boxes[0].title, "Debug - search directory");
     m_pDialog->OnRefresh();
     EXPECT_EQ(m_ui.m_boxes.size(), 2u);
@@ -193,9 +193,9 @@ TEST_F(SweepDialog, RangeAndNotchButtonsFollowTheDefinitionAndTheInstrument) {
             config.m_strRangeLabels[i] = c.ranges[static_cast<size_t>(i)];
             config.m_strNotchLabels[i] = c.notches[static_cast<size_t>(i)];
         }
-        WriteProfileInt("Sweep", "Range", c.storedRange);
-        WriteProfileInt("Sweep", "Notch", c.storedNotch);
-        Program().m_nUnattendedRange = c.unattendedRange;
+        Settings().WriteProfileInt("Sweep", "Range", c.storedRange);
+        Settings().WriteProfileInt("Sweep", "Notch", c.storedNotch);
+        Values().m_nUnattendedRange = c.unattendedRange;
         WriteDefinition("Test", DefinitionText(kOneSegment, "dBm", c.freqRange, c.notchFreq));
         OpenReady();
         const int ranges[4] = {IDC_RANGE1, IDC_RANGE2, IDC_RANGE3, IDC_RANGE4};
@@ -206,13 +206,13 @@ TEST_F(SweepDialog, RangeAndNotchButtonsFollowTheDefinitionAndTheInstrument) {
             EXPECT_EQ(m_ui.IsEnabled(ranges[i]), c.rangeEnabled[static_cast<size_t>(i)]) << "range " << i + 1;
             EXPECT_EQ(m_ui.IsEnabled(notches[i]), c.notchEnabled[static_cast<size_t>(i)]) << "notch " << i + 1;
             // Range labels trimmed on the buttons and in the settings; notch labels as read.
-            const std::string range = Comm().m_pInstrument->RangeLabel(i + 1);
-            const std::string notch = Comm().m_pInstrument->NotchLabel(i + 1);
+            const std::string range = Context().m_commObjects.m_pInstrument->RangeLabel(i + 1);
+            const std::string notch = Context().m_commObjects.m_pInstrument->NotchLabel(i + 1);
             EXPECT_EQ(m_ui.GetText(ranges[i]), std::string(TrimRight(range)));
             EXPECT_EQ(m_ui.GetText(notches[i]), notch);
-            EXPECT_EQ(GetProfileString("Options", Format("Range%d", i + 1), "?"), std::string(TrimRight(range)));
+            EXPECT_EQ(Settings().GetProfileString("Options", Format("Range%d", i + 1), "?"), std::string(TrimRight(range)));
             // (The settings file keeps no blanks around a value.)
-            EXPECT_EQ(GetProfileString("Options", Format("Notch%d", i + 1), "?"), std::string(Trim(notch)));
+            EXPECT_EQ(Settings().GetProfileString("Options", Format("Notch%d", i + 1), "?"), std::string(Trim(notch)));
         }
         EXPECT_EQ(m_pDialog->m_nRange, c.range);
         EXPECT_EQ(m_pDialog->m_nNotch, c.notch);

@@ -5,9 +5,9 @@
 #include "ScriptedSweepControls.h"
 #include "support/TempDir.h"
 
-#include "comm/CommObjects.h"
-#include "core/ProgramValues.h"
+#include "core/ProgramContext.h"
 #include "platform/Profile.h"
+#include "platform/RecordingProcessLauncher.h"
 #include "platform/TestEventLoop.h"
 #include "platform/Text.h"
 #include "results/VorlaneDoc.h"
@@ -86,23 +86,28 @@ inline std::vector<std::string> Tail(const std::vector<std::string>& v, std::siz
 class SweepFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetProgramValues();
-        ProgramValues& program = Program();
+        m_pContext = std::make_unique<ProgramContext>(ContextLoop(), m_launcher,
+                                                      Profile(m_dir.Path("Vorlane.ini")));
+        ProgramValues& program = Values();
         program.m_strInstallDir = m_dir.Dir();
         program.m_strPlansDir = m_dir.Dir() + "Plans/";
         program.m_strDataDir = m_dir.Dir() + "Data/";
         program.m_strListName = "Test";
         std::filesystem::create_directories(program.m_strPlansDir);
-        SetProfileFileName(m_dir.Path("Vorlane.ini"));
-        m_pDoc = std::make_unique<CVorlaneDoc>();
+        m_pDoc = std::make_unique<CVorlaneDoc>(Settings());
     }
     void TearDown() override {
         m_pDialog.reset();
-        DestroyCommObjects();
+        DestroyCommObjects(*m_pContext);
         m_pSim.reset();
-        SetProfileFileName("");
-        ResetProgramValues();
+        m_pContext.reset();
     }
+
+    // The loop the program runs on: the virtual one, unless a test needs real time.
+    virtual EventLoop& ContextLoop() { return m_loop; }
+    ProgramContext& Context() { return *m_pContext; }
+    ProgramValues& Values() { return m_pContext->m_values; }
+    const Profile& Settings() { return m_pContext->m_settings; }
 
     // A fresh start for the next case of a table: no settings, no definitions, a new model.
     void ResetCase() {
@@ -121,10 +126,9 @@ protected:
 
     // Run Sweep: the communication objects anew, then the dialog opens.
     void Open() {
-        m_pSim = std::make_unique<ScopedSimPort>(m_model, m_nByteTimeUs);
-        CreateCommObjects(kNoWindow);
-        m_pDialog = std::make_unique<CPwrSweep>(m_ui);
-        m_pDialog->m_pDoc = m_pDoc.get();
+        m_pSim = std::make_unique<ScopedSimPort>(m_pContext->m_comm, m_model, m_nByteTimeUs);
+        CreateCommObjects(*m_pContext, kNoWindow);
+        m_pDialog = std::make_unique<CPwrSweep>(m_ui, m_pDoc.get(), *m_pContext);
         m_pDialog->OnInitDialog();
     }
     // Opens and runs until the labels are read and START waits.
@@ -161,7 +165,9 @@ protected:
     }
 
     TestEventLoop m_loop;
+    RecordingProcessLauncher m_launcher; // Edit starts nothing
     TempDir m_dir;
+    std::unique_ptr<ProgramContext> m_pContext;
     InstrumentModel m_model;
     ScriptedSweepControls m_ui;
     std::unique_ptr<CVorlaneDoc> m_pDoc;

@@ -25,16 +25,9 @@ public:
 
 } // namespace
 
-QtEventLoop::QtEventLoop() : m_pPrevious(GetEventLoop()) {
-    m_clock.start();
-    SetEventLoop(this);
-}
+QtEventLoop::QtEventLoop() { m_clock.start(); }
 
-QtEventLoop::~QtEventLoop() {
-    if (GetEventLoop() == this) {
-        SetEventLoop(m_pPrevious);
-    }
-}
+QtEventLoop::~QtEventLoop() = default;
 
 WindowHandle QtEventLoop::CreateWindowHandle(MessageHandler handler) {
     std::lock_guard lock(m_mutex);

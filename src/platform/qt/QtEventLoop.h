@@ -18,7 +18,6 @@
 
 class QtEventLoop : public QObject, public EventLoop {
 public:
-    // Installs itself as the program's loop (SetEventLoop) and removes itself when destroyed.
     QtEventLoop();
     ~QtEventLoop() override;
     QtEventLoop(const QtEventLoop&) = delete;
@@ -57,5 +56,4 @@ private:
     std::map<int, TimerTarget> m_timers;
     unsigned m_nNextCallbackTimer = 1;
     QElapsedTimer m_clock;
-    EventLoop* m_pPrevious = nullptr;
 };

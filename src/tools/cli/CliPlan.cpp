@@ -14,13 +14,15 @@
 
 namespace {
 
-int RunPlan(const std::vector<std::string>& args);
-int RunPlanConvert(const std::vector<std::string>& args);
+int RunPlan(const CliContext& context, const std::vector<std::string>& args);
+int RunPlanConvert(const CliContext& context, const std::vector<std::string>& args);
+
+} // namespace
 
 const CliCommand kPlan{"plan", "FILE.swp [--json]", &RunPlan};
 const CliCommand kPlanConvert{"plan-convert", "IN.swp OUT.swp", &RunPlanConvert};
-const bool planRegistered = RegisterCliCommand(kPlan);
-const bool planConvertRegistered = RegisterCliCommand(kPlanConvert);
+
+namespace {
 
 bool LoadPlan(const std::string& path, CNprSetup& setup) {
     bool recognised = false;
@@ -107,12 +109,18 @@ void PrintJson(const CNprSetup& s) {
     std::fwrite(out.data(), 1, out.size(), stdout);
 }
 
-int RunPlan(const std::vector<std::string>& args) {
-    return RunShowCommand<CNprSetup>(args, kPlan, &LoadPlan, &PrintJson, &PrintText);
+CNprSetup NewPlan(const CliContext& context) {
+    return CNprSetup(context.m_settings, context.OptionsSettings());
 }
 
-int RunPlanConvert(const std::vector<std::string>& args) {
-    return RunConvertCommand<CNprSetup>(args, kPlanConvert, &LoadPlan, &SaveSetupFile);
+int RunPlan(const CliContext& context, const std::vector<std::string>& args) {
+    return RunShowCommand<CNprSetup>(context, args, kPlan, &NewPlan, &LoadPlan, &PrintJson,
+                                     &PrintText);
+}
+
+int RunPlanConvert(const CliContext& context, const std::vector<std::string>& args) {
+    return RunConvertCommand<CNprSetup>(context, args, kPlanConvert, &NewPlan, &LoadPlan,
+                                        &SaveSetupFile);
 }
 
 } // namespace

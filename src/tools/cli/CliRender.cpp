@@ -12,7 +12,6 @@
 #include "CliCommands.h"
 #include "CliSupport.h"
 
-#include "core/ProgramValues.h"
 #include "graph/ReportViewHost.h"
 #include "graph/VorlaneView.h"
 #include "platform/Text.h"
@@ -38,13 +37,16 @@
 
 namespace {
 
-int RunRender(const std::vector<std::string>& args);
+int RunRender(const CliContext& context, const std::vector<std::string>& args);
+
+} // namespace
 
 const CliCommand kRender{
     "render",
     "RESULTS.txt [--overlay FILE]... (--pdf OUT.pdf | --png OUT.png [--size WxH]) [--table | --carrier]",
     &RunRender};
-const bool renderRegistered = RegisterCliCommand(kRender);
+
+namespace {
 
 constexpr int kDefaultWidth = 1000;
 constexpr int kDefaultHeight = 900;
@@ -161,15 +163,15 @@ bool RenderPdf(CVorlaneView& view, const RenderOptions& o, const std::string& ti
     return painter.end();
 }
 
-int RunRender(const std::vector<std::string>& args) {
+int RunRender(const CliContext& context, const std::vector<std::string>& args) {
     RenderOptions o;
     if (!ParseRenderArguments(args, o)) return CliUsageError(kRender);
 
-    CVorlaneDoc doc;
+    CVorlaneDoc doc(context.m_settings);
     if (!LoadResultsForCli(o.results, doc)) return 1;
     std::vector<std::unique_ptr<CVorlaneDoc>> overlays;
     for (const std::string& path : o.overlays) {
-        overlays.push_back(std::make_unique<CVorlaneDoc>());
+        overlays.push_back(std::make_unique<CVorlaneDoc>(context.m_settings));
         if (!LoadResultsForCli(path, *overlays.back())) return 1;
     }
     if (o.table) doc.m_nViewMode = 1;
@@ -190,7 +192,8 @@ int RunRender(const std::vector<std::string>& args) {
     QGuiApplication app(argc, argv);
     EnsureClassicNumericLocale();
 
-    std::unique_ptr<Picture> header = LoadPictureFile(Program().m_strInstallDir + "header.bmp");
+    std::unique_ptr<Picture> header =
+        LoadPictureFile(context.m_values.m_strInstallDir + "header.bmp");
     PageHost host(o.width, o.height, header.get());
     CVorlaneView view(doc, host);
     for (auto& overlay : overlays) view.AddOverlay(std::move(overlay));

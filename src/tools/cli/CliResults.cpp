@@ -13,13 +13,15 @@
 
 namespace {
 
-int RunAnalyse(const std::vector<std::string>& args);
-int RunConvert(const std::vector<std::string>& args);
+int RunAnalyse(const CliContext& context, const std::vector<std::string>& args);
+int RunConvert(const CliContext& context, const std::vector<std::string>& args);
+
+} // namespace
 
 const CliCommand kAnalyse{"analyse", "FILE.txt [--json]", &RunAnalyse};
 const CliCommand kConvert{"convert", "IN.txt OUT.txt", &RunConvert};
-const bool analyseRegistered = RegisterCliCommand(kAnalyse);
-const bool convertRegistered = RegisterCliCommand(kConvert);
+
+namespace {
 
 double D(float f) { return static_cast<double>(f); }
 
@@ -109,12 +111,16 @@ void PrintJson(const CVorlaneDoc& doc) {
     std::fwrite(out.data(), 1, out.size(), stdout);
 }
 
-int RunAnalyse(const std::vector<std::string>& args) {
-    return RunShowCommand<CVorlaneDoc>(args, kAnalyse, &LoadResultsForCli, &PrintJson, &PrintText);
+CVorlaneDoc NewResults(const CliContext& context) { return CVorlaneDoc(context.m_settings); }
+
+int RunAnalyse(const CliContext& context, const std::vector<std::string>& args) {
+    return RunShowCommand<CVorlaneDoc>(context, args, kAnalyse, &NewResults, &LoadResultsForCli,
+                                       &PrintJson, &PrintText);
 }
 
-int RunConvert(const std::vector<std::string>& args) {
-    return RunConvertCommand<CVorlaneDoc>(args, kConvert, &LoadResultsForCli, &SaveResultsFile);
+int RunConvert(const CliContext& context, const std::vector<std::string>& args) {
+    return RunConvertCommand<CVorlaneDoc>(context, args, kConvert, &NewResults,
+                                          &LoadResultsForCli, &SaveResultsFile);
 }
 
 } // namespace

@@ -26,9 +26,11 @@ int CliInputError(const std::string& message);
 // results file") and returns false.
 bool LoadResultsForCli(const std::string& path, CVorlaneDoc& doc);
 
-// "FILE [--json]": loads the file and prints it as JSON or as text.
+// "FILE [--json]": loads the file into a document made by `make` and prints it as JSON or as
+// text.
 template <typename Doc>
-int RunShowCommand(const std::vector<std::string>& args, const CliCommand& command,
+int RunShowCommand(const CliContext& context, const std::vector<std::string>& args,
+                   const CliCommand& command, Doc (*make)(const CliContext&),
                    bool (*load)(const std::string&, Doc&), void (*printJson)(const Doc&),
                    void (*printText)(const Doc&)) {
     std::string path;
@@ -36,7 +38,7 @@ int RunShowCommand(const std::vector<std::string>& args, const CliCommand& comma
     if (!ParseFileArguments(args, path, json)) {
         return CliUsageError(command);
     }
-    Doc doc;
+    Doc doc = make(context);
     if (!load(path, doc)) {
         return 1;
     }
@@ -47,7 +49,8 @@ int RunShowCommand(const std::vector<std::string>& args, const CliCommand& comma
 // "IN OUT": loads IN (any version) and writes OUT in the current version. The input is never
 // written: converting onto itself is refused as a usage error.
 template <typename Doc>
-int RunConvertCommand(const std::vector<std::string>& args, const CliCommand& command,
+int RunConvertCommand(const CliContext& context, const std::vector<std::string>& args,
+                      const CliCommand& command, Doc (*make)(const CliContext&),
                       bool (*load)(const std::string&, Doc&),
                       bool (*save)(const std::string&, Doc&)) {
     std::string in;
@@ -60,7 +63,7 @@ int RunConvertCommand(const std::vector<std::string>& args, const CliCommand& co
                              "elsewhere\n", out.c_str());
         return CliUsageError(command);
     }
-    Doc doc;
+    Doc doc = make(context);
     if (!load(in, doc)) {
         return 1;
     }

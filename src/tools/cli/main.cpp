@@ -1,5 +1,6 @@
 // vorlane-cli: command-line companion of the test application for batch work on saved results
-// and sweep definitions. Subcommands register themselves (CliCommands.h); this file dispatches.
+// and sweep definitions. Subcommands are defined in files of their own (CliCommands.h); this
+// file lists and dispatches them.
 //
 // It reads the settings as the test application does: "Vorlane.ini" beside the program, whose
 // directory serves as the install directory.
@@ -15,13 +16,13 @@
 
 namespace {
 
-std::vector<CliCommand>& Commands() {
-    static std::vector<CliCommand> commands;
-    return commands;
-}
+const CliCommand* const kCommands[] = {&kAnalyse, &kConvert, &kPlan, &kPlanConvert, &kRender};
 
 std::vector<CliCommand> SortedCommands() {
-    std::vector<CliCommand> sorted = Commands();
+    std::vector<CliCommand> sorted;
+    for (const CliCommand* c : kCommands) {
+        sorted.push_back(*c);
+    }
     std::sort(sorted.begin(), sorted.end(), [](const CliCommand& a, const CliCommand& b) {
         return std::strcmp(a.name, b.name) < 0;
     });
@@ -37,13 +38,6 @@ void PrintUsage(FILE* out) {
 
 } // namespace
 
-bool RegisterCliCommand(const CliCommand& command) {
-    Commands().push_back(command);
-    return true;
-}
-
-const std::vector<CliCommand>& RegisteredCliCommands() { return Commands(); }
-
 int CliUsageError(const CliCommand& command) {
     std::fprintf(stderr, "usage: vorlane-cli %s %s\n", command.name, command.usage);
     return 2;
@@ -51,7 +45,8 @@ int CliUsageError(const CliCommand& command) {
 
 int main(int argc, char** argv) {
     EnsureClassicNumericLocale();
-    InitCompanionValues(CurrentExecutablePath());
+    CliContext context;
+    context.m_settings = InitCompanionValues(CurrentExecutablePath(), context.m_values);
 
     if (argc < 2) {
         PrintUsage(stderr);
@@ -62,9 +57,9 @@ int main(int argc, char** argv) {
         PrintUsage(stdout);
         return 0;
     }
-    for (const CliCommand& c : Commands()) {
-        if (name == c.name) {
-            return c.run(std::vector<std::string>(argv + 2, argv + argc));
+    for (const CliCommand* c : kCommands) {
+        if (name == c->name) {
+            return c->run(context, std::vector<std::string>(argv + 2, argv + argc));
         }
     }
     std::fprintf(stderr, "vorlane-cli: unknown command \"%s\"\n", name.c_str());
