@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 
 namespace {
 
@@ -107,8 +108,29 @@ void CPwrSweep::Close(int result) {
     m_controls.EndDialog(result);
 }
 
-void CPwrSweep::Error(const char* text) {
-    m_controls.MessageBox(text, "Error", MessageBoxButtons::Ok);
+void CPwrSweep::Error(const char* text) { Ask(text, "Error", MessageBoxButtons::Ok); }
+
+int CPwrSweep::Ask(const std::string& text, const char* title, MessageBoxButtons buttons) {
+    if (Program().m_bUnattended) {
+        // Nobody is there to read a box: the text goes to standard error as one line, and a
+        // question takes the answer that risks nothing.
+        std::fprintf(stderr, "Vorlane: %s\n", text.c_str());
+        std::fflush(stderr);
+        return buttons == MessageBoxButtons::OkCancel ? IDCANCEL : IDOK;
+    }
+    return m_controls.MessageBox(text, title, buttons);
+}
+
+bool CPwrSweep::EndUnattendedRun() {
+    if (!Program().m_bUnattended) {
+        return false;
+    }
+    // An unattended run cannot wait for somebody to press CONNECT: it ends here, and Cancel
+    // tells Run Sweep that the document holds no sweep to save.
+    m_bRunning = false;
+    m_nPhase = Ready;
+    Close(IDCANCEL);
+    return true;
 }
 
 // --- Opening, the file list and the buttons -----------------------------------------------
@@ -150,7 +172,7 @@ void CPwrSweep::FillSetupList() {
     ProgramValues& program = m_context.m_values;
     m_controls.ResetList();
     if (m_bDebugPath) {
-        m_controls.MessageBox(program.m_strPlansDir, "Debug - search directory", MessageBoxButtons::Ok);
+        Ask(program.m_strPlansDir, "Debug - search directory", MessageBoxButtons::Ok);
     }
     std::vector<std::string> entries;
     for (const std::string& file : FindSetupFiles(program.m_strPlansDir)) {
@@ -336,6 +358,9 @@ void CPwrSweep::ReadyState() {
 
 void CPwrSweep::Fail(const char* text) {
     Error(text);
+    if (EndUnattendedRun()) {
+        return;
+    }
     ConnectState();
 }
 
@@ -438,6 +463,7 @@ void CPwrSweep::OnIdentified() {
     if (instrument.m_strModel.compare(0, 4, "KVAX") != 0) {
         Error("Attached device is not an KVAX. Check device and/or com port.");
         m_nPhase = Ready;
+        EndUnattendedRun();
         return;
     }
     instrument.ReadRangeLabels();
@@ -521,6 +547,9 @@ void CPwrSweep::OnHDone() {
 
 void CPwrSweep::OnNoResponse() {
     Error("No response from KVAX 7300. Make sure unit is powered on and connected.");
+    if (EndUnattendedRun()) {
+        return;
+    }
     m_controls.SetText(IDC_START, "CONNECT");
     m_controls.Enable(IDC_START, true);
     m_strStatus = "Press CONNECT to try again.";
@@ -692,8 +721,7 @@ void CPwrSweep::RejectReading() {
         MeasureStep();
         return;
     }
-    if (m_controls.MessageBox("Data out of range, continue with test?", "Error",
-                              MessageBoxButtons::OkCancel) == IDOK) {
+    if (Ask("Data out of range, continue with test?", "Error", MessageBoxButtons::OkCancel) == IDOK) {
         NextStep();
     } else {
         EndTest();

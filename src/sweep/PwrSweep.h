@@ -163,6 +163,11 @@ private:
     void TakeValues();
     void Close(int result);
     void Error(const char* text);
+    // A message box, or in unattended mode a line on standard error and the box's cautious
+    // answer (OK, or Cancel for a question).
+    int Ask(const std::string& text, const char* title, MessageBoxButtons buttons);
+    // In unattended mode: closes the dialog with Cancel and returns true.
+    bool EndUnattendedRun();
     int SegmentsInUse() const;
     CInstrument* Instrument() const;
 

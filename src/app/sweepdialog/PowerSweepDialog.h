@@ -1,0 +1,89 @@
+#pragma once
+// The "Power Sweep" dialog (dialog 130) as a Qt widget. It only hosts CPwrSweep: every control
+// signal calls the logic's handler, and the logic reaches the controls through
+// PwrSweepControls. The instrument's messages (WM_COMM_EVENT, WM_LINK_RESULT, WM_TIMER) reach
+// the logic's own window handle through the program's event loop (QtEventLoop), which must be
+// installed before the dialog is made.
+//
+// Use, as Run Sweep does: CreateCommObjects, then
+//     PowerSweepDialog dialog(document, view);
+//     if (dialog.exec() == QDialog::Accepted) { ... the document holds a new sweep ... }
+// Opening (placement, settings, file list, the connection check) runs when the dialog is
+// first shown, by exec(), open() or show().
+
+#include "sweep/PwrSweep.h"
+#include "sweep/PwrSweepControls.h"
+
+#include <QDialog>
+
+#include <map>
+#include <string>
+
+class CVorlaneDoc;
+class QAbstractButton;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+
+class PowerSweepDialog : public QDialog, public PwrSweepControls {
+    Q_OBJECT
+
+public:
+    // The sweep fills `document`, which must outlive the dialog.
+    PowerSweepDialog(CVorlaneDoc& document, QWidget* parent);
+    ~PowerSweepDialog() override;
+
+    CPwrSweep& Sweep() { return m_sweep; }
+
+    // Accepted when the sweep ended with OK (the document holds its points), Rejected for
+    // Cancel.
+    int exec() override;
+
+    // The control of a dialog id (1000 to 1028, IDCANCEL), or nullptr.
+    QWidget* Control(int id) const;
+
+    // --- PwrSweepControls --------------------------------------------------------------------
+    void SetText(int id, const std::string& text) override;
+    std::string GetText(int id) const override;
+    void Enable(int id, bool enable) override;
+    void SetCheck(int id, bool checked) override;
+    void ResetList() override;
+    void AddListEntry(const std::string& text) override;
+    void SelectListEntry(int index) override;
+    int GetListSelection() const override;
+    std::string GetListEntry(int index) const override;
+    void SetProgressRange(int lower, int upper) override;
+    void SetProgressStep(int step) override;
+    void SetProgressPos(int position) override;
+    int MessageBox(const std::string& text, const std::string& title,
+                   MessageBoxButtons buttons) override;
+    void EndDialog(int result) override;
+    ScreenRect GetWindowRect() const override;
+    ScreenRect GetParentRect() const override;
+    void MoveWindow(int left, int top) override;
+
+public slots:
+    // Escape and the window's close button: the logic's Cancel, which may first end the test
+    // on the instrument. Ignored while the Cancel button is disabled (a cancel is under way).
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void BuildControls();
+    void Open();
+
+    CPwrSweep m_sweep;
+    bool m_bOpened = false;
+    bool m_bEnded = false;
+
+    std::map<int, QWidget*> m_controls;
+    QComboBox* m_listSetup = nullptr;
+    QPushButton* m_btnStart = nullptr;
+    QPushButton* m_btnCancel = nullptr;
+    QProgressBar* m_progress = nullptr;
+};

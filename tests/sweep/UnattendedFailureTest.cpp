@@ -1,0 +1,61 @@
+// An unattended run never waits for a user: every message goes to standard error instead of a
+// box, the out-of-range question is answered Cancel, and a failure that would wait for CONNECT
+// closes the dialog with Cancel.
+
+#include "SweepFixture.h"
+
+namespace {
+
+using UnattendedRun = SweepFixture;
+
+TEST_F(UnattendedRun, MessagesGoToStandardErrorAndNothingWaits) {
+    const struct {
+        const char* name;
+        void (*configure)(InstrumentConfig&);
+        bool definition; // a readable definition in the plans directory
+        const char* message;
+        int result;
+        int points;
+    } cases[] = {
+        {"every command refused", [](InstrumentConfig& c) { c.m_fNakRate = 1.0; }, true,
+         "NAK received from KVAX 7300.", IDCANCEL, 0},
+        {"no answer", [](InstrumentConfig& c) { c.m_nSilentAfter = 0; }, true,
+         "No response from KVAX 7300. Make sure unit is powered on and connected.", IDCANCEL, 0},
+        {"another device", [](InstrumentConfig& c) { c.m_strModel = "ABCD 7300"; }, true,
+         "Attached device is not an KVAX. Check device and/or com port.", IDCANCEL, 0},
+        {"power under range", [](InstrumentConfig& c) { c.m_fUnderLimit = -29.5f; }, true,
+         "Measured power under range.  Check connections.", IDCANCEL, 0},
+        // The test ends normally with the points so far.
+        {"power too high", [](InstrumentConfig& c) { c.m_fOverLimit = -28.5f; }, true,
+         "Measured power too high.  Consider inserting attenuation in front of KVAX 7100 Reciever Input.",
+         IDOK, 2},
+        // The question is answered Cancel: the test ends after the first point.
+        {"unusable readings", [](InstrumentConfig& c) { c.m_outOfRangeLevels = {-2900}; }, true,
+         "Data out of range, continue with test?", IDOK, 1},
+        // The empty definition runs at once to its end, as it does for a user.
+        {"no definition", [](InstrumentConfig&) {}, false, "Error reading selected setup file.", IDOK, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetCase();
+        Program().m_bUnattended = true;
+        Program().m_nUnattendedRange = 1;
+        Program().m_nUnattendedNotch = 1;
+        c.configure(m_model.Config());
+        if (c.definition) {
+            WriteDefinition("Test", DefinitionText({{-30.0f, -28.0f, 1.0f}}));
+        }
+        testing::internal::CaptureStderr();
+        Open();
+        const bool closed = RunUntilClosed();
+        m_loop.AdvanceBy(60000); // nothing more comes out once the dialog is closed
+        const std::string errors = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(closed);
+        EXPECT_EQ(errors, std::string("Vorlane: ") + c.message + "\n");
+        EXPECT_TRUE(m_ui.m_boxes.empty());
+        EXPECT_EQ(m_ui.m_results, std::vector<int>{c.result});
+        EXPECT_EQ(m_pDoc->m_nCount, c.points);
+    }
+}
+
+} // namespace

@@ -1,0 +1,270 @@
+// The Qt host of the power sweep dialog, offscreen: its controls as the template has them, its
+// message boxes, and whole runs driven through the widgets against the in-process instrument
+// model on the program's Qt event loop.
+
+#include "sweep/SweepFixture.h"
+#include "sweepdialog/PowerSweepDialog.h"
+
+#include "platform/qt/QtEventLoop.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+#include <clocale>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <set>
+
+namespace {
+
+// Runs the Qt loop until `done` holds; the bound only stops a broken run from hanging.
+bool Spin(const std::function<bool()>& done, int limitMs = 30000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < limitMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+    }
+    return done();
+}
+
+std::string Text(QWidget* w) {
+    if (auto* label = qobject_cast<QLabel*>(w)) return label->text().toStdString();
+    if (auto* button = qobject_cast<QAbstractButton*>(w)) return button->text().toStdString();
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) return edit->text().toStdString();
+    return "?";
+}
+
+class PowerSweepDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetProgramValues();
+        ProgramValues& program = Program();
+        program.m_strInstallDir = m_dir.Dir();
+        program.m_strPlansDir = m_dir.Dir() + "Plans/";
+        program.m_strListName = "Other";
+        SetProfileFileName(m_dir.Path("Vorlane.ini"));
+    }
+    void TearDown() override {
+        DestroyCommObjects();
+        SetProfileFileName("");
+        ResetProgramValues();
+    }
+
+    QtEventLoop m_loop;
+    TempDir m_dir;
+    InstrumentModel m_model;
+    CVorlaneDoc m_doc;
+};
+
+TEST_F(PowerSweepDialogTest, ControlsOfTheTemplate) {
+    PowerSweepDialog dialog(m_doc, nullptr);
+    EXPECT_EQ(dialog.windowTitle(), "Power Sweep");
+
+    const struct {
+        int id;
+        const char* kind;
+        const char* text;
+    } controls[] = {
+        {IDC_SETUP_LIST, "QComboBox", ""}, {IDC_EDIT, "QPushButton", "Edit"},
+        {IDC_REFRESH, "QPushButton", "Refresh"},
+        {IDC_RANGE1, "QRadioButton", "N/A"}, {IDC_RANGE2, "QRadioButton", "N/A"},
+        {IDC_RANGE3, "QRadioButton", "N/A"}, {IDC_RANGE4, "QRadioButton", "N/A"},
+        {IDC_NOTCH1, "QRadioButton", "N/A"}, {IDC_NOTCH2, "QRadioButton", "N/A"},
+        {IDC_NOTCH3, "QRadioButton", "N/A"}, {IDC_NOTCH4, "QRadioButton", "N/A"},
+        {IDC_START, "QPushButton", "START"},
+        {IDC_TECHNICIAN, "QLineEdit", ""}, {IDC_MODEL, "QLineEdit", ""},
+        {IDC_SERIAL, "QLineEdit", ""}, {IDC_NOTES, "QLineEdit", ""},
+        {IDC_SEGMENT, "QLabel", ""}, {IDC_SEGMENTS, "QLabel", ""},
+        {IDC_STEP, "QLabel", ""}, {IDC_STEPS, "QLabel", ""},
+        {IDC_POWER, "QLabel", ""}, {IDC_UNITS, "QLabel", "dBm"}, {IDC_NPR, "QLabel", ""},
+        {IDC_PROGRESS, "QProgressBar", ""}, {IDC_STATUS, "QLabel", "Status"},
+        {IDCANCEL, "QPushButton", "Cancel"},
+    };
+    std::vector<int> tabStops;
+    std::map<QWidget*, int> ids;
+    for (const auto& c : controls) {
+        SCOPED_TRACE(c.id);
+        QWidget* w = dialog.Control(c.id);
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(w->inherits(c.kind));
+        if (c.id != IDC_SETUP_LIST && c.id != IDC_PROGRESS) {
+            EXPECT_EQ(Text(w), c.text);
+        }
+        if (w->focusPolicy() & Qt::TabFocus) tabStops.push_back(c.id);
+        ids[w] = c.id;
+    }
+    // The table's order is the template's: Tab walks it.
+    std::vector<int> walked;
+    QWidget* const first = dialog.Control(IDC_SETUP_LIST);
+    QWidget* w = first;
+    do {
+        auto it = ids.find(w);
+        if (it != ids.end() && (w->focusPolicy() & Qt::TabFocus)) walked.push_back(it->second);
+        w = w->nextInFocusChain();
+    } while (w != first);
+    EXPECT_EQ(walked, tabStops);
+
+    auto* start = qobject_cast<QPushButton*>(dialog.Control(IDC_START));
+    EXPECT_TRUE(start->isDefault());
+
+    std::set<std::string> groups, labels;
+    for (QGroupBox* g : dialog.findChildren<QGroupBox*>()) groups.insert(g->title().toStdString());
+    for (QLabel* l : dialog.findChildren<QLabel*>()) labels.insert(l->text().toStdString());
+    EXPECT_EQ(groups, (std::set<std::string>{"Frequency Range", "Notch Filter", "Header Information",
+                                             "Progress", "Measurement"}));
+    for (const char* text : {"Pick a setup file", "Technician", "Model", "Serial#", "Notes",
+                             "Optional: this information may be added later.", "Segment", "Step",
+                             "of", "Power", "NPR", "dB"}) {
+        EXPECT_EQ(labels.count(text), 1u) << text;
+    }
+}
+
+TEST_F(PowerSweepDialogTest, MessageBoxAnswers) {
+    PowerSweepDialog dialog(m_doc, nullptr);
+    const struct {
+        MessageBoxButtons buttons;
+        QMessageBox::StandardButtons shown;
+        QMessageBox::StandardButton press; // NoButton: Escape
+        int answer;
+    } cases[] = {
+        {MessageBoxButtons::Ok, QMessageBox::Ok, QMessageBox::Ok, IDOK},
+        {MessageBoxButtons::Ok, QMessageBox::Ok, QMessageBox::NoButton, IDOK},
+        {MessageBoxButtons::OkCancel, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok, IDOK},
+        {MessageBoxButtons::OkCancel, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel, IDCANCEL},
+        {MessageBoxButtons::OkCancel, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::NoButton, IDCANCEL},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.press));
+        QMessageBox* seen = nullptr;
+        QMessageBox::StandardButtons shown;
+        std::string title, text;
+        bool ownedByDialog = false;
+        QTimer::singleShot(0, &dialog, [&] {
+            seen = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!seen) return;
+            shown = seen->standardButtons();
+            title = seen->windowTitle().toStdString();
+            text = seen->text().toStdString();
+            ownedByDialog = seen->parent() == &dialog;
+            if (c.press == QMessageBox::NoButton) QTest::keyClick(seen, Qt::Key_Escape);
+            else seen->button(c.press)->click();
+        });
+        EXPECT_EQ(dialog.MessageBox("Data out of range, continue with test?", "Error", c.buttons), c.answer);
+        ASSERT_NE(seen, nullptr);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(title, "Error");
+        EXPECT_EQ(text, "Data out of range, continue with test?");
+        EXPECT_TRUE(ownedByDialog);
+    }
+}
+
+// Run Sweep with the real widgets: choose the definition in the list, then START (a whole
+// sweep; the document gets the model's points and the dialog closes with OK) or Escape before
+// the start (nothing is done to the document).
+TEST_F(PowerSweepDialogTest, RunThroughTheWidgets) {
+    const struct {
+        const char* name;
+        bool start;
+        int result;
+        int points;
+    } cases[] = {
+        {"START", true, QDialog::Accepted, 5},
+        {"Escape", false, QDialog::Rejected, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_model = InstrumentModel();
+        m_model.Config().m_nMeasureDelayMs = 5; // a running sweep lets the window repaint
+        m_doc.ClearPoints();
+        m_dir.Write("Plans/Other.swp", DefinitionText({{-10.0f, -10.0f, 1.0f}}));
+        m_dir.Write("Plans/Test.swp", DefinitionText({{-30.0f, -28.0f, 1.0f}, {-25.5f, -25.0f, 0.5f}},
+                                                     "dBm", "5:65 MHz", "40 MHz"));
+        ScopedSimPort sim(m_model);
+        CreateCommObjects(kNoWindow);
+
+        QWidget parent;
+        parent.setGeometry(100, 50, 1000, 700);
+        parent.show();
+        PowerSweepDialog dialog(m_doc, &parent);
+        auto* list = qobject_cast<QComboBox*>(dialog.Control(IDC_SETUP_LIST));
+        auto* start = qobject_cast<QPushButton*>(dialog.Control(IDC_START));
+        auto* technician = qobject_cast<QLineEdit*>(dialog.Control(IDC_TECHNICIAN));
+        bool ready = false;
+        QRect placed;
+        QTimer::singleShot(0, &dialog, [&] {
+            placed = dialog.frameGeometry();
+            ready = Spin([&] { return start->isEnabled(); });
+            if (!ready) return;
+            // The definition "Test" is chosen with the keyboard, as a user would.
+            list->setFocus();
+            const int wanted = list->findText("Test");
+            while (list->currentIndex() != wanted) {
+                QTest::keyClick(list, list->currentIndex() < wanted ? Qt::Key_Down : Qt::Key_Up);
+            }
+            technician->clear();
+            QTest::keyClicks(technician, "Ann");
+            if (c.start) {
+                QTest::mouseClick(start, Qt::LeftButton);
+            } else {
+                QTest::keyClick(&dialog, Qt::Key_Escape);
+            }
+        });
+        // A broken run must not hang the test.
+        QTimer::singleShot(60000, &dialog, [&] { dialog.done(-1); });
+        const int result = dialog.exec();
+
+        ASSERT_TRUE(ready);
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(Program().m_strListName, "Test");
+        // Right edge 10 pixels inside the parent's, vertically at half the parent's height.
+        EXPECT_EQ(placed.right(), parent.frameGeometry().right() - 10);
+        EXPECT_EQ(placed.top(), parent.frameGeometry().height() / 2 - placed.height() / 2);
+        // The definition's range text picked the button of the instrument's label.
+        EXPECT_TRUE(qobject_cast<QRadioButton*>(dialog.Control(IDC_RANGE2))->isChecked());
+        EXPECT_FALSE(qobject_cast<QRadioButton*>(dialog.Control(IDC_RANGE1))->isChecked());
+        EXPECT_EQ(Text(dialog.Control(IDC_RANGE3)), "50:550 MHz");
+        ASSERT_EQ(m_doc.m_nCount, c.points);
+        if (c.start) {
+            EXPECT_EQ(m_doc.m_strTestName, "Test");
+            EXPECT_EQ(m_doc.m_strTechnician, "Ann");
+            EXPECT_EQ(Text(dialog.Control(IDC_STATUS)), "Test complete.");
+            auto* bar = qobject_cast<QProgressBar*>(dialog.Control(IDC_PROGRESS));
+            EXPECT_EQ(bar->value(), bar->maximum());
+            const int levels[] = {-3000, -2900, -2800, -2550, -2500};
+            for (int i = 0; i < c.points; ++i) {
+                const Reading r = PredictedReading(InstrumentConfig{}, levels[i]);
+                const MeasurementPoint& p = m_doc.m_pPoints[static_cast<std::size_t>(i)];
+                EXPECT_EQ(p.input, static_cast<float>(levels[i]) / 100.0f) << i;
+                EXPECT_EQ(p.carrier, static_cast<float>(r.carrier) / 100.0f) << i;
+                EXPECT_EQ(p.noise, static_cast<float>(r.noise) / 100.0f) << i;
+                EXPECT_EQ(p.npr, static_cast<float>(r.npr) / 100.0f) << i;
+            }
+            EXPECT_EQ(Tail(m_model.CommandLog(), 2), (std::vector<std::string>{"A031F0000", "Q"}));
+        }
+        DestroyCommObjects();
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Test discovery runs this program at build time without the test's environment.
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
+    QApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C"); // the files' numbers use a point, whatever the user's locale
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
