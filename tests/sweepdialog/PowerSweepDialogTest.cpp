@@ -48,27 +48,23 @@ std::string Text(QWidget* w) {
 class PowerSweepDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetProgramValues();
-        ProgramValues& program = Program();
+        ProgramValues& program = m_context.m_values;
         program.m_strInstallDir = m_dir.Dir();
         program.m_strPlansDir = m_dir.Dir() + "Plans/";
         program.m_strListName = "Other";
-        SetProfileFileName(m_dir.Path("Vorlane.ini"));
     }
-    void TearDown() override {
-        DestroyCommObjects();
-        SetProfileFileName("");
-        ResetProgramValues();
-    }
+    void TearDown() override { DestroyCommObjects(m_context); }
 
     QtEventLoop m_loop;
     TempDir m_dir;
+    RecordingProcessLauncher m_launcher;
+    ProgramContext m_context{m_loop, m_launcher, Profile(m_dir.Path("Vorlane.ini"))};
     InstrumentModel m_model;
-    CVorlaneDoc m_doc;
+    CVorlaneDoc m_doc{m_context.m_settings};
 };
 
 TEST_F(PowerSweepDialogTest, ControlsOfTheTemplate) {
-    PowerSweepDialog dialog(m_doc, nullptr);
+    PowerSweepDialog dialog(m_doc, m_context, nullptr);
     EXPECT_EQ(dialog.windowTitle(), "Power Sweep");
 
     const struct {
@@ -131,7 +127,7 @@ TEST_F(PowerSweepDialogTest, ControlsOfTheTemplate) {
 }
 
 TEST_F(PowerSweepDialogTest, MessageBoxAnswers) {
-    PowerSweepDialog dialog(m_doc, nullptr);
+    PowerSweepDialog dialog(m_doc, m_context, nullptr);
     const struct {
         MessageBoxButtons buttons;
         QMessageBox::StandardButtons shown;
@@ -190,13 +186,13 @@ TEST_F(PowerSweepDialogTest, RunThroughTheWidgets) {
         m_dir.Write("Plans/Other.swp", DefinitionText({{-10.0f, -10.0f, 1.0f}}));
         m_dir.Write("Plans/Test.swp", DefinitionText({{-30.0f, -28.0f, 1.0f}, {-25.5f, -25.0f, 0.5f}},
                                                      "dBm", "5:65 MHz", "40 MHz"));
-        ScopedSimPort sim(m_model);
-        CreateCommObjects(kNoWindow);
+        ScopedSimPort sim(m_context.m_comm, m_model);
+        CreateCommObjects(m_context, kNoWindow);
 
         QWidget parent;
         parent.setGeometry(100, 50, 1000, 700);
         parent.show();
-        PowerSweepDialog dialog(m_doc, &parent);
+        PowerSweepDialog dialog(m_doc, m_context, &parent);
         auto* list = qobject_cast<QComboBox*>(dialog.Control(IDC_SETUP_LIST));
         auto* start = qobject_cast<QPushButton*>(dialog.Control(IDC_START));
         auto* technician = qobject_cast<QLineEdit*>(dialog.Control(IDC_TECHNICIAN));
@@ -226,7 +222,7 @@ TEST_F(PowerSweepDialogTest, RunThroughTheWidgets) {
 
         ASSERT_TRUE(ready);
         EXPECT_EQ(result, c.result);
-        EXPECT_EQ(Program().m_strListName, "Test");
+        EXPECT_EQ(m_context.m_values.m_strListName, "Test");
         // Right edge 10 pixels inside the parent's, vertically at half the parent's height.
         EXPECT_EQ(placed.right(), parent.frameGeometry().right() - 10);
         EXPECT_EQ(placed.top(), parent.frameGeometry().height() / 2 - placed.height() / 2);
@@ -252,7 +248,7 @@ TEST_F(PowerSweepDialogTest, RunThroughTheWidgets) {
             }
             EXPECT_EQ(Tail(m_model.CommandLog(), 2), (std::vector<std::string>{"A031F0000", "Q"}));
         }
-        DestroyCommObjects();
+        DestroyCommObjects(m_context);
     }
 }
 

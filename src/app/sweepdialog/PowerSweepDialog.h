@@ -33,7 +33,7 @@ class PowerSweepDialog : public QDialog, public PwrSweepControls {
 
 public:
     // The sweep fills `document`, which must outlive the dialog.
-    PowerSweepDialog(CVorlaneDoc& document, QWidget* parent);
+    PowerSweepDialog(CVorlaneDoc& document, ProgramContext& context, QWidget* parent);
     ~PowerSweepDialog() override;
 
     CPwrSweep& Sweep() { return m_sweep; }
