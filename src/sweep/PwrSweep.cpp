@@ -111,7 +111,7 @@ void CPwrSweep::Close(int result) {
 void CPwrSweep::Error(const char* text) { Ask(text, "Error", MessageBoxButtons::Ok); }
 
 int CPwrSweep::Ask(const std::string& text, const char* title, MessageBoxButtons buttons) {
-    if (Program().m_bUnattended) {
+    if (m_context.m_values.m_bUnattended) {
         // Nobody is there to read a box: the text goes to standard error as one line, and a
         // question takes the answer that risks nothing.
         std::fprintf(stderr, "Vorlane: %s\n", text.c_str());
@@ -122,7 +122,7 @@ int CPwrSweep::Ask(const std::string& text, const char* title, MessageBoxButtons
 }
 
 bool CPwrSweep::EndUnattendedRun() {
-    if (!Program().m_bUnattended) {
+    if (!m_context.m_values.m_bUnattended) {
         return false;
     }
     // An unattended run cannot wait for somebody to press CONNECT: it ends here, and Cancel

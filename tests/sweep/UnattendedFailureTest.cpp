@@ -38,9 +38,9 @@ TEST_F(UnattendedRun, MessagesGoToStandardErrorAndNothingWaits) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ResetCase();
-        Program().m_bUnattended = true;
-        Program().m_nUnattendedRange = 1;
-        Program().m_nUnattendedNotch = 1;
+        Values().m_bUnattended = true;
+        Values().m_nUnattendedRange = 1;
+        Values().m_nUnattendedNotch = 1;
         c.configure(m_model.Config());
         if (c.definition) {
             WriteDefinition("Test", DefinitionText({{-30.0f, -28.0f, 1.0f}}));

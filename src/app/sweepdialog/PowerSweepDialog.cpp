@@ -47,9 +47,8 @@ QLabel* ValueLabel(const QString& sample, Qt::Alignment alignment, QWidget* pare
 
 } // namespace
 
-PowerSweepDialog::PowerSweepDialog(CVorlaneDoc& document, QWidget* parent)
-    : QDialog(parent), m_sweep(*this) {
-    m_sweep.m_pDoc = &document;
+PowerSweepDialog::PowerSweepDialog(CVorlaneDoc& document, ProgramContext& context, QWidget* parent)
+    : QDialog(parent), m_sweep(*this, &document, context) {
     setWindowTitle(QStringLiteral("Power Sweep"));
     BuildControls();
 }
