@@ -48,23 +48,30 @@ std::string Text(QWidget* w) {
 class PowerSweepDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ProgramValues& program = m_context.m_values;
+        m_pContext = std::make_unique<ProgramContext>(m_loop, m_launcher, Profile(m_dir.Path("Vorlane.ini")));
+        ProgramValues& program = m_pContext->m_values;
         program.m_strInstallDir = m_dir.Dir();
         program.m_strPlansDir = m_dir.Dir() + "Plans/";
         program.m_strListName = "Other";
+        m_pDoc = std::make_unique<CVorlaneDoc>(m_pContext->m_settings);
+    }
+    void TearDown() override {
+        DestroyCommObjects(*m_pContext);
+        m_pDoc.reset();
+        m_pContext.reset();
     }
     void TearDown() override { DestroyCommObjects(m_context); }
 
     QtEventLoop m_loop;
-    TempDir m_dir;
     RecordingProcessLauncher m_launcher;
-    ProgramContext m_context{m_loop, m_launcher, Profile(m_dir.Path("Vorlane.ini"))};
+    TempDir m_dir;
+    std::unique_ptr<ProgramContext> m_pContext;
     InstrumentModel m_model;
-    CVorlaneDoc m_doc{m_context.m_settings};
+    std::unique_ptr<CVorlaneDoc> m_pDoc;
 };
 
 TEST_F(PowerSweepDialogTest, ControlsOfTheTemplate) {
-    PowerSweepDialog dialog(m_doc, m_context, nullptr);
+    PowerSweepDialog dialog(*m_pDoc, *m_pContext, nullptr);
     EXPECT_EQ(dialog.windowTitle(), "Power Sweep");
 
     const struct {
@@ -127,7 +134,7 @@ TEST_F(PowerSweepDialogTest, ControlsOfTheTemplate) {
 }
 
 TEST_F(PowerSweepDialogTest, MessageBoxAnswers) {
-    PowerSweepDialog dialog(m_doc, m_context, nullptr);
+    PowerSweepDialog dialog(*m_pDoc, *m_pContext, nullptr);
     const struct {
         MessageBoxButtons buttons;
         QMessageBox::StandardButtons shown;
@@ -182,17 +189,17 @@ TEST_F(PowerSweepDialogTest, RunThroughTheWidgets) {
         SCOPED_TRACE(c.name);
         m_model = InstrumentModel();
         m_model.Config().m_nMeasureDelayMs = 5; // a running sweep lets the window repaint
-        m_doc.ClearPoints();
+        m_pDoc->ClearPoints();
         m_dir.Write("Plans/Other.swp", DefinitionText({{-10.0f, -10.0f, 1.0f}}));
         m_dir.Write("Plans/Test.swp", DefinitionText({{-30.0f, -28.0f, 1.0f}, {-25.5f, -25.0f, 0.5f}},
                                                      "dBm", "5:65 MHz", "40 MHz"));
-        ScopedSimPort sim(m_context.m_comm, m_model);
-        CreateCommObjects(m_context, kNoWindow);
+        ScopedSimPort sim(m_pContext->m_comm, m_model);
+        CreateCommObjects(*m_pContext, kNoWindow);
 
         QWidget parent;
         parent.setGeometry(100, 50, 1000, 700);
         parent.show();
-        PowerSweepDialog dialog(m_doc, m_context, &parent);
+        PowerSweepDialog dialog(*m_pDoc, *m_pContext, &parent);
         auto* list = qobject_cast<QComboBox*>(dialog.Control(IDC_SETUP_LIST));
         auto* start = qobject_cast<QPushButton*>(dialog.Control(IDC_START));
         auto* technician = qobject_cast<QLineEdit*>(dialog.Control(IDC_TECHNICIAN));
@@ -222,7 +229,7 @@ TEST_F(PowerSweepDialogTest, RunThroughTheWidgets) {
 
         ASSERT_TRUE(ready);
         EXPECT_EQ(result, c.result);
-        EXPECT_EQ(m_context.m_values.m_strListName, "Test");
+        EXPECT_EQ(m_pContext->m_values.m_strListName, "Test");
         // Right edge 10 pixels inside the parent's, vertically at half the parent's height.
         EXPECT_EQ(placed.right(), parent.frameGeometry().right() - 10);
         EXPECT_EQ(placed.top(), parent.frameGeometry().height() / 2 - placed.height() / 2);
@@ -230,17 +237,17 @@ TEST_F(PowerSweepDialogTest, RunThroughTheWidgets) {
         EXPECT_TRUE(qobject_cast<QRadioButton*>(dialog.Control(IDC_RANGE2))->isChecked());
         EXPECT_FALSE(qobject_cast<QRadioButton*>(dialog.Control(IDC_RANGE1))->isChecked());
         EXPECT_EQ(Text(dialog.Control(IDC_RANGE3)), "50:550 MHz");
-        ASSERT_EQ(m_doc.m_nCount, c.points);
+        ASSERT_EQ(m_pDoc->m_nCount, c.points);
         if (c.start) {
-            EXPECT_EQ(m_doc.m_strTestName, "Test");
-            EXPECT_EQ(m_doc.m_strTechnician, "Ann");
+            EXPECT_EQ(m_pDoc->m_strTestName, "Test");
+            EXPECT_EQ(m_pDoc->m_strTechnician, "Ann");
             EXPECT_EQ(Text(dialog.Control(IDC_STATUS)), "Test complete.");
             auto* bar = qobject_cast<QProgressBar*>(dialog.Control(IDC_PROGRESS));
             EXPECT_EQ(bar->value(), bar->maximum());
             const int levels[] = {-3000, -2900, -2800, -2550, -2500};
             for (int i = 0; i < c.points; ++i) {
                 const Reading r = PredictedReading(InstrumentConfig{}, levels[i]);
-                const MeasurementPoint& p = m_doc.m_pPoints[static_cast<std::size_t>(i)];
+                const MeasurementPoint& p = m_pDoc->m_pPoints[static_cast<std::size_t>(i)];
                 EXPECT_EQ(p.input, static_cast<float>(levels[i]) / 100.0f) << i;
                 EXPECT_EQ(p.carrier, static_cast<float>(r.carrier) / 100.0f) << i;
                 EXPECT_EQ(p.noise, static_cast<float>(r.noise) / 100.0f) << i;
@@ -248,7 +255,7 @@ TEST_F(PowerSweepDialogTest, RunThroughTheWidgets) {
             }
             EXPECT_EQ(Tail(m_model.CommandLog(), 2), (std::vector<std::string>{"A031F0000", "Q"}));
         }
-        DestroyCommObjects(m_context);
+        DestroyCommObjects(*m_pContext);
     }
 }
 

@@ -2,11 +2,10 @@
 // The "Power Sweep" dialog (dialog 130) as a Qt widget. It only hosts CPwrSweep: every control
 // signal calls the logic's handler, and the logic reaches the controls through
 // PwrSweepControls. The instrument's messages (WM_COMM_EVENT, WM_LINK_RESULT, WM_TIMER) reach
-// the logic's own window handle through the program's event loop (QtEventLoop), which must be
-// installed before the dialog is made.
+// the logic's own window handle through the context's event loop (the program's QtEventLoop).
 //
-// Use, as Run Sweep does: CreateCommObjects, then
-//     PowerSweepDialog dialog(document, view);
+// Use, as Run Sweep does: CreateCommObjects(context, ...), then
+//     PowerSweepDialog dialog(document, context, view);
 //     if (dialog.exec() == QDialog::Accepted) { ... the document holds a new sweep ... }
 // Opening (placement, settings, file list, the connection check) runs when the dialog is
 // first shown, by exec(), open() or show().
@@ -20,6 +19,7 @@
 #include <string>
 
 class CVorlaneDoc;
+class ProgramContext;
 class QAbstractButton;
 class QComboBox;
 class QLabel;
@@ -32,7 +32,8 @@ class PowerSweepDialog : public QDialog, public PwrSweepControls {
     Q_OBJECT
 
 public:
-    // The sweep fills `document`, which must outlive the dialog.
+    // The sweep fills `document`; it and `context` (settings, program values, the link and
+    // instrument, the event loop, the editor's launcher) must outlive the dialog.
     PowerSweepDialog(CVorlaneDoc& document, ProgramContext& context, QWidget* parent);
     ~PowerSweepDialog() override;
 
