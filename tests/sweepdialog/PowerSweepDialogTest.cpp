@@ -60,7 +60,6 @@ protected:
         m_pDoc.reset();
         m_pContext.reset();
     }
-    void TearDown() override { DestroyCommObjects(m_context); }
 
     QtEventLoop m_loop;
     RecordingProcessLauncher m_launcher;
