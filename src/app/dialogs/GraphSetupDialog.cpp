@@ -214,17 +214,23 @@ void GraphSetupDialog::reject() {
 }
 
 ScreenRect GraphSetupDialog::GetWindowRect() const {
-    return ToScreenRect(frameGeometry());
+    if (isVisible() || !parentWidget())
+        return ToScreenRect(frameGeometry());
+    // The opening places the dialog before it is shown, when the window system has not yet
+    // told us its frame: take the frame of the owner's window, decorated the same way.
+    const QWidget* owner = parentWidget()->window();
+    const QRect outer = owner->frameGeometry();
+    const QRect inner = owner->geometry();
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
+                         outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    return ToScreenRect(geometry().marginsAdded(frame));
 }
 
 ScreenRect GraphSetupDialog::GetOwnerRect() const {
-    const QWidget* owner = parentWidget();
-    if (!owner)
-        return ToScreenRect(geometry());
-    // The owner is a window or a child (the view): its rectangle in screen coordinates.
-    if (owner->isWindow())
-        return ToScreenRect(owner->frameGeometry());
-    return ToScreenRect(QRect(owner->mapToGlobal(QPoint(0, 0)), owner->size()));
+    // A dialog is owned by a top-level window: the view's is the main window.
+    if (const QWidget* owner = parentWidget())
+        return ToScreenRect(owner->window()->frameGeometry());
+    return GetWindowRect();
 }
 
 void GraphSetupDialog::MoveWindow(int left, int top) {
