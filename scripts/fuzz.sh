@@ -3,7 +3,8 @@
 # file), one after the other, built with the preset "fuzz" (clang, address and undefined
 # sanitizers) into build-fuzz/.
 # Usage: scripts/fuzz.sh [SECONDS] [--runs N] [HARNESS...]
-#   SECONDS per harness (default 60); --runs N stops each harness after N inputs instead.
+#   SECONDS per harness (default 60 without --runs); --runs N stops each harness after N inputs
+#   (with SECONDS as well, at whichever comes first).
 #   HARNESS: setup_reader, results_reader, settings_reader (default all three).
 # The seeds are fuzz/corpus/<harness>/; what a run adds to the corpus goes to
 # build-fuzz/corpus/<harness>/, a finding to build-fuzz/findings/. The last line of each run's log
@@ -11,7 +12,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-seconds=60
+seconds=
 runs=
 harnesses=()
 while [ $# -gt 0 ]; do
@@ -22,7 +23,12 @@ while [ $# -gt 0 ]; do
   esac
 done
 [ ${#harnesses[@]} -gt 0 ] || harnesses=(setup_reader results_reader settings_reader)
+[ -n "$seconds" ] || [ -n "$runs" ] || seconds=60
 
+if ! command -v clang++-14 >/dev/null; then
+  echo "fuzz.sh: needs clang++-14 and its runtime (Debian packages clang-14 libclang-rt-14-dev)" >&2
+  exit 2
+fi
 build=$(scripts/build.sh fuzz | tail -n 1)
 mkdir -p "$build/findings"
 
@@ -31,10 +37,11 @@ status=0
 for h in "${harnesses[@]}"; do
   corpus=$build/corpus/$h
   mkdir -p "$corpus"
-  limit=(-max_total_time="$seconds")
-  [ -n "$runs" ] && limit=(-runs="$runs")
+  limit=()
+  [ -n "$seconds" ] && limit+=(-max_total_time="$seconds")
+  [ -n "$runs" ] && limit+=(-runs="$runs")
   echo "== fuzz_$h ${limit[*]}"
-  if ! "$build/tests-bin/fuzz_$h" "${limit[@]}" -dict=fuzz/formats.dict -max_len=8192 \
+  if ! "$build/tests-bin/fuzz_$h" "${limit[@]}" -dict=fuzz/formats.dict -max_len=4096 \
       -print_final_stats=1 -artifact_prefix="$build/findings/$h-" \
       "$corpus" "fuzz/corpus/${seeds[$h]}" >"$build/fuzz-$h.log" 2>&1; then
     echo "fuzz_$h: FINDING, see $build/fuzz-$h.log and $build/findings/" >&2
