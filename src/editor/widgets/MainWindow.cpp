@@ -90,7 +90,14 @@ MainWindow::MainWindow(CBrondelApp& app, EditorUi& ui, QWidget* parent)
     resize(760, 620);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    // The child windows go after this object's own members: nothing of theirs may call back.
+    m_pArea->disconnect(this);
+    // Closed children waiting for their deletion included.
+    for (ChildWindow* child : m_pArea->findChildren<ChildWindow*>()) {
+        child->disconnect(this);
+    }
+}
 
 void MainWindow::CreateActions() {
     const int ids[] = {
