@@ -163,6 +163,7 @@ void CBrondelView::OnInitialUpdate() {
     };
     m_listSegments.m_nMaxRows = CNprSetup::kMaxSegments;
     m_listSegments.m_pfnRowLimit = [this] { RowLimitReached(); };
+    m_listSegments.m_pfnChanged = [this] { UpdateSummary(); };
 
     FillSegmentList();
     m_listHost.SetRowHeight(kRowHeight);

@@ -87,7 +87,7 @@ MainWindow::MainWindow(CBrondelApp& app, EditorUi& ui, QWidget* parent)
     });
     RebuildMenus();
     UpdateTitle();
-    resize(760, 620);
+    resize(820, 680);
 }
 
 MainWindow::~MainWindow() {
