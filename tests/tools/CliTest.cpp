@@ -390,3 +390,31 @@ TEST_F(Cli, ReadsTheSettingsBesideTheProgram) {
 }
 
 } // namespace
+
+namespace {
+
+// Width and height from a PNG file's header chunk; 0, 0 when it is not a PNG.
+std::pair<unsigned, unsigned> PngSize(const std::string& bytes) {
+    if (bytes.size() < 24 || bytes.compare(1, 3, "PNG") != 0)
+        return {0, 0};
+    const auto be32 = [&bytes](std::size_t at) {
+        unsigned v = 0;
+        for (std::size_t i = 0; i < 4; ++i)
+            v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
+        return v;
+    };
+    return {be32(16), be32(20)};
+}
+
+TEST_F(Cli, RenderCopyWritesTheClipboardPageAsPng) {
+    const std::string out = m_dir.Path("copy.png");
+    CliResult r = Run({"render", RESULTS_FIXTURES "v6-lf.txt", "--overlay",
+                       RESULTS_FIXTURES "v5.txt", "--copy", out});
+    ASSERT_EQ(r.status, 0) << r.err;
+    // 120 average widths of the 10-point Arial (6 pixels at 96 dpi) by (30 graph lines + one
+    // overlay + 12) lines of 15 pixels.
+    EXPECT_EQ(PngSize(TempDir::Read(out)), (std::pair<unsigned, unsigned>{720, 645}));
+    EXPECT_EQ(Run({"render", RESULTS_FIXTURES "v6-lf.txt", "--copy", out, "--png", out}).status, 2);
+}
+
+} // namespace

@@ -1,4 +1,5 @@
-// vorlane-cli render RESULTS.txt [--overlay FILE]... (--pdf OUT.pdf | --png OUT.png [--size WxH])
+// vorlane-cli render RESULTS.txt [--overlay FILE]...
+//                    (--pdf OUT.pdf | --png OUT.png [--size WxH] | --copy OUT.png [--size WxH])
 //                    [--table | --carrier]
 //
 // The report page of a results file, as the test application shows it, with the header picture
@@ -6,6 +7,9 @@
 //  - PNG: the screen view, a client area of --size at 96 dpi. Without --size the client area is
 //    1000 pixels wide and 900 high, or as high as the view's scroll height when that is more (a
 //    long table is then shown whole).
+//  - --copy: the image that the test application's Copy puts on the clipboard (120 character
+//    widths by graph lines + overlays + 12 lines, no title block), as PNG; --size is the view
+//    window's client area it is copied from (default 1000 x 900).
 //  - PDF: the printed page, A4 at 1200 dpi with margins of 6.35 mm, the graph height taken from
 //    the printable height; vector drawing with real (selectable, searchable) text.
 
@@ -14,6 +18,7 @@
 
 #include "graph/ReportViewHost.h"
 #include "graph/VorlaneView.h"
+#include "graph/qt/PageImage.h"
 #include "platform/Text.h"
 #include "platform/qt/PictureFile.h"
 #include "platform/qt/QtSurface.h"
@@ -43,7 +48,8 @@ int RunRender(const CliContext& context, const std::vector<std::string>& args);
 
 const CliCommand kRender{
     "render",
-    "RESULTS.txt [--overlay FILE]... (--pdf OUT.pdf | --png OUT.png [--size WxH]) [--table | --carrier]",
+    "RESULTS.txt [--overlay FILE]... (--pdf OUT.pdf | --png OUT.png [--size WxH] | --copy OUT.png [--size WxH])"
+    " [--table | --carrier]",
     &RunRender};
 
 namespace {
@@ -59,6 +65,7 @@ struct RenderOptions {
     std::vector<std::string> overlays;
     std::string pdf;
     std::string png;
+    std::string copy; // the clipboard page as PNG
     int width = kDefaultWidth;
     int height = kDefaultHeight;
     bool sizeGiven = false;
@@ -86,6 +93,8 @@ bool ParseRenderArguments(const std::vector<std::string>& args, RenderOptions& o
             o.pdf = args[++i];
         } else if (a == "--png" && hasValue && o.png.empty()) {
             o.png = args[++i];
+        } else if (a == "--copy" && hasValue && o.copy.empty()) {
+            o.copy = args[++i];
         } else if (a == "--size" && hasValue && !o.sizeGiven) {
             if (!ParseSize(args[++i], o.width, o.height)) return false;
             o.sizeGiven = true;
@@ -101,8 +110,9 @@ bool ParseRenderArguments(const std::vector<std::string>& args, RenderOptions& o
             return false;
         }
     }
-    if (o.results.empty() || o.pdf.empty() == o.png.empty()) return false;
-    if (o.sizeGiven && o.png.empty()) return false;
+    const int outputs = (o.pdf.empty() ? 0 : 1) + (o.png.empty() ? 0 : 1) + (o.copy.empty() ? 0 : 1);
+    if (o.results.empty() || outputs != 1) return false;
+    if (o.sizeGiven && !o.pdf.empty()) return false;
     if (o.table && o.carrier) return false;
     return static_cast<int>(o.overlays.size()) <= CVorlaneView::kMaxOverlays;
 }
@@ -198,6 +208,21 @@ int RunRender(const CliContext& context, const std::vector<std::string>& args) {
     CVorlaneView view(doc, host);
     for (auto& overlay : overlays) view.AddOverlay(std::move(overlay));
     view.OnInitialUpdate();
+    if (!o.copy.empty()) {
+        // The copy takes the graph lines of the last draw: draw the screen page first.
+        QImage screen(o.width, o.height, QImage::Format_RGB32);
+        {
+            QPainter painter(&screen);
+            QtSurface surface(painter, 96, o.height);
+            view.OnPrepareDC(surface, false);
+            view.OnDraw(surface);
+        }
+        const QImage image = RenderPageCopy(view, host.GetClientRect());
+        if (image.isNull() || !image.save(QString::fromLocal8Bit(o.copy.c_str()), "PNG")) {
+            return CliInputError("cannot write " + o.copy);
+        }
+        return 0;
+    }
     if (!o.sizeGiven && host.ScrollHeight() > o.height) {
         o.height = std::min(host.ScrollHeight(), kMaxImageSide);
         host.SetClientHeight(o.height);
