@@ -4,6 +4,7 @@
 
 #include "core/ProgramContext.h"
 #include "dialogs/ComSetupDialog.h"
+#include "dialogs/CommCommands.h"
 #include "dialogs/ConnectDialog.h"
 #include "dialogs/GraphSetupDialog.h"
 #include "dialogs/ViewCommands.h"
@@ -121,6 +122,61 @@ TEST_F(ConnectDialogTest, ConnectsWhileTheNoteIsUpAndOutlivesTheWindowItWasOpene
     });
     EXPECT_EQ(dialog->Run(nullptr), IDCANCEL);
     EXPECT_TRUE(noteUpDuringBox);
+}
+
+TEST_F(ConnectDialogTest, SetupComPortThenConnectFollowsOnOkAndNothingOnCancel) {
+    QWidget mainWindow;
+    mainWindow.resize(800, 600);
+    mainWindow.show();
+    CommCommands commands(m_context, &mainWindow);
+    std::vector<std::string> seen;
+    Every20ms([&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* setup = qobject_cast<ComSetupDialog*>(modal)) {
+            seen.push_back("setup");
+            qobject_cast<QPushButton*>(setup->Control(IDCANCEL))->click();
+            return true;
+        }
+        return false;
+    });
+    commands.OnMainSetupComPort(kNoWindow);
+    EXPECT_EQ(seen, std::vector<std::string>{"setup"});
+    EXPECT_EQ(m_context.m_commObjects.m_pInstrument, nullptr);
+    EXPECT_TRUE(m_model.CommandLog().empty());
+
+    seen.clear();
+    Every20ms([&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* setup = qobject_cast<ComSetupDialog*>(modal)) {
+            if (seen.empty())
+                seen.push_back("setup");
+            qobject_cast<QComboBox*>(setup->Control(CComSetup::IDC_PORT))->setCurrentIndex(2);
+            qobject_cast<QPushButton*>(setup->Control(IDOK))->click();
+        } else if (auto* connect = qobject_cast<ConnectDialog*>(modal)) {
+            if (LabelText(connect->Control(CConnect::IDC_STATUS)) != "Connection verified.")
+                return false;
+            seen.push_back("connected on " + std::to_string(m_context.m_commObjects.m_nPortUsed));
+            qobject_cast<QPushButton*>(connect->Control(IDOK))->click();
+            return true;
+        }
+        return false;
+    });
+    commands.OnMainSetupComPort(kNoWindow);
+    EXPECT_EQ(seen, (std::vector<std::string>{"setup", "connected on 2"}));
+    EXPECT_EQ(m_context.m_settings.GetProfileInt("Communication", "Port", -1), 2);
+
+    // The view's Connect keeps its dialog for the next time.
+    QWidget view(&mainWindow);
+    Every20ms([&] {
+        auto* connect = qobject_cast<ConnectDialog*>(QApplication::activeModalWidget());
+        if (!connect || LabelText(connect->Control(CConnect::IDC_STATUS)) != "Connection verified.")
+            return false;
+        qobject_cast<QPushButton*>(connect->Control(IDOK))->click();
+        return true;
+    });
+    commands.OnViewConnect(&view, kNoWindow);
+    ASSERT_NE(commands.KeptConnectDialog(), nullptr);
+    EXPECT_EQ(commands.KeptConnectDialog()->parentWidget(), &mainWindow);
 }
 
 TEST(ComSetupDialogTest, EntriesWithTheirDevicesAndOkStoresThePort) {
