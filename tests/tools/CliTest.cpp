@@ -1,13 +1,12 @@
 #include "support/TempDir.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -222,7 +221,8 @@ TEST_F(Cli, AnalyseTextShowsTheFilesUnits) {
     // dBmV: +48.75 dB on every power shown.
     EXPECT_NE(r.out.find("Units:             dBmV\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Peak:              point 3, input 23.75 dBmV, NPR 50.00 dB\n"),
-              std::string::npos) << r.out;
+              std::string::npos)
+        << r.out;
     EXPECT_NE(r.out.find("Minimum passing:   17.08 dBmV\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Maximum passing:   27.08 dBmV\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Required range:    12.00 dB\n"), std::string::npos) << r.out;
@@ -252,7 +252,8 @@ TEST_F(Cli, AnalyseJsonHoldsEveryFieldInDbm) {
     EXPECT_NE(r.out.find("\"min_spec_input\": 32000, \"max_spec_input\": -32000, "
                          "\"min_passing\": -32000, \"max_passing\": 32000, "
                          "\"dynamic_range\": 0"),
-              std::string::npos) << r.out;
+              std::string::npos)
+        << r.out;
     EXPECT_NE(r.out.find("\"pass\": false"), std::string::npos);
 }
 
@@ -266,7 +267,8 @@ TEST_F(Cli, JsonEscapesTextsAndWritesNullForNonFiniteNumbers) {
     EXPECT_TRUE(JsonChecker(r.out).Valid()) << r.out;
     EXPECT_NE(r.out.find("\"notes\": \"\\\"q\\\" \\\\ \\u0001 caf\\u00e9 \xc2\xb5V \\u20ac "
                          "\\u00ed\\u00a0\\u20ac end\""),
-              std::string::npos) << r.out;
+              std::string::npos)
+        << r.out;
     EXPECT_NE(r.out.find("[null, null, null, null]"), std::string::npos) << r.out;
 }
 
@@ -369,7 +371,8 @@ TEST_F(Cli, PlanShowsSegmentsAndBothStepCounts) {
     EXPECT_NE(r.out.find("Units:             dBmV\n"), std::string::npos) << r.out;
     // Each segment in dBm and in the definition's units (+48.75 dB), with the sweep's count.
     EXPECT_NE(r.out.find("  1    -40.00    -20.00      2.00         8.75        28.75     11\n"),
-              std::string::npos) << r.out;
+              std::string::npos)
+        << r.out;
     EXPECT_NE(r.out.find("Total steps:       54 (sweep runs 54)\n"), std::string::npos) << r.out;
 }
 

@@ -15,7 +15,6 @@
 
 #include "CliCommands.h"
 #include "CliSupport.h"
-
 #include "graph/ReportViewHost.h"
 #include "graph/VorlaneView.h"
 #include "graph/qt/PageImage.h"
@@ -32,7 +31,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -46,11 +44,11 @@ int RunRender(const CliContext& context, const std::vector<std::string>& args);
 
 } // namespace
 
-const CliCommand kRender{
-    "render",
-    "RESULTS.txt [--overlay FILE]... (--pdf OUT.pdf | --png OUT.png [--size WxH] | --copy OUT.png [--size WxH])"
-    " [--table | --carrier]",
-    &RunRender};
+const CliCommand kRender{"render",
+                         "RESULTS.txt [--overlay FILE]... (--pdf OUT.pdf | --png OUT.png [--size "
+                         "WxH] | --copy OUT.png [--size WxH])"
+                         " [--table | --carrier]",
+                         &RunRender};
 
 namespace {
 
@@ -76,8 +74,10 @@ struct RenderOptions {
 bool ParseSize(const std::string& text, int& width, int& height) {
     int w = 0, h = 0;
     char extra = 0;
-    if (std::sscanf(text.c_str(), "%dx%d%c", &w, &h, &extra) != 2) return false;
-    if (w <= 0 || h <= 0 || w > kMaxImageSide || h > kMaxImageSide) return false;
+    if (std::sscanf(text.c_str(), "%dx%d%c", &w, &h, &extra) != 2)
+        return false;
+    if (w <= 0 || h <= 0 || w > kMaxImageSide || h > kMaxImageSide)
+        return false;
     width = w;
     height = h;
     return true;
@@ -96,7 +96,8 @@ bool ParseRenderArguments(const std::vector<std::string>& args, RenderOptions& o
         } else if (a == "--copy" && hasValue && o.copy.empty()) {
             o.copy = args[++i];
         } else if (a == "--size" && hasValue && !o.sizeGiven) {
-            if (!ParseSize(args[++i], o.width, o.height)) return false;
+            if (!ParseSize(args[++i], o.width, o.height))
+                return false;
             o.sizeGiven = true;
         } else if (a == "--table") {
             o.table = true;
@@ -110,13 +111,16 @@ bool ParseRenderArguments(const std::vector<std::string>& args, RenderOptions& o
             return false;
         }
     }
-    const int outputs = (o.pdf.empty() ? 0 : 1) + (o.png.empty() ? 0 : 1) + (o.copy.empty() ? 0 : 1);
-    if (o.results.empty() || outputs != 1) return false;
-    if (o.sizeGiven && !o.pdf.empty()) return false;
-    if (o.table && o.carrier) return false;
+    const int outputs =
+        (o.pdf.empty() ? 0 : 1) + (o.png.empty() ? 0 : 1) + (o.copy.empty() ? 0 : 1);
+    if (o.results.empty() || outputs != 1)
+        return false;
+    if (o.sizeGiven && !o.pdf.empty())
+        return false;
+    if (o.table && o.carrier)
+        return false;
     return static_cast<int>(o.overlays.size()) <= CVorlaneView::kMaxOverlays;
 }
-
 
 // The window of the page: a fixed client area that never scrolls.
 class PageHost : public ReportViewHost {
@@ -140,7 +144,8 @@ private:
 
 bool RenderPng(CVorlaneView& view, const RenderOptions& o) {
     QImage image(o.width, o.height, QImage::Format_RGB32);
-    if (image.isNull()) return false;
+    if (image.isNull())
+        return false;
     image.fill(Qt::white);
     image.setDotsPerMeterX(3780); // 96 dpi
     image.setDotsPerMeterY(3780);
@@ -156,13 +161,15 @@ bool RenderPng(CVorlaneView& view, const RenderOptions& o) {
 bool RenderPdf(CVorlaneView& view, const RenderOptions& o, const std::string& title) {
     QPdfWriter writer(QString::fromLocal8Bit(o.pdf.c_str()));
     writer.setResolution(kPdfResolution);
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                     QMarginsF(kPdfMarginMm, kPdfMarginMm, kPdfMarginMm, kPdfMarginMm),
-                                     QPageLayout::Millimeter));
+    writer.setPageLayout(
+        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                    QMarginsF(kPdfMarginMm, kPdfMarginMm, kPdfMarginMm, kPdfMarginMm),
+                    QPageLayout::Millimeter));
     writer.setTitle(ToQString(title));
     writer.setCreator(QStringLiteral("vorlane-cli"));
     QPainter painter;
-    if (!painter.begin(&writer)) return false;
+    if (!painter.begin(&writer))
+        return false;
     {
         QtSurface surface(painter, kPdfResolution, writer.height());
         view.OnBeginPrinting();
@@ -175,20 +182,26 @@ bool RenderPdf(CVorlaneView& view, const RenderOptions& o, const std::string& ti
 
 int RunRender(const CliContext& context, const std::vector<std::string>& args) {
     RenderOptions o;
-    if (!ParseRenderArguments(args, o)) return CliUsageError(kRender);
+    if (!ParseRenderArguments(args, o))
+        return CliUsageError(kRender);
 
     CVorlaneDoc doc(context.m_settings);
-    if (!LoadResultsForCli(o.results, doc)) return 1;
+    if (!LoadResultsForCli(o.results, doc))
+        return 1;
     std::vector<std::unique_ptr<CVorlaneDoc>> overlays;
     for (const std::string& path : o.overlays) {
         overlays.push_back(std::make_unique<CVorlaneDoc>(context.m_settings));
-        if (!LoadResultsForCli(path, *overlays.back())) return 1;
+        if (!LoadResultsForCli(path, *overlays.back()))
+            return 1;
     }
-    if (o.table) doc.m_nViewMode = 1;
-    if (o.carrier) doc.m_nViewMode = 2;
+    if (o.table)
+        doc.m_nViewMode = 1;
+    if (o.carrier)
+        doc.m_nViewMode = 2;
 
     // Fonts need the GUI application; no display is needed.
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr)
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
     // Without a runtime directory Qt writes a warning to standard error, which would break the
     // one-line messages of this command: provide the one Qt would fall back to.
     if (std::getenv("XDG_RUNTIME_DIR") == nullptr) {
@@ -206,7 +219,8 @@ int RunRender(const CliContext& context, const std::vector<std::string>& args) {
         LoadPictureFile(context.m_values.m_strInstallDir + "header.bmp");
     PageHost host(o.width, o.height, header.get());
     CVorlaneView view(doc, host);
-    for (auto& overlay : overlays) view.AddOverlay(std::move(overlay));
+    for (auto& overlay : overlays)
+        view.AddOverlay(std::move(overlay));
     view.OnInitialUpdate();
     if (!o.copy.empty()) {
         // The copy takes the graph lines of the last draw: draw the screen page first.
@@ -229,7 +243,8 @@ int RunRender(const CliContext& context, const std::vector<std::string>& args) {
     }
 
     if (!o.png.empty()) {
-        if (!RenderPng(view, o)) return CliInputError("cannot write " + o.png);
+        if (!RenderPng(view, o))
+            return CliInputError("cannot write " + o.png);
     } else if (!RenderPdf(view, o, doc.GetDisplayName())) {
         return CliInputError("cannot write " + o.pdf);
     }
