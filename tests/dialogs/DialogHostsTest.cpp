@@ -128,7 +128,7 @@ TEST_F(ConnectDialogTest, SetupComPortThenConnectFollowsOnOkAndNothingOnCancel) 
     QWidget mainWindow;
     mainWindow.resize(800, 600);
     mainWindow.show();
-    CommCommands commands(m_context, &mainWindow);
+    CommCommands commands(m_context, [&mainWindow] { return &mainWindow; });
     std::vector<std::string> seen;
     Every20ms([&] {
         QWidget* modal = QApplication::activeModalWidget();

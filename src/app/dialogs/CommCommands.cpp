@@ -4,16 +4,20 @@
 #include "dialogs/ComSetupDialog.h"
 #include "dialogs/ConnectDialog.h"
 
-CommCommands::CommCommands(ProgramContext& context, QWidget* mainWindow)
-    : m_context(context), m_pMainWindow(mainWindow) {}
+#include <utility>
 
-CommCommands::~CommCommands() = default;
+CommCommands::CommCommands(ProgramContext& context, std::function<QWidget*()> mainWindow)
+    : m_context(context), m_fnMainWindow(std::move(mainWindow)) {}
+
+CommCommands::~CommCommands() {
+    delete m_pConnect.data();
+}
 
 void CommCommands::OnViewConnect(QWidget* view, WindowHandle viewWindow) {
     m_context.m_commObjects.m_pInstrument.reset();
     CreateCommObjects(m_context, viewWindow);
     if (!m_pConnect) {
-        m_pConnect = std::make_unique<ConnectDialog>(m_context, m_pMainWindow);
+        m_pConnect = new ConnectDialog(m_context, m_fnMainWindow());
     }
     m_pConnect->Run(view);
 }
@@ -33,14 +37,14 @@ void CommCommands::OnMainConnect(WindowHandle mainWindow) {
     if (!m_context.m_commObjects.m_pInstrument) {
         CreateCommObjects(m_context, mainWindow);
     }
-    ConnectDialog dialog(m_context, m_pMainWindow);
-    dialog.Run(m_pMainWindow);
+    ConnectDialog dialog(m_context, m_fnMainWindow());
+    dialog.Run(nullptr);
 }
 
 void CommCommands::OnMainSetupComPort(WindowHandle mainWindow) {
     int result = 0;
     {
-        ComSetupDialog setup(m_context.m_settings, m_pMainWindow);
+        ComSetupDialog setup(m_context.m_settings, m_fnMainWindow());
         result = setup.exec();
     }
     if (result == QDialog::Accepted) {

@@ -7,19 +7,20 @@
 // dialog of its own each time. Both make the communication objects first: the view's always
 // anew, the main window's only when there is no instrument object.
 
+#include "dialogs/ConnectDialog.h"
 #include "platform/Messages.h"
 
-#include <memory>
-
-class ConnectDialog;
+#include <QPointer>
+#include <functional>
 class ProgramContext;
 class QWidget;
 
 class CommCommands {
 public:
-    // `mainWindow` lives as long as the program; the kept connect dialog belongs to it between
-    // runs. `context` must outlive this object.
-    CommCommands(ProgramContext& context, QWidget* mainWindow);
+    // `mainWindow` gives the program's main window, which lives as long as the program (it may
+    // be made after this object); the kept connect dialog belongs to it between runs.
+    // `context` must outlive this object.
+    CommCommands(ProgramContext& context, std::function<QWidget*()> mainWindow);
     ~CommCommands();
     CommCommands(const CommCommands&) = delete;
     CommCommands& operator=(const CommCommands&) = delete;
@@ -32,10 +33,12 @@ public:
     void OnMainSetupComPort(WindowHandle mainWindow);
 
     // The kept dialog, once a view's Connect has made it.
-    ConnectDialog* KeptConnectDialog() const { return m_pConnect.get(); }
+    ConnectDialog* KeptConnectDialog() const { return m_pConnect.data(); }
 
 private:
     ProgramContext& m_context;
-    QWidget* m_pMainWindow;
-    std::unique_ptr<ConnectDialog> m_pConnect;
+    std::function<QWidget*()> m_fnMainWindow;
+    // A child of the main window, which deletes it when it goes first; otherwise this object
+    // does.
+    QPointer<ConnectDialog> m_pConnect;
 };
