@@ -57,6 +57,19 @@ std::string LabelText(QWidget* w) {
     return label ? label->text().toStdString() : "?";
 }
 
+// Records the text of the "Note" window each time it is shown.
+class NoteWatcher : public QObject {
+public:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        auto* note = qobject_cast<QDialog*>(object);
+        if (note && event->type() == QEvent::Show && note->windowTitle() == "Note") {
+            shown.push_back(LabelText(note->findChild<QLabel*>()));
+        }
+        return false;
+    }
+    std::vector<std::string> shown;
+};
+
 class ConnectDialogTest : public ::testing::Test {
 protected:
     ConnectDialogTest() { m_context.m_comm.SetPortFactory(MakeSimPortFactory(m_model)); }
@@ -80,24 +93,20 @@ TEST_F(ConnectDialogTest, ConnectsWhileTheNoteIsUpAndOutlivesTheWindowItWasOpene
     EXPECT_TRUE(qobject_cast<QPushButton*>(dialog->Control(IDOK))->isDefault());
 
     auto view = std::make_unique<QWidget>(&home);
-    bool noteSeen = false;
-    std::string noteText;
+    // Every showing of the note, as it happens (the answer may come before any timer would look).
+    NoteWatcher watcher;
+    qApp->installEventFilter(&watcher);
     CreateCommObjects(m_context, kNoWindow);
     Every20ms([&] {
-        if (QDialog* note = dialog->NoteWindow(); note && note->isVisible()) {
-            noteSeen = true;
-            noteText = LabelText(note->findChild<QLabel*>());
-            EXPECT_EQ(note->windowTitle(), "Note");
-            EXPECT_FALSE(note->isModal());
-        }
         if (LabelText(dialog->Control(CConnect::IDC_STATUS)) != "Connection verified.")
             return false;
         qobject_cast<QPushButton*>(dialog->Control(IDOK))->click();
         return true;
     });
     EXPECT_EQ(dialog->Run(view.get()), IDOK);
-    EXPECT_TRUE(noteSeen);
-    EXPECT_EQ(noteText, "Reading port 1...");
+    qApp->removeEventFilter(&watcher);
+    EXPECT_EQ(watcher.shown, std::vector<std::string>{"Reading port 1..."});
+    EXPECT_FALSE(dialog->NoteWindow()->isModal());
     EXPECT_FALSE(dialog->NoteWindow()->isVisible());
     EXPECT_EQ(LabelText(dialog->Control(CConnect::IDC_MODEL)), "KVAX 7300");
     EXPECT_EQ(dialog->parentWidget(), &home);
