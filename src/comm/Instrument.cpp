@@ -123,12 +123,8 @@ std::string CInstrument::NotchLabel(int i) const {
 int CInstrument::ParseResult(unsigned linkResult) {
     switch (linkResult) {
     case LINK_REPLY: {
-        char reply[512];
-        reply[0] = '\0';
-        if (m_pLink) {
-            m_pLink->ReadReply(reply, 511);
-        }
-        m_strLastReply = reply;
+        // The whole payload with its length: a NUL inside it ends only the field it is in.
+        m_strLastReply = m_pLink ? std::string(m_pLink->ReadReply()) : std::string();
         return ParseReply();
     }
     case LINK_ACK:

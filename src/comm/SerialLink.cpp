@@ -170,7 +170,6 @@ void CSerialLink::Step(Input input, std::uint8_t byte) {
     case Action::AppendByte:
         if (m_nRxLength < kMaxReplyPayload) {
             m_rxPayload[m_nRxLength++] = static_cast<char>(byte);
-            m_rxPayload[m_nRxLength] = '\0';
         }
         break;
     case Action::VerifyChecksum:
@@ -238,18 +237,4 @@ void CSerialLink::PostResult(LinkResult result) {
 
 void CSerialLink::ClearReceive() {
     m_nRxLength = 0;
-    m_rxPayload[0] = '\0';
-}
-
-int CSerialLink::ReadReply(char* destination, int size) const {
-    if (destination == nullptr || size < 0) {
-        return m_nRxLength;
-    }
-    int n = 0;
-    while (n < size && n < m_nRxLength && m_rxPayload[n] != '\0') {
-        destination[n] = m_rxPayload[n];
-        ++n;
-    }
-    destination[n] = '\0';
-    return m_nRxLength;
 }

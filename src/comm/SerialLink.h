@@ -73,9 +73,11 @@ public:
     // Handles one driver event (a CommEvent code); returns 0.
     int OnCommEvent(unsigned code);
 
-    // Copies the reply payload as a NUL-terminated string of at most `size` characters
-    // (destination holds size + 1 bytes) and returns the payload length.
-    int ReadReply(char* destination, int size) const;
+    // The reply payload with its length: every byte as received, NULs included (firmware pads
+    // its label fields with NULs, and a NUL ends only the field it is in).
+    std::string_view ReadReply() const {
+        return {m_rxPayload.data(), static_cast<std::size_t>(m_nRxLength)};
+    }
 
     State GetState() const { return static_cast<State>(m_nState); }
     unsigned GetRetryCount() const { return m_nRetryCount; }

@@ -33,6 +33,9 @@ struct InstrumentConfig {
 
     std::string m_strRangeLabels[4] = {"5:42 MHz", "5:65 MHz", "50:550 MHz", "50:860 MHz"};
     std::string m_strNotchLabels[4] = {"20 MHz", "40 MHz", "310 MHz", "520 MHz"};
+    // Label fields padded with NULs instead of blanks ("M") and FFh (label memory), as
+    // firmware 4.00 does.
+    bool m_bNulLabels = false;
 
     int m_nBusyCount = 0;         // the first N identifications are answered "V"
     unsigned m_nMeasureDelayMs = 0; // time the level measurement takes

@@ -262,6 +262,10 @@ std::string InstrumentModel::LabelMemory(int bank, int address, int count) const
     for (int i = 0; i < labels; ++i) {
         std::string range = m_config.m_strRangeLabels[i].substr(0, 15);
         std::string notch = m_config.m_strNotchLabels[i].substr(0, 15);
+        if (m_config.m_bNulLabels) { // the slot's rest is NULs, not FFh
+            range.resize(16, '\0');
+            notch.resize(16, '\0');
+        }
         std::copy(range.begin(), range.end(), memory.begin() + rangeBase + 16 * i);
         std::copy(notch.begin(), notch.end(), memory.begin() + notchBase + 16 * i);
     }
@@ -330,9 +334,10 @@ std::string InstrumentModel::Answer(std::string_view payload) {
     case 'M': {
         if (payload.size() != 1 || version < 4.0f) return kNak;
         // Eight fields of 16 characters: four range labels, then four notch labels.
+        const char pad = c.m_bNulLabels ? '\0' : ' ';
         std::string reply = "M";
-        for (const std::string& label : c.m_strRangeLabels) reply += Fixed(label.substr(0, 15), 16, ' ');
-        for (const std::string& label : c.m_strNotchLabels) reply += Fixed(label.substr(0, 15), 16, ' ');
+        for (const std::string& label : c.m_strRangeLabels) reply += Fixed(label.substr(0, 15), 16, pad);
+        for (const std::string& label : c.m_strNotchLabels) reply += Fixed(label.substr(0, 15), 16, pad);
         return reply;
     }
     case 'H':

@@ -249,6 +249,25 @@ TEST_F(InstrumentTest, MLabelsFromSixteenCharacterFields) {
     EXPECT_FLOAT_EQ(m_instrument.m_fNotchFreq[3], 42.0f);
 }
 
+TEST_F(InstrumentTest, NulEndsOnlyTheLabelItIsIn) {
+    // Firmware 4.00 pads its label fields with NULs: the reply goes on after each of them.
+    InstrumentModel model;
+    model.Config().m_strVersion = "V4.00";
+    model.Config().m_bNulLabels = true;
+    m_instrument.m_fVersion = 4.0f;
+    m_instrument.ReadRangeLabels();
+    const std::string reply = model.Answer(LastPayload());
+    ASSERT_NE(reply.find('\0'), std::string::npos);
+    EXPECT_EQ(Answer(reply), RSP_RANGES);
+    EXPECT_EQ(m_instrument.m_strLastReply, reply);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(m_instrument.RangeLabel(i + 1), model.Config().m_strRangeLabels[i]);
+        EXPECT_EQ(m_instrument.NotchLabel(i + 1), model.Config().m_strNotchLabels[i]);
+    }
+    EXPECT_EQ(m_instrument.m_nRangeCount, 4);
+    EXPECT_EQ(m_instrument.m_nNotchCount, 4);
+}
+
 TEST_F(InstrumentTest, RangeCountStopsAtFirstLabelWithoutColon) {
     m_instrument.m_fVersion = 4.0f;
     m_instrument.m_nPendingCode = RSP_RANGES;

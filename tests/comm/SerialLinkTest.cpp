@@ -25,11 +25,7 @@ protected:
         m_owner.m_pLink = m_link.get();
         m_port = m_scripted.m_pPort;
     }
-    std::string Reply() const {
-        char text[512];
-        m_link->ReadReply(text, 511);
-        return text;
-    }
+    std::string Reply() const { return std::string(m_link->ReadReply()); }
 
     TestEventLoop m_loop;
     Profile m_settings;
@@ -91,6 +87,8 @@ TEST_F(LinkTest, ReceiveTableTurnsAnswersIntoResults) {
         {"reply", Bytes({0x02, 0x41, 0x42, 0x03, 0x83}), {LINK_REPLY}, "AB", CSerialLink::Idle},
         {"STX inside a frame is payload", Bytes({0x02, 0x41, 0x02, 0x03, 0x43}), {LINK_REPLY},
          "A\x02", CSerialLink::Idle},
+        {"NUL bytes are payload, with the rest after them", Bytes({0x02, 0x41, 0x00, 0x42, 0x03, 0x83}),
+         {LINK_REPLY}, std::string("A\0B", 3), CSerialLink::Idle},
         {"ACK and NAK inside a frame are payload", Bytes({0x02, 0x41, 0x06, 0x15, 0x03, 0x5C}),
          {LINK_REPLY}, "A\x06\x15", CSerialLink::Idle},
         {"ETX and other bytes before the answer are ignored", Bytes({0x03, 0x41, 0xFF, 0x06}),
@@ -223,11 +221,7 @@ protected:
         m_loop.AdvanceBy(3 * kTimeout); // anything that would still follow
         return m_owner.m_results;
     }
-    std::string Reply() const {
-        char text[512];
-        m_link->ReadReply(text, 511);
-        return text;
-    }
+    std::string Reply() const { return std::string(m_link->ReadReply()); }
 
     TestEventLoop m_loop;
     Profile m_settings;

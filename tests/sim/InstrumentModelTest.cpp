@@ -115,6 +115,14 @@ TEST(InstrumentModelTest, CommandsAndTheirConfiguredAnswers) {
     ASSERT_EQ(m.size(), 129u);
     EXPECT_EQ(m.substr(1, 16), "5:42 MHz        ");
     EXPECT_EQ(m.substr(113, 16), "520 MHz         ");
+
+    // Label fields padded with NULs: the "M" fields, and the label memory's slots.
+    model.Config().m_bNulLabels = true;
+    m = Payload(Exchange(model, "M"));
+    ASSERT_EQ(m.size(), 129u);
+    EXPECT_EQ(m.substr(1, 16), std::string("5:42 MHz\0\0\0\0\0\0\0\0", 16));
+    model.Config().m_strVersion = "V3.00";
+    EXPECT_EQ(Payload(Exchange(model, "G2023010")), "G353A3432204D487A0000000000000000"); // 5:42 MHz
 }
 
 TEST(InstrumentModelTest, FramingChecksumAndRepetitionOnNak) {

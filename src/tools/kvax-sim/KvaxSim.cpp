@@ -52,6 +52,8 @@ const char kUsage[] =
     "  --variant N            hardware variant byte of the identity block (default 1)\n"
     "  --range-labels A,B,C,D labels of the four frequency ranges\n"
     "  --notch-labels A,B,C,D labels of the four notch filters\n"
+    "  --nul-labels           pad the label fields with NULs (M reply, label memory), as\n"
+    "                         firmware 4.00 does\n"
     "  --busy N               answer the first N identifications with V (busy on another port)\n"
     "\n"
     "Measurement:\n"
@@ -135,7 +137,7 @@ struct Options {
 int ParseOptions(int argc, char** argv, Options& o) {
     enum {
         kLink = 1000, kBaud, kInstant, kLog, kModel, kVersion, kSerial, kProgram, kVariant,
-        kRanges, kNotches, kBusy, kDelay, kGain, kFloor, kCompression, kNprAtCompression,
+        kRanges, kNotches, kNulLabels, kBusy, kDelay, kGain, kFloor, kCompression, kNprAtCompression,
         kOver, kUnder, kHReplyN, kRAckOnly, kStepsOut, kLevelsOut, kTAck, kTemps, kSeed,
         kNakRate, kDropRate, kBadRate, kStrayRate, kSplitRate, kSplitPause, kSilent, kHelp
     };
@@ -151,6 +153,7 @@ int ParseOptions(int argc, char** argv, Options& o) {
         {"variant", required_argument, nullptr, kVariant},
         {"range-labels", required_argument, nullptr, kRanges},
         {"notch-labels", required_argument, nullptr, kNotches},
+        {"nul-labels", no_argument, nullptr, kNulLabels},
         {"busy", required_argument, nullptr, kBusy},
         {"delay", required_argument, nullptr, kDelay},
         {"gain", required_argument, nullptr, kGain},
@@ -218,6 +221,7 @@ int ParseOptions(int argc, char** argv, Options& o) {
             }
             break;
         }
+        case kNulLabels: c.m_bNulLabels = true; break;
         case kBusy: if (!needNumber()) return 2; c.m_nBusyCount = static_cast<int>(number); break;
         case kDelay: if (!needNumber() || number < 0) return 2; c.m_nMeasureDelayMs = static_cast<unsigned>(number); break;
         case kGain: if (!needNumber()) return 2; c.m_dut.m_fGain = static_cast<float>(number); break;
