@@ -34,12 +34,47 @@ void Store(const unsigned short (&scanned)[N], int got, T* values) {
     }
 }
 
+// The answers that belong to a command, by its letter: the identity reply (or "V", busy on
+// another port) for "X"; "G" with the data bytes asked for; "M"; ACK, "P" or "N" for "H"; the
+// reading "R", "P" (a power outside the measuring range) or a bare ACK for "R"; "T" for "T";
+// ACK for "A" and "Q". A reply to another command, or a late one to an earlier command, is
+// then never taken for the answer to this one.
+CSerialLink::Answers AnswersTo(std::string_view payload) {
+    CSerialLink::Answers a;
+    if (payload.empty()) {
+        return a;
+    }
+    a.m_bAnyFrame = false;
+    a.m_bAck = false;
+    switch (payload[0]) {
+    case 'X': a.m_strLetters = "XV"; break;
+    case 'G': {
+        // "G" bank (1 digit), address (4), count (2): the reply holds count bytes, two digits
+        // each, so a late answer to another memory read is not taken for this one.
+        a.m_strLetters = "G";
+        unsigned count = 0;
+        if (payload.size() == 8 && std::sscanf(std::string(payload.substr(6, 2)).c_str(), "%2X", &count) == 1) {
+            a.m_nReplyLength = 1 + 2 * static_cast<int>(count);
+        }
+        break;
+    }
+    case 'M': a.m_strLetters = "M"; break;
+    case 'H': a.m_strLetters = "PN"; a.m_bAck = true; break;
+    case 'R': a.m_strLetters = "RP"; a.m_bAck = true; break;
+    case 'T': a.m_strLetters = "T"; break;
+    case 'A':
+    case 'Q': a.m_bAck = true; break;
+    default: a.m_bAnyFrame = true; a.m_bAck = true; break;
+    }
+    return a;
+}
+
 } // namespace
 
 CInstrument::CInstrument(CSerialLink* link) : m_pLink(link) {}
 
 int CInstrument::Send(const std::string& payload) {
-    return m_pLink ? m_pLink->Send(payload) : 0;
+    return m_pLink ? m_pLink->Send(payload, AnswersTo(payload)) : 0;
 }
 
 void CInstrument::SetOwner(WindowHandle owner) {

@@ -187,7 +187,10 @@ TEST_F(InstrumentTest, GLabelsThreeOrFour) {
     model.Config().m_nVariant = 5; // memory with four labels
     m_instrument.m_strNotchLabel[3] = "old";
     m_instrument.ReadNotchLabels();
-    EXPECT_EQ(Answer(model.Answer("G1027040")), RSP_NOTCHES); // a reply with four labels
+    // A reply with four labels. The link takes for the answer only a reply of the length asked
+    // for: this one goes out as a command whose answer is not checked.
+    m_link.Send(LastPayload());
+    EXPECT_EQ(Answer(model.Answer("G1027040")), RSP_NOTCHES);
     EXPECT_EQ(m_instrument.NotchLabel(1), "20 MHz");
     EXPECT_EQ(m_instrument.NotchLabel(3), "310 MHz");
     EXPECT_EQ(m_instrument.NotchLabel(4), "");
@@ -231,6 +234,8 @@ TEST_F(InstrumentTest, MLabelsFromSixteenCharacterFields) {
     }
     for (int pending : {RSP_RANGES, RSP_NOTCHES}) {
         m_instrument.m_nPendingCode = pending;
+        m_instrument.ReadRangeLabels(); // "M"
+        m_instrument.m_nPendingCode = pending;
         EXPECT_EQ(Answer(reply), pending);
     }
     EXPECT_EQ(m_instrument.RangeLabel(1), "5:42 MHz       ");
@@ -270,7 +275,7 @@ TEST_F(InstrumentTest, NulEndsOnlyTheLabelItIsIn) {
 
 TEST_F(InstrumentTest, RangeCountStopsAtFirstLabelWithoutColon) {
     m_instrument.m_fVersion = 4.0f;
-    m_instrument.m_nPendingCode = RSP_RANGES;
+    m_instrument.ReadRangeLabels();
     std::string reply = "M";
     for (const char* f : {"50:550", "5:65", "N/A", "10:20"}) {
         std::string field = f;
@@ -302,6 +307,7 @@ TEST_F(InstrumentTest, RepliesByLetter) {
         {"G00", RSP_LEVEL, RSP_COMM_ERROR}, // a "G" reply nobody asked for
     };
     for (const Case& c : cases) {
+        m_link.Send("?"); // a command whose answers the link does not sort out
         m_instrument.m_nPendingCode = c.pending;
         EXPECT_EQ(Answer(c.reply), c.code) << c.reply;
         EXPECT_EQ(m_instrument.m_strLastReply, c.reply);

@@ -5,6 +5,8 @@
 #include "SweepFixture.h"
 #include "comm/Instrument.h"
 
+#include <functional>
+
 namespace {
 
 const std::vector<SegmentSpec> kSegments = {{-30.0f, -28.0f, 1.0f}, {-27.5f, -26.5f, 0.5f}};
@@ -13,14 +15,19 @@ const std::vector<int> kLevels = {-3000, -2900, -2800, -2750, -2700, -2650};
 class LineFaultRun : public SweepFixture {
 protected:
     // Runs unattended on range 1 and notch 1 and checks the points and the labels.
-    void RunAndCheck() {
+    // `during` runs once the dialog is open, before the run goes on to its end.
+    void RunAndCheck(const std::function<void()>& during = {}) {
         Values().m_bUnattended = true;
         Values().m_nUnattendedRange = 1;
         Values().m_nUnattendedNotch = 1;
         WriteDefinition("Test", DefinitionText(kSegments));
         testing::internal::CaptureStderr();
         Open();
+        if (during) {
+            during();
+        }
         const bool closed = RunUntilClosed();
+        m_loop.AdvanceBy(1000); // the last command reaches the instrument
         m_strErrors = testing::internal::GetCapturedStderr();
         ASSERT_TRUE(closed);
         EXPECT_EQ(m_ui.m_results, std::vector<int>{IDOK});
@@ -65,6 +72,43 @@ TEST_F(LineFaultRun, NulPaddedLabels) {
         EXPECT_EQ(Instrument().m_nRangeCount, 4);
         EXPECT_EQ(Instrument().m_nNotchCount, 4);
     }
+}
+
+// Replies of another command in place of the answer, to every kind of command: each is
+// discarded, the command is sent again after its time-out, and its own answer is taken.
+TEST_F(LineFaultRun, RepliesWithAnotherLetter) {
+    for (char letter : {'N', 'T', 'V', 'X', 'G', 'R'}) {
+        SCOPED_TRACE(letter);
+        ResetCase();
+        m_model.Config().m_nSeed = 7;
+        m_model.Config().m_fOtherLetterRate = 0.2;
+        m_model.Config().m_cOtherLetter = letter;
+        RunAndCheck();
+        EXPECT_NE(m_strErrors.find("discarded, not the answer to \"R"), std::string::npos)
+            << m_strErrors;
+        EXPECT_GT(Levels().size(), kLevels.size()); // level commands were sent again
+    }
+}
+
+// Answers that come after their command's time-out: the command went out again, and both
+// answers arrive together. The second answers nothing: taken, it would send the identity
+// block twice, and the second block would become the range labels.
+TEST_F(LineFaultRun, LateAnswers) {
+    // The identity reply.
+    m_model.Config().m_nLateMs = 700;
+    m_model.QueueFaults({SimFault::Late});
+    RunAndCheck();
+    EXPECT_EQ(CountOf("X"), 2);
+    EXPECT_EQ(CountOf("G2000010"), 1);
+    EXPECT_NE(m_strErrors.find("KVAX 7300 link: reply \"XKVAX"), std::string::npos) << m_strErrors;
+
+    // The identity block.
+    ResetCase();
+    m_model.Config().m_nLateMs = 700;
+    m_model.QueueFaults({SimFault::None, SimFault::Late});
+    RunAndCheck();
+    EXPECT_EQ(CountOf("G2000010"), 2);
+    EXPECT_NE(m_strErrors.find("KVAX 7300 link: reply \"G"), std::string::npos) << m_strErrors;
 }
 
 } // namespace
