@@ -4,6 +4,7 @@
 #include "platform/Text.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -125,6 +126,8 @@ int CInstrument::SetRangeNotch(int range, int notch, int flag) {
 
 int CInstrument::SetLevel(std::int16_t level) {
     m_nPLevel = static_cast<std::uint16_t>(level);
+    m_nLevelSent = level;
+    m_bLevelReading = false;
     m_nPendingCode = RSP_LEVEL;
     // 16-bit two's complement: -10.00 dBm (-1000) goes out as RFC18.
     return Send(Format("R%04hX", static_cast<unsigned short>(level)));
@@ -163,6 +166,9 @@ int CInstrument::ParseResult(unsigned linkResult) {
         return ParseReply();
     }
     case LINK_ACK:
+        if (m_nPendingCode == RSP_LEVEL) {
+            m_bLevelReading = false; // an ACK carries no measurement
+        }
         if (m_nPendingCode != 0) {
             return m_nPendingCode;
         }
@@ -215,17 +221,8 @@ int CInstrument::ParseReply() {
         if (got >= 3) m_nPStatus = v[2];
         return RSP_P_REPLY;
     }
-    case 'R': {
-        // Input, carrier, noise and NPR in hundredths, 16-bit two's complement (FC18 is -1000).
-        int got = std::sscanf(r.c_str() + 1, "%4hX%4hX%4hX%4hX%2hX", &v[0], &v[1], &v[2], &v[3],
-                              &v[4]);
-        std::int16_t* fields[4] = {&m_nInput, &m_nCarrier, &m_nNoise, &m_nNPR};
-        for (int i = 0; i < got && i < 4; ++i) {
-            *fields[i] = static_cast<std::int16_t>(v[i]);
-        }
-        if (got >= 5) m_nRStatus = v[4];
-        return m_nPendingCode;
-    }
+    case 'R':
+        return ParseLevelReply();
     case 'T': { // reading stops after position 24
         int got = std::sscanf(r.substr(1, 24).c_str(), "%4hX%4hX%4hX%4hX%4hX%4hX", &v[0], &v[1],
                               &v[2], &v[3], &v[4], &v[5]);
@@ -242,6 +239,33 @@ int CInstrument::ParseReply() {
     default:
         return RSP_UNEXPECTED;
     }
+}
+
+int CInstrument::ParseLevelReply() {
+    // Input, carrier, noise and NPR in hundredths, 16-bit two's complement (FC18 is -1000), and
+    // the status: four fields of four digits and one of two. A reply with a field missing, or
+    // whose input is not the level sent (a late answer to an earlier level command), is no
+    // reading of this level: nothing of it is kept, and the sequencer does not record it.
+    const std::string& r = m_strLastReply;
+    constexpr std::size_t kDigits = 4 * 4 + 2;
+    bool complete = r.size() >= 1 + kDigits;
+    for (std::size_t i = 1; complete && i <= kDigits; ++i) {
+        complete = std::isxdigit(static_cast<unsigned char>(r[i])) != 0;
+    }
+    unsigned short v[5] = {};
+    if (complete && std::sscanf(r.c_str() + 1, "%4hX%4hX%4hX%4hX%2hX", &v[0], &v[1], &v[2], &v[3],
+                                &v[4]) == 5 &&
+        static_cast<std::int16_t>(v[0]) == m_nLevelSent) {
+        m_nInput = static_cast<std::int16_t>(v[0]);
+        m_nCarrier = static_cast<std::int16_t>(v[1]);
+        m_nNoise = static_cast<std::int16_t>(v[2]);
+        m_nNPR = static_cast<std::int16_t>(v[3]);
+        m_nRStatus = v[4];
+        m_bLevelReading = true;
+    } else {
+        m_bLevelReading = false;
+    }
+    return m_nPendingCode;
 }
 
 int CInstrument::ParseIdentity() {

@@ -293,7 +293,7 @@ TEST_F(InstrumentTest, RepliesByLetter) {
         int pending;
         int code;
     } cases[] = {
-        {"RFC180BB8F4484E200", RSP_LEVEL, RSP_LEVEL},
+        {"RFC18" "0BB8" "F448" "4E20" "00", RSP_LEVEL, RSP_LEVEL},
         {"R0064", RSP_IDENTIFIED, RSP_IDENTIFIED}, // "R" returns whatever is pending
         {"N003201", RSP_H_DONE, RSP_N_REPLY},
         {"PFC187FFE01", RSP_LEVEL, RSP_P_REPLY},
@@ -306,6 +306,7 @@ TEST_F(InstrumentTest, RepliesByLetter) {
         {"", RSP_LEVEL, RSP_UNEXPECTED},
         {"G00", RSP_LEVEL, RSP_COMM_ERROR}, // a "G" reply nobody asked for
     };
+    m_instrument.SetLevel(-1000);
     for (const Case& c : cases) {
         m_link.Send("?"); // a command whose answers the link does not sort out
         m_instrument.m_nPendingCode = c.pending;
@@ -313,7 +314,7 @@ TEST_F(InstrumentTest, RepliesByLetter) {
         EXPECT_EQ(m_instrument.m_strLastReply, c.reply);
     }
     // The fields of those replies (two's complement where signed).
-    EXPECT_EQ(m_instrument.m_nInput, 100); // the short "R0064" replaced only the input
+    EXPECT_EQ(m_instrument.m_nInput, -1000); // the short "R0064" is no reading: nothing kept
     EXPECT_EQ(m_instrument.m_nCarrier, 3000);
     EXPECT_EQ(m_instrument.m_nNoise, -3000);
     EXPECT_EQ(m_instrument.m_nNPR, 20000);
@@ -331,6 +332,33 @@ TEST_F(InstrumentTest, RepliesByLetter) {
     EXPECT_EQ(m_instrument.m_nIValue, 0x7F);
     EXPECT_EQ(m_instrument.m_nKValues[0], 1);
     EXPECT_EQ(m_instrument.m_nKValues[4], 5);
+}
+
+TEST_F(InstrumentTest, LevelReplyIsAReadingOnlyWhenCompleteAndOfTheLevelSent) {
+    const struct {
+        std::string reply; // "" for a bare ACK
+        bool reading;
+    } cases[] = {
+        {"RFC18" "0BB8" "F448" "4E20" "01", true},
+        {"", false},
+        {"R", false},
+        {"RFC18", false},                        // the input field only
+        {"RFC18" "0BB8" "F448" "4E20", false},     // no status
+        {"RFC18" "0BB8" "F448" "4E20" "0", false}, // a status of one digit
+        {"RFC1A" "0BB8" "F448" "4E20" "00", false}, // the reading of another level
+        {"RFC18" "0BB8" "F44 " "4E20" "00", false}, // a field of three digits
+        {"RFC18" "0BB8" "F448" "4E20" "00xx", true}, // anything after the fields is not read
+    };
+    for (const auto& c : cases) {
+        m_instrument.SetLevel(-1000);
+        m_instrument.m_nCarrier = 1;
+        EXPECT_EQ(c.reply.empty() ? AnswerAck() : Answer(c.reply), RSP_LEVEL) << c.reply;
+        EXPECT_EQ(m_instrument.m_bLevelReading, c.reading) << c.reply;
+        EXPECT_EQ(m_instrument.m_nCarrier, c.reading ? 3000 : 1) << c.reply;
+    }
+    EXPECT_EQ(m_instrument.m_nInput, -1000);
+    EXPECT_EQ(m_instrument.m_nNoise, -3000);
+    EXPECT_EQ(m_instrument.m_nNPR, 20000);
 }
 
 TEST_F(InstrumentTest, AckUsesThePendingCodeAndLeavesValuesAlone) {

@@ -80,9 +80,11 @@ TEST_F(LineFaultRun, RepliesWithAnotherLetter) {
     for (char letter : {'N', 'T', 'V', 'X', 'G', 'R'}) {
         SCOPED_TRACE(letter);
         ResetCase();
-        m_model.Config().m_nSeed = 7;
-        m_model.Config().m_fOtherLetterRate = 0.2;
-        m_model.Config().m_cOtherLetter = letter;
+        InstrumentConfig config;
+        config.m_nSeed = 7;
+        config.m_fOtherLetterRate = 0.2;
+        config.m_cOtherLetter = letter;
+        m_model = InstrumentModel(config);
         RunAndCheck();
         EXPECT_NE(m_strErrors.find("discarded, not the answer to \"R"), std::string::npos)
             << m_strErrors;
@@ -109,6 +111,39 @@ TEST_F(LineFaultRun, LateAnswers) {
     RunAndCheck();
     EXPECT_EQ(CountOf("G2000010"), 2);
     EXPECT_NE(m_strErrors.find("KVAX 7300 link: reply \"G"), std::string::npos) << m_strErrors;
+}
+
+// Level replies that are no reading of the level sent (fields missing, another input level)
+// are not recorded: the step is measured again.
+TEST_F(LineFaultRun, LevelRepliesThatAreNoReading) {
+    for (bool otherInput : {false, true}) {
+        SCOPED_TRACE(otherInput ? "another input level" : "fields missing");
+        ResetCase();
+        InstrumentConfig config;
+        config.m_nSeed = 3; // the seed takes effect when the model is made
+        (otherInput ? config.m_fOtherInputRate : config.m_fShortReadingRate) = 0.3;
+        m_model = InstrumentModel(config);
+        RunAndCheck();
+        EXPECT_GT(Levels().size(), kLevels.size()); // steps were measured again
+    }
+}
+
+// Every level reply without its fields: like out-of-range readings, three of them bring the
+// question, which an unattended run answers Cancel; nothing is recorded.
+TEST_F(LineFaultRun, NoReadingThreeTimesBringsTheQuestion) {
+    Values().m_bUnattended = true;
+    Values().m_nUnattendedRange = 1;
+    Values().m_nUnattendedNotch = 1;
+    WriteDefinition("Test", DefinitionText(kSegments));
+    m_model.Config().m_fShortReadingRate = 1.0;
+    testing::internal::CaptureStderr();
+    Open();
+    ASSERT_TRUE(RunUntilClosed());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Vorlane: Data out of range, continue with test?\n");
+    EXPECT_EQ(Levels(), (std::vector<int>{-3000, -3000, -3000}));
+    EXPECT_EQ(m_pDoc->m_nCount, 0);
+    EXPECT_EQ(m_ui.m_results, std::vector<int>{IDOK});
 }
 
 } // namespace
