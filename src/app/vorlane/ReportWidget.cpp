@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -409,7 +410,10 @@ void ReportWidget::OnFilePrint() {
 void ReportWidget::OnFilePrintDirect() {
     CVorlaneDoc& doc = *m_pDocument;
     std::string report;
-    if (HasDefaultPrinter()) {
+    // VORLANE_PRINT_TO_PDF=1 sends the report to the PDF file even where there is a printer
+    // (scripted runs that keep their reports as files).
+    const char* toPdf = std::getenv("VORLANE_PRINT_TO_PDF");
+    if (!(toPdf && std::string(toPdf) == "1") && HasDefaultPrinter()) {
         const QPrinterInfo info = QPrinterInfo::defaultPrinter();
         QPrinter printer(info, QPrinter::HighResolution);
         if (PrintPage(*m_pView, printer))
