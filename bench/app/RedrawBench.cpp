@@ -4,17 +4,15 @@
 //
 // Usage: QT_QPA_PLATFORM=offscreen app_redraw_bench [--points N ...] [--repeat N]
 
-#include "support/TempDir.h"
-
 #include "core/ProgramContext.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/qt/QtEventLoop.h"
 #include "results/VorlaneDoc.h"
+#include "support/TempDir.h"
 #include "vorlane/ReportWidget.h"
 #include "vorlane/VorlaneApp.h"
 
 #include <QApplication>
-
 #include <algorithm>
 #include <chrono>
 #include <clocale>
@@ -35,7 +33,8 @@ void AddPoint(CVorlaneDoc& doc, int i) {
 // Median microseconds of one new point with `existing` points already drawn.
 double MedianPointCost(CVorlaneApp& app, int existing, int repeat) {
     auto doc = std::make_shared<CVorlaneDoc>(app.Context().m_settings);
-    for (int i = 0; i < existing; ++i) AddPoint(*doc, i);
+    for (int i = 0; i < existing; ++i)
+        AddPoint(*doc, i);
     ReportWidget widget(app, doc, nullptr);
     widget.resize(1100, 900);
     widget.show();
@@ -49,7 +48,8 @@ double MedianPointCost(CVorlaneApp& app, int existing, int repeat) {
         const auto end = std::chrono::steady_clock::now();
         micros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
     }
-    if (widget.PointDrawCount() != repeat) std::fprintf(stderr, "app_redraw_bench: a point was drawn whole\n");
+    if (widget.PointDrawCount() != repeat)
+        std::fprintf(stderr, "app_redraw_bench: a point was drawn whole\n");
     std::sort(micros.begin(), micros.end());
     return micros[micros.size() / 2];
 }
@@ -57,16 +57,20 @@ double MedianPointCost(CVorlaneApp& app, int existing, int repeat) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication application(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     std::vector<int> counts;
     int repeat = 200;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--points") == 0 && i + 1 < argc) counts.push_back(std::atoi(argv[++i]));
-        else if (std::strcmp(argv[i], "--repeat") == 0 && i + 1 < argc) repeat = std::max(1, std::atoi(argv[++i]));
+        if (std::strcmp(argv[i], "--points") == 0 && i + 1 < argc)
+            counts.push_back(std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--repeat") == 0 && i + 1 < argc)
+            repeat = std::max(1, std::atoi(argv[++i]));
     }
-    if (counts.empty()) counts = {100, 100000};
+    if (counts.empty())
+        counts = {100, 100000};
 
     TempDir dir;
     QtEventLoop loop;
@@ -76,9 +80,11 @@ int main(int argc, char** argv) {
     double first = 0;
     for (int n : counts) {
         const double cost = MedianPointCost(app, n, repeat);
-        if (first == 0) first = cost;
-        std::printf("%7d points on the page: one new point %.1f us (median of %d), %.2f x the first\n", n, cost,
-                    repeat, cost / first);
+        if (first == 0)
+            first = cost;
+        std::printf(
+            "%7d points on the page: one new point %.1f us (median of %d), %.2f x the first\n", n,
+            cost, repeat, cost / first);
     }
     return 0;
 }

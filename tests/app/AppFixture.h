@@ -2,22 +2,20 @@
 // The test application in-process on the Qt event loop, with its own settings file, plans and
 // data directories, and kvax-sim (answering at once) on COM1.
 
-#include "support/SimProcess.h"
-#include "support/TempDir.h"
-
 #include "core/ProgramContext.h"
 #include "platform/RecordingProcessLauncher.h"
 #include "platform/qt/QtEventLoop.h"
+#include "support/SimProcess.h"
+#include "support/TempDir.h"
 #include "vorlane/MainWindow.h"
 #include "vorlane/VorlaneApp.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QTimer>
-
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 
 // Runs the Qt loop until `done` holds; the bound only stops a broken run from hanging.
@@ -44,14 +42,17 @@ inline void Drive(QObject* context, std::function<bool()> step) {
     timer->start();
 }
 
-template <typename T> T* Modal() { return qobject_cast<T*>(QApplication::activeModalWidget()); }
+template <typename T> T* Modal() {
+    return qobject_cast<T*>(QApplication::activeModalWidget());
+}
 
 // A short definition: 3 steps at -30..-28 dBm and 2 at -25.5..-25 dBm, range 5:42 MHz and notch
 // 20 MHz (the simulator's range 1 and notch 1).
 inline const char* kTestDefinition =
     "Version=4\r\nTitle=Amplifier\r\nSpecLimit=35.0\r\nRangeLimit=12.0\r\nGraphMin=0.00\r\n"
     "GraphMax=60.00\r\nXMin=-40.00\r\nXMax=0.00\r\nAuto=1\r\nUnits=dBm\r\nFreqRange=5:42 MHz\r\n"
-    "NotchFreq=20 MHz\r\nSegments=2\r\nMin\tMax\tStep\r\n-30.00\t-28.00\t1.00\r\n-25.50\t-25.00\t0.50\r\n";
+    "NotchFreq=20 "
+    "MHz\r\nSegments=2\r\nMin\tMax\tStep\r\n-30.00\t-28.00\t1.00\r\n-25.50\t-25.00\t0.50\r\n";
 constexpr int kTestDefinitionSteps = 5;
 
 class AppFixture : public ::testing::Test {
@@ -62,7 +63,8 @@ protected:
         m_dir.Write("Vorlane.ini", "[Communication]\r\nPort=1\r\nCom1=" + m_sim.Link() +
                                        "\r\n[Paths]\r\nList=Test\r\n");
         std::filesystem::create_directories(m_dir.Path("Data"));
-        m_pContext = std::make_unique<ProgramContext>(m_loop, m_launcher, Profile(m_dir.Path("Vorlane.ini")));
+        m_pContext = std::make_unique<ProgramContext>(m_loop, m_launcher,
+                                                      Profile(m_dir.Path("Vorlane.ini")));
         ProgramValues& values = m_pContext->m_values;
         values.m_strInstallDir = m_dir.Dir();
         values.m_strDataDir = m_dir.Dir() + "Data/";
@@ -81,7 +83,8 @@ protected:
         bool cancelled = false;
         Drive(Main(), [&] {
             QDialog* dialog = Modal<QDialog>();
-            if (!dialog || dialog->windowTitle() != "Power Sweep") return false;
+            if (!dialog || dialog->windowTitle() != "Power Sweep")
+                return false;
             dialog->reject();
             cancelled = true;
             return true;

@@ -3,7 +3,7 @@
 // and Open.
 
 #include "AppFixture.h"
-
+#include "results/PathHelpers.h"
 #include "results/ResultsFile.h"
 #include "results/VorlaneDoc.h"
 #include "sweepdialog/PowerSweepDialog.h"
@@ -19,7 +19,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
-
 #include <string>
 #include <vector>
 
@@ -36,7 +35,8 @@ TEST_F(AppTest, StartUpOpensOneResultsWindowAndTheSweepDialogOnIt) {
     QWidget* parent = nullptr;
     Drive(Main(), [&] {
         auto* dialog = Modal<PowerSweepDialog>();
-        if (!dialog) return false;
+        if (!dialog)
+            return false;
         windows = static_cast<int>(Main()->ResultsWindows().size());
         menu = Main()->CurrentMenu();
         maximized = Main()->ActiveResultsWindow() && Main()->ActiveResultsWindow()->isMaximized();
@@ -75,7 +75,8 @@ TEST_P(InteractiveSweep, ThenSaveAs) {
             }
             if (auto* dialog = Modal<PowerSweepDialog>(); dialog && !started) {
                 auto* start = qobject_cast<QPushButton*>(dialog->Control(IDC_START));
-                if (!start->isEnabled()) return false;
+                if (!start->isEnabled())
+                    return false;
                 auto* list = qobject_cast<QComboBox*>(dialog->Control(IDC_SETUP_LIST));
                 EXPECT_EQ(list->currentText(), "Test");
                 auto* serial = qobject_cast<QLineEdit*>(dialog->Control(IDC_SERIAL));
@@ -89,7 +90,7 @@ TEST_P(InteractiveSweep, ThenSaveAs) {
                 proposed = save->selectedFiles().value(0).toStdString();
                 if (accept) {
                     save->selectFile(QString::fromStdString(chosen));
-                    save->accept();
+                    static_cast<QDialog*>(save)->accept(); // QFileDialog::accept, as OK runs it
                 } else {
                     save->reject();
                 }
@@ -98,7 +99,8 @@ TEST_P(InteractiveSweep, ThenSaveAs) {
             }
             return false;
         });
-        ASSERT_TRUE(Spin([&] { return answered && !QApplication::activeModalWidget(); })) << message;
+        ASSERT_TRUE(Spin([&] { return answered && !QApplication::activeModalWidget(); }))
+            << message;
         EXPECT_EQ(message, "");
         EXPECT_EQ(proposed, m_dir.Path("Data/SN7.txt"));
 
@@ -143,7 +145,8 @@ std::vector<std::string> MenuBarTexts(MainWindow& main) {
             if (item->isSeparator()) {
                 texts.push_back("-");
             } else if (item->isVisible()) {
-                texts.push_back(item->text().toStdString() + (item->isEnabled() ? "" : " (grayed)"));
+                texts.push_back(item->text().toStdString() +
+                                (item->isEnabled() ? "" : " (grayed)"));
             }
         }
     }
@@ -162,34 +165,64 @@ TEST_F(AppTest, MenusSwitchAndCommandsRouteFromTheViewToTheMainWindow) {
     main.UpdateCommandUi();
 
     EXPECT_EQ(main.CurrentMenu(), 129);
-    EXPECT_EQ(MenuBarTexts(main),
-              (std::vector<std::string>{
-                  "[&File]", "&New\tCtrl+N", "&Open...\tCtrl+O", "&Close", "&Save\tCtrl+S", "Save &As...",
-                  "Add &Line (grayed)", "-", "&Print...\tCtrl+P", "Print Pre&view", "P&rint Setup...", "-",
-                  "Recent File (grayed)", "-", "E&xit",
-                  "[&Edit]", "&Copy\tCtrl+C (grayed)", "&Header Info (grayed)", "&Graph Setup (grayed)",
-                  "Sweep &Editor",
-                  "[&KVAX]", "&Setup Com Port", "&Connect", "&Run Sweep",
-                  "[&View]", "&Toolbar", "&Status Bar",
-                  "[&Window]", "&New Window", "&Cascade", "&Tile", "&Arrange Icons",
-                  "[&Help]", "&About Vorlane..."}));
+    EXPECT_EQ(MenuBarTexts(main), (std::vector<std::string>{"[&File]",
+                                                            "&New\tCtrl+N",
+                                                            "&Open...\tCtrl+O",
+                                                            "&Close",
+                                                            "&Save\tCtrl+S",
+                                                            "Save &As...",
+                                                            "Add &Line (grayed)",
+                                                            "-",
+                                                            "&Print...\tCtrl+P",
+                                                            "Print Pre&view",
+                                                            "P&rint Setup...",
+                                                            "-",
+                                                            "Recent File (grayed)",
+                                                            "-",
+                                                            "E&xit",
+                                                            "[&Edit]",
+                                                            "&Copy\tCtrl+C (grayed)",
+                                                            "&Header Info (grayed)",
+                                                            "&Graph Setup (grayed)",
+                                                            "Sweep &Editor",
+                                                            "[&KVAX]",
+                                                            "&Setup Com Port",
+                                                            "&Connect",
+                                                            "&Run Sweep",
+                                                            "[&View]",
+                                                            "&Toolbar",
+                                                            "&Status Bar",
+                                                            "[&Window]",
+                                                            "&New Window",
+                                                            "&Cascade",
+                                                            "&Tile",
+                                                            "&Arrange Icons",
+                                                            "[&Help]",
+                                                            "&About Vorlane..."}));
     // With a results window the view takes Connect and Setup Com Port.
     EXPECT_TRUE(main.SendCommand(ID_KVAX_CONNECT));
     EXPECT_TRUE(main.SendCommand(ID_KVAX_SETUPCOMPORT));
     EXPECT_EQ(std::make_pair(viewConnect, mainConnect), std::make_pair(1, 0));
     EXPECT_EQ(std::make_pair(viewPort, mainPort), std::make_pair(1, 0));
     // The toolbar: Cut, Copy, Paste never; Save and Print with a results window.
-    for (int id : {ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_EDIT_UNDO}) EXPECT_FALSE(main.Action(id)->isEnabled()) << id;
+    for (int id : {ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_EDIT_UNDO})
+        EXPECT_FALSE(main.Action(id)->isEnabled()) << id;
     for (int id : {ID_FILE_SAVE, ID_FILE_PRINT, ID_FILE_NEW, ID_FILE_OPEN, ID_APP_ABOUT})
         EXPECT_TRUE(main.Action(id)->isEnabled()) << id;
     // The accelerators of both tables; Ctrl+C is the page copy's.
     const std::pair<int, QKeySequence> keys[] = {
-        {ID_FILE_NEW, QKeySequence(Qt::CTRL | Qt::Key_N)},      {ID_FILE_OPEN, QKeySequence(Qt::CTRL | Qt::Key_O)},
-        {ID_FILE_SAVE, QKeySequence(Qt::CTRL | Qt::Key_S)},     {ID_FILE_PRINT, QKeySequence(Qt::CTRL | Qt::Key_P)},
-        {ID_EDIT_COPYPAGE, QKeySequence(Qt::CTRL | Qt::Key_C)}, {ID_EDIT_UNDO, QKeySequence(Qt::CTRL | Qt::Key_Z)},
-        {ID_EDIT_CUT, QKeySequence(Qt::CTRL | Qt::Key_X)},      {ID_EDIT_PASTE, QKeySequence(Qt::CTRL | Qt::Key_V)},
-        {ID_EDIT_COPY, QKeySequence(Qt::CTRL | Qt::Key_Insert)}, {ID_NEXT_PANE, QKeySequence(Qt::Key_F6)}};
-    for (const auto& [id, key] : keys) EXPECT_TRUE(main.Action(id)->shortcuts().contains(key)) << id;
+        {ID_FILE_NEW, QKeySequence(Qt::CTRL | Qt::Key_N)},
+        {ID_FILE_OPEN, QKeySequence(Qt::CTRL | Qt::Key_O)},
+        {ID_FILE_SAVE, QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {ID_FILE_PRINT, QKeySequence(Qt::CTRL | Qt::Key_P)},
+        {ID_EDIT_COPYPAGE, QKeySequence(Qt::CTRL | Qt::Key_C)},
+        {ID_EDIT_UNDO, QKeySequence(Qt::CTRL | Qt::Key_Z)},
+        {ID_EDIT_CUT, QKeySequence(Qt::CTRL | Qt::Key_X)},
+        {ID_EDIT_PASTE, QKeySequence(Qt::CTRL | Qt::Key_V)},
+        {ID_EDIT_COPY, QKeySequence(Qt::CTRL | Qt::Key_Insert)},
+        {ID_NEXT_PANE, QKeySequence(Qt::Key_F6)}};
+    for (const auto& [id, key] : keys)
+        EXPECT_TRUE(main.Action(id)->shortcuts().contains(key)) << id;
 
     // Without a results window: menu 128, and the main window's handlers.
     Main()->ActiveResultsWindow()->CloseWithoutAsking();
@@ -197,10 +230,11 @@ TEST_F(AppTest, MenusSwitchAndCommandsRouteFromTheViewToTheMainWindow) {
     main.UpdateCommandUi();
     EXPECT_EQ(main.CurrentMenu(), 128);
     EXPECT_EQ(MenuBarTexts(main),
-              (std::vector<std::string>{"[&File]", "&New\tCtrl+N", "&Open...\tCtrl+O", "-", "P&rint Setup...", "-",
-                                        "Recent File (grayed)", "-", "E&xit",
-                                        "[&KVAX]", "&Setup Com Port", "&Connect", "&Run Sweep", "S&weep Setup",
-                                        "[&View]", "&Toolbar", "&Status Bar", "[&Help]", "&About Vorlane..."}));
+              (std::vector<std::string>{"[&File]", "&New\tCtrl+N", "&Open...\tCtrl+O", "-",
+                                        "P&rint Setup...", "-", "Recent File (grayed)", "-",
+                                        "E&xit", "[&KVAX]", "&Setup Com Port", "&Connect",
+                                        "&Run Sweep", "S&weep Setup", "[&View]", "&Toolbar",
+                                        "&Status Bar", "[&Help]", "&About Vorlane..."}));
     EXPECT_TRUE(main.SendCommand(ID_KVAX_CONNECT));
     EXPECT_TRUE(main.SendCommand(ID_KVAX_SETUPCOMPORT));
     EXPECT_EQ(std::make_pair(viewConnect, mainConnect), std::make_pair(1, 1));
@@ -234,7 +268,8 @@ TEST_F(AppTest, OpenShowsAnOlderFileAndReportsOneThatCannotBeRead) {
     ASSERT_FALSE(page.isNull());
     int dark = 0;
     for (int y = 0; y < page.height(); y += 2)
-        for (int x = 0; x < page.width(); x += 2) dark += qGray(page.pixel(x, y)) < 128;
+        for (int x = 0; x < page.width(); x += 2)
+            dark += qGray(page.pixel(x, y)) < 128;
     EXPECT_GT(dark, 200); // text, axes and the curve
     EXPECT_EQ(Main()->ResultsWindows().size(), 2);
     QTest::qWait(50);
@@ -246,14 +281,17 @@ TEST_F(AppTest, OpenShowsAnOlderFileAndReportsOneThatCannotBeRead) {
         std::string message;
         Drive(Main(), [&] {
             auto* box = Modal<QMessageBox>();
-            if (!box) return false;
+            if (!box)
+                return false;
             message = box->text().toStdString();
             box->accept();
             return true;
         });
         EXPECT_FALSE(m_pApp->OpenDocumentFile(bad));
         EXPECT_NE(message.find(bad), std::string::npos) << message;
-        EXPECT_NE(message.find(bad == m_dir.Dir() ? "directory" : "does not exist"), std::string::npos) << message;
+        EXPECT_NE(message.find(bad == m_dir.Dir() ? "directory" : "does not exist"),
+                  std::string::npos)
+            << message;
         EXPECT_EQ(Main()->ResultsWindows().size(), 2);
         EXPECT_EQ(m_pContext->m_values.m_strDataDir, RESULTS_FIXTURES);
     }

@@ -1,12 +1,13 @@
 // The report view's drawing: a point added during a sweep is drawn onto the page as it stands,
 // and the result is the page a whole draw gives.
 
-#include "AppFixture.h"
-
-#include "results/VorlaneDoc.h"
 #include "vorlane/ReportWidget.h"
 
+#include "AppFixture.h"
+#include "results/VorlaneDoc.h"
+
 #include <QScrollBar>
+#include <QTest>
 
 namespace {
 
@@ -26,10 +27,12 @@ QImage Drawn(ReportWidget& widget) {
 TEST_F(ReportWidgetTest, NewPointsAreDrawnAloneAndGiveTheWholePage) {
     auto doc = std::make_shared<CVorlaneDoc>(m_pContext->m_settings);
     doc->m_fSpecLimit = 22.0f; // reference lines over the series
-    for (int i = 0; i < 10; ++i) AddPoint(*doc, i);
+    for (int i = 0; i < 10; ++i)
+        AddPoint(*doc, i);
     ReportWidget widget(*m_pApp, doc, nullptr);
-    widget.resize(900, 800);
+    widget.resize(900, 500);
     widget.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
     Drawn(widget);
     const int fullDraws = widget.FullDrawCount();
 
@@ -42,8 +45,9 @@ TEST_F(ReportWidgetTest, NewPointsAreDrawnAloneAndGiveTheWholePage) {
     EXPECT_EQ(widget.FullDrawCount(), fullDraws);
 
     ReportWidget whole(*m_pApp, doc, nullptr);
-    whole.resize(900, 800);
+    whole.resize(900, 500);
     whole.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&whole));
     EXPECT_EQ(Drawn(whole), incremental);
 
     // A scroll draws the page again whole.

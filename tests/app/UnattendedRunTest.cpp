@@ -2,29 +2,26 @@
 // pseudo-terminal, a settings file of the run's own. The exit status, the summary line, the
 // results file (numbered when the name is taken) and the PDF report.
 
-#include "support/SimProcess.h"
-#include "support/TempDir.h"
-
 #include "results/ResultsFile.h"
 #include "results/VorlaneDoc.h"
-
-#include <gtest/gtest.h>
+#include "support/SimProcess.h"
+#include "support/TempDir.h"
 
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <filesystem>
-#include <string>
-#include <thread>
-#include <vector>
-
 #include <fcntl.h>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
-struct Run {
+struct ProcessRun {
     int status = -1;
     std::string out;
     std::string err;
@@ -32,7 +29,8 @@ struct Run {
 
 // Runs Vorlane with `args` on the settings file, offscreen, and waits for it (a run that does
 // not end within 3 minutes is killed and reported as status -1).
-Run RunVorlane(const TempDir& dir, const std::string& settings, const std::vector<std::string>& args) {
+ProcessRun RunVorlane(const TempDir& dir, const std::string& settings,
+                      const std::vector<std::string>& args) {
     const std::string out = dir.Path("stdout.txt"), err = dir.Path("stderr.txt");
     pid_t pid = ::fork();
     if (pid == 0) {
@@ -46,12 +44,13 @@ Run RunVorlane(const TempDir& dir, const std::string& settings, const std::vecto
         std::vector<std::string> all = {VORLANE_PATH};
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;
-        for (std::string& a : all) argv.push_back(a.data());
+        for (std::string& a : all)
+            argv.push_back(a.data());
         argv.push_back(nullptr);
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }
-    Run run;
+    ProcessRun run;
     int status = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
     while (::waitpid(pid, &status, WNOHANG) == 0) {
@@ -73,8 +72,8 @@ protected:
     // Settings of the run's own: COM1 is `device`, results go to the test's Data directory.
     std::string Settings(const std::string& device) {
         std::filesystem::create_directories(m_dir.Path("Data"));
-        return m_dir.Write("run.ini", "[Communication]\r\nPort=1\r\nCom1=" + device + "\r\n[Paths]\r\nData=" +
-                                          m_dir.Path("Data/") + "\r\n");
+        return m_dir.Write("run.ini", "[Communication]\r\nPort=1\r\nCom1=" + device +
+                                          "\r\n[Paths]\r\nData=" + m_dir.Path("Data/") + "\r\n");
     }
     std::string Data(const std::string& name) const { return m_dir.Path("Data/" + name); }
 
@@ -100,10 +99,10 @@ TEST_F(UnattendedRunTest, FailAndPassDevicesGiveTheirVerdictsFilesAndReports) {
         const std::string settings = Settings(sim.Link());
         // An earlier result under the name stays as it is: the run takes the next number.
         m_dir.Write("Data/Amp12.txt", "earlier");
-        const Run run = RunVorlane(m_dir, settings, {"Amp12", "Sample", "1", "1", "/p"});
+        const ProcessRun run = RunVorlane(m_dir, settings, {"Amp12", "Sample", "1", "1", "/p"});
         EXPECT_EQ(run.status, device.status) << run.err;
-        EXPECT_EQ(run.out, "Vorlane: results=" + Data("Amp12_001.txt") + " report=" + Data("Amp12_001.pdf") +
-                               " verdict=" + device.verdict + "\n");
+        EXPECT_EQ(run.out, "Vorlane: results=" + Data("Amp12_001.txt") + " report=" +
+                               Data("Amp12_001.pdf") + " verdict=" + device.verdict + "\n");
         EXPECT_EQ(TempDir::Read(Data("Amp12.txt")), "earlier");
         CVorlaneDoc doc{Profile()};
         ASSERT_TRUE(OpenResultsFile(Data("Amp12_001.txt"), doc));
@@ -115,7 +114,8 @@ TEST_F(UnattendedRunTest, FailAndPassDevicesGiveTheirVerdictsFilesAndReports) {
 }
 
 TEST_F(UnattendedRunTest, NoInstrumentEndsWithStatusTwoAndNothingSaved) {
-    const Run run = RunVorlane(m_dir, Settings(m_dir.Path("no-such-port")), {"Amp12", "Sample", "1", "1", "/p"});
+    const ProcessRun run = RunVorlane(m_dir, Settings(m_dir.Path("no-such-port")),
+                                      {"Amp12", "Sample", "1", "1", "/p"});
     EXPECT_EQ(run.status, 2) << run.err;
     EXPECT_EQ(run.out, "Vorlane: results=none report=none verdict=INCOMPLETE\n");
     EXPECT_NE(run.err.find("Vorlane: "), std::string::npos);
@@ -123,11 +123,14 @@ TEST_F(UnattendedRunTest, NoInstrumentEndsWithStatusTwoAndNothingSaved) {
 }
 
 TEST_F(UnattendedRunTest, AnInstrumentThatFallsSilentKeepsItsPointsButNeverPasses) {
-    SimProcess sim({"--instant", "--noise-floor", "-70", "--npr-at-compression", "30", "--silent-after", "20"});
+    SimProcess sim({"--instant", "--noise-floor", "-70", "--npr-at-compression", "30",
+                    "--silent-after", "20"});
     ASSERT_TRUE(sim.Ready());
-    const Run run = RunVorlane(m_dir, Settings(sim.Link()), {"Amp12", "Sample", "1", "1", "/p"});
+    const ProcessRun run =
+        RunVorlane(m_dir, Settings(sim.Link()), {"Amp12", "Sample", "1", "1", "/p"});
     EXPECT_EQ(run.status, 2) << run.err;
-    EXPECT_EQ(run.out, "Vorlane: results=" + Data("Amp12.txt") + " report=none verdict=INCOMPLETE\n");
+    EXPECT_EQ(run.out,
+              "Vorlane: results=" + Data("Amp12.txt") + " report=none verdict=INCOMPLETE\n");
     CVorlaneDoc doc{Profile()};
     ASSERT_TRUE(OpenResultsFile(Data("Amp12.txt"), doc));
     EXPECT_GT(doc.m_nCount, 0);

@@ -26,7 +26,11 @@ MainWindow::MainWindow(CVorlaneApp& app) : m_app(app) {
     CreateMenus();
     CreateToolBar();
     CreateStatusBar();
-    connect(m_mdi, &QMdiArea::subWindowActivated, this, [this] { UpdateCommandUi(); });
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
+        if (auto* results = qobject_cast<ResultsWindow*>(window))
+            m_pActive = results;
+        UpdateCommandUi();
+    });
     // The idle update of the menu and toolbar state: documents change under running commands.
     auto* idle = new QTimer(this);
     connect(idle, &QTimer::timeout, this, [this] { UpdateCommandUi(); });
@@ -259,6 +263,7 @@ ResultsWindow* MainWindow::AddResultsWindow(std::shared_ptr<CVorlaneDoc> documen
     m_mdi->addSubWindow(window);
     window->showMaximized();
     m_mdi->setActiveSubWindow(window);
+    m_pActive = window;
     connect(window, &QObject::destroyed, this,
             [this] { QTimer::singleShot(0, this, [this] { UpdateCommandUi(); }); });
     UpdateCommandUi();
@@ -266,8 +271,11 @@ ResultsWindow* MainWindow::AddResultsWindow(std::shared_ptr<CVorlaneDoc> documen
 }
 
 ResultsWindow* MainWindow::ActiveResultsWindow() const {
-    auto* window = qobject_cast<ResultsWindow*>(m_mdi->currentSubWindow());
-    return window && window->isVisible() ? window : nullptr;
+    const QList<ResultsWindow*> windows = ResultsWindows();
+    if (m_pActive && windows.contains(m_pActive.data()))
+        return m_pActive.data();
+    // The active one closed: the framework activates the last remaining one.
+    return windows.isEmpty() ? nullptr : windows.back();
 }
 
 ReportWidget* MainWindow::ActiveReport() const {

@@ -10,6 +10,7 @@
 #include "vorlane/CommandIds.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <map>
 #include <memory>
 #include <string>
@@ -88,4 +89,7 @@ private:
     QLabel* m_messagePane = nullptr;
     int m_nMenu = 0;
     bool m_bRouting = false;
+    // The results window that commands go to: the last one activated. QMdiArea forgets its
+    // current window while a modal dialog has the focus; the route must not.
+    QPointer<ResultsWindow> m_pActive;
 };

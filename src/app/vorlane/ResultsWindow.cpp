@@ -61,4 +61,5 @@ void ResultsWindow::closeEvent(QCloseEvent* event) {
         }
     }
     QMdiSubWindow::closeEvent(event);
+    m_bClosed = event->isAccepted();
 }

@@ -26,6 +26,8 @@ public:
     std::string Title() const;
     // Closing without the save question (the unattended run has saved already).
     void CloseWithoutAsking();
+    // The window has accepted its closing and is about to be deleted.
+    bool IsClosed() const { return m_bClosed; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -35,4 +37,5 @@ private:
     std::shared_ptr<CVorlaneDoc> m_pDocument;
     ReportWidget* m_pReport = nullptr;
     bool m_bNoQuestion = false;
+    bool m_bClosed = false;
 };
