@@ -23,5 +23,7 @@ struct DialogHooks {
     std::function<void(MainWindow&)> m_fnMainSetupComPort; // 32773
 };
 
-// Sets the hooks of the dialogs that exist; the program calls it once at start-up.
-void InstallDialogHooks(DialogHooks& hooks);
+// Wires the connect, port set-up, graph set-up and header information dialogs, Add Line and
+// Copy into the application's hooks; the program calls it once at start-up.
+class CVorlaneApp;
+void InstallDialogHooks(CVorlaneApp& app);

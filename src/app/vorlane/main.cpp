@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
     {
         CVorlaneApp app(context);
         app.SetQuitAfterStart(quitAfterStart);
-        InstallDialogHooks(app.Hooks());
+        InstallDialogHooks(app);
         if (!app.InitInstance(programPath))
             return values.m_bUnattended ? 2 : 1;
         status = QApplication::exec();
