@@ -374,6 +374,11 @@ int CCommPort::Read(void* destination, int n) {
     return static_cast<int>(copied);
 }
 
+int CCommPort::BytesWaiting() const {
+    const ReceiveRing& ring = m_pShared->ring;
+    return static_cast<int>((ring.WriteIndex() - ring.ReadIndex()) % ReceiveRing::kSize);
+}
+
 void CCommPort::StartResponseTimer(unsigned milliseconds) {
     m_nTimer = m_comm.m_timers.StartPortResponseTimer(m_nPort, m_pShared->owner.load(),
                                                        m_nMessage, milliseconds);

@@ -57,6 +57,8 @@ public:
 
     int GetError() const;
     int GetSystemError() const;
+    // Received bytes waiting in the ring to be read.
+    int BytesWaiting() const;
     int GetPort() const { return m_nPort; }
     unsigned GetBaudUsed() const { return m_nBaudUsed; }
     const std::string& GetDeviceName() const { return m_strDevice; }

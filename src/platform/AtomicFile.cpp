@@ -1,5 +1,6 @@
 #include "platform/AtomicFile.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -7,6 +8,38 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
+
+namespace {
+
+std::atomic<FileSyncFunction> g_sync{&::fsync};
+
+int SyncFile(int fd) {
+    int rc;
+    do {
+        rc = g_sync.load()(fd);
+    } while (rc != 0 && errno == EINTR);
+    return rc;
+}
+
+// Flushes the directory entry of a file that was just renamed. Some file systems cannot flush a
+// directory at all (EINVAL): there is nothing more to be done, and the save stands.
+bool SyncDirectoryOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const bool ok = SyncFile(fd) == 0 || errno == EINVAL;
+    ::close(fd);
+    return ok;
+}
+
+} // namespace
+
+FileSyncFunction SetFileSyncFunction(FileSyncFunction sync) {
+    return g_sync.exchange(sync ? sync : &::fsync);
+}
 
 AtomicFileWriter::AtomicFileWriter(const std::string& path) : m_strTarget(path) {
     if (char* real = realpath(path.c_str(), nullptr)) {
@@ -57,15 +90,20 @@ bool AtomicFileWriter::Commit(const std::string& bytes) {
         }
         done += static_cast<size_t>(n);
     }
+    // The bytes must be on the disk before the name points at them: otherwise a power cut
+    // right after the rename can leave an empty file where the old one was.
+    if (ok && SyncFile(m_nFd) != 0) {
+        ok = false;
+    }
     if (::close(m_nFd) != 0) {
         ok = false;
     }
     m_nFd = -1;
-    if (ok && std::rename(m_strTemp.c_str(), m_strTarget.c_str()) != 0) {
-        ok = false;
+    if (!ok || std::rename(m_strTemp.c_str(), m_strTarget.c_str()) != 0) {
+        return false;
     }
-    m_bCommitted = ok;
-    return ok;
+    m_bCommitted = true; // the temporary file is gone: it is the target now
+    return SyncDirectoryOf(m_strTarget);
 }
 
 bool WriteFileAtomically(const std::string& path, const std::string& bytes) {

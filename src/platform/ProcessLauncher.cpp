@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -12,15 +13,14 @@
 
 extern char** environ;
 
-bool SpawnProcessLauncher::Start(const std::string& program,
-                                 const std::vector<std::string>& arguments,
-                                 const std::optional<WindowPosition>& position) {
+pid_t SpawnProcess(const std::string& program, const std::vector<std::string>& arguments,
+                   const std::optional<WindowPosition>& position, bool quiet) {
     // posix_spawn reports a program that cannot be executed, but checking first also
     // refuses a directory or a file without execute permission with a clear answer.
     struct stat st {};
     if (program.empty() || stat(program.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
         access(program.c_str(), X_OK) != 0) {
-        return false;
+        return -1;
     }
 
     std::vector<char*> argv;
@@ -47,14 +47,24 @@ bool SpawnProcessLauncher::Start(const std::string& program,
 
     posix_spawn_file_actions_t actions;
     if (posix_spawn_file_actions_init(&actions) != 0) {
-        return false;
+        return -1;
     }
     // The serial port and every other descriptor stay with this program.
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    if (quiet) {
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    }
     pid_t pid = 0;
     const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
+    return rc == 0 ? pid : -1;
+}
+
+bool SpawnProcessLauncher::Start(const std::string& program,
+                                 const std::vector<std::string>& arguments,
+                                 const std::optional<WindowPosition>& position) {
+    const pid_t pid = SpawnProcess(program, arguments, position);
+    if (pid < 0) {
         return false;
     }
     // Nobody waits for the editor; a detached waiter collects its exit status so that it

@@ -10,6 +10,7 @@
 
 #include <optional>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 struct WindowPosition {
@@ -38,3 +39,10 @@ public:
     bool Start(const std::string& program, const std::vector<std::string>& arguments,
                const std::optional<WindowPosition>& position) override;
 };
+
+// Starts a program as SpawnProcessLauncher does (the same checks, argument vector, environment
+// and descriptors) and gives its process id, or -1; the caller stops and reaps the process
+// itself. With `quiet` its standard output goes to /dev/null. Nothing is allocated between the
+// fork and the exec, so this is safe in a program with threads.
+pid_t SpawnProcess(const std::string& program, const std::vector<std::string>& arguments,
+                   const std::optional<WindowPosition>& position, bool quiet = false);

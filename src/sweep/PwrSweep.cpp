@@ -156,7 +156,7 @@ bool CPwrSweep::OnInitDialog() {
     m_bCommandOut = true;
     m_strStatus = "Checking connection...";
 
-    m_controls.Enable(IDC_START, false);
+    EnableStart(false);
     for (int i = 1; i < 4; ++i) {
         m_controls.Enable(kRangeButtons[i], false);
         m_controls.Enable(kNotchButtons[i], false);
@@ -206,17 +206,34 @@ void CPwrSweep::OnSelchangeSetupList() {
 void CPwrSweep::LoadSetup() {
     m_pSetup = std::make_unique<CNprSetup>(m_context.m_settings, m_context.OptionsSettings());
     const ProgramValues& program = m_context.m_values;
-    if (!LoadSetupFile(program.m_strPlansDir + program.m_strListName + ".swp", *m_pSetup)) {
-        // A file that cannot be read at all is an empty definition, like one that is not a
-        // sweep definition.
+    bool recognised = false;
+    if (!LoadSetupFile(program.m_strPlansDir + program.m_strListName + ".swp", *m_pSetup,
+                       &recognised) ||
+        !recognised) {
+        // A file that cannot be read, that is not a sweep definition or that is empty is no
+        // definition at all. An empty file in particular must not run as the defaults of a new
+        // definition (up to +10 dBm into the device under test from a file nobody wrote).
         m_pSetup->m_nSegments = 0;
     }
-    if (m_pSetup->m_nSegments <= 0) {
+    ShowStartState();
+    if (!HasDefinition()) {
         Error("Error reading selected setup file.");
         return;
     }
     SelectRangeButton();
     SelectNotchButton();
+}
+
+bool CPwrSweep::HasDefinition() const { return m_pSetup && m_pSetup->m_nSegments > 0; }
+
+void CPwrSweep::EnableStart(bool enable) {
+    m_bStartEnabled = enable;
+    ShowStartState();
+}
+
+void CPwrSweep::ShowStartState() {
+    // CONNECT only checks the connection, which needs no definition.
+    m_controls.Enable(IDC_START, m_bStartEnabled && (HasDefinition() || m_nPhase == NeedConnect));
 }
 
 void CPwrSweep::SelectButton(const int (&buttons)[4], int& choice, int unattended,
@@ -276,7 +293,7 @@ void CPwrSweep::PrepareRangeNotchButtons() {
     if (!instrument) {
         return;
     }
-    m_controls.Enable(IDC_START, true);
+    EnableStart(true);
     std::string rangeTexts[4];
     std::string notchTexts[4];
     for (int i = 0; i < 4; ++i) {
@@ -342,15 +359,15 @@ void CPwrSweep::StartSequencer() {
 
 void CPwrSweep::ConnectState() {
     m_bRunning = false;
-    m_controls.Enable(IDC_START, true);
+    m_nPhase = NeedConnect;
+    EnableStart(true);
     m_controls.SetText(IDC_START, "CONNECT");
     m_strStatus = "Press CONNECT to establish communication.";
-    m_nPhase = NeedConnect;
 }
 
 void CPwrSweep::ReadyState() {
     m_bRunning = false;
-    m_controls.Enable(IDC_START, true);
+    EnableStart(true);
     m_controls.SetText(IDC_START, "START");
     m_strStatus = "Press START to begin.";
     m_nPhase = Ready;
@@ -550,11 +567,11 @@ void CPwrSweep::OnNoResponse() {
     if (EndUnattendedRun()) {
         return;
     }
+    m_nPhase = NeedConnect;
     m_controls.SetText(IDC_START, "CONNECT");
-    m_controls.Enable(IDC_START, true);
+    EnableStart(true);
     m_strStatus = "Press CONNECT to try again.";
     m_bRunning = false;
-    m_nPhase = NeedConnect;
 }
 
 bool CPwrSweep::NotchInsideRange() const {
@@ -575,7 +592,7 @@ void CPwrSweep::OnStart() {
 
     if (m_nPhase == NeedConnect) {
         m_controls.SetText(IDC_START, "START");
-        m_controls.Enable(IDC_START, false);
+        EnableStart(false);
         m_strStatus = "Checking connection...";
         m_bRunning = false;
         if (instrument && instrument->m_pLink) {
@@ -632,7 +649,7 @@ void CPwrSweep::OnStart() {
     m_context.m_settings.WriteProfileString("Previous", "Serial", doc.m_strSerial);
     m_context.m_settings.WriteProfileString("Previous", "Notes", doc.m_strNotes);
 
-    m_controls.Enable(IDC_START, false);
+    EnableStart(false);
 
     if (NotchInsideRange()) {
         m_strStatus = "Set range/notch...";
@@ -647,7 +664,7 @@ void CPwrSweep::OnStart() {
         return;
     } else {
         Error("Selected notch must be inside the frequency range.");
-        m_controls.Enable(IDC_START, true);
+        EnableStart(true);
     }
 
     m_strUnits = doc.GetUnitsName();
@@ -753,7 +770,7 @@ void CPwrSweep::EndTest() {
     m_bRunning = false;
     m_strStatus = "Test complete.";
     m_controls.SetText(IDC_START, "START");
-    m_controls.Enable(IDC_START, false);
+    EnableStart(false);
     if (CInstrument* instrument = Instrument()) {
         SendEndOfTest(*instrument);
     }

@@ -87,6 +87,12 @@ public:
     // --- Dialog logic --------------------------------------------------------------------
     void FillSetupList();
     void LoadSetup();
+    // A definition with at least one segment is loaded: only then may START be used.
+    bool HasDefinition() const;
+    // START as the sequencer wants it; it is shown enabled only with a definition loaded
+    // (CONNECT needs none).
+    void EnableStart(bool enable);
+    void ShowStartState();
     void SelectRangeButton();
     void SelectNotchButton();
     // After the notch labels were read: labels on the buttons, enable rules, clamps, "Options".
@@ -95,6 +101,7 @@ public:
     // --- Members -------------------------------------------------------------------------
     // Sequencer.
     int m_nPhase = Ready;
+    bool m_bStartEnabled = false; // what the sequencer last asked of START
     bool m_bRunning = false;
     bool m_bCancelling = false;
     bool m_bCommandOut = false;

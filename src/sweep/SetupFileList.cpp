@@ -2,6 +2,7 @@
 
 #include "platform/Text.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -15,6 +16,15 @@ bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
 
 bool EndsWithNoCase(std::string_view s, std::string_view suffix) {
     return s.size() >= suffix.size() && EqualsNoCase(s.substr(s.size() - suffix.size()), suffix);
+}
+
+// Name order without regard to case, as the instrument PCs' file system listed a folder: the
+// names compared with their letters in upper case; names that differ only in case keep a
+// fixed order between them.
+bool ListedBefore(const std::string& a, const std::string& b) {
+    const std::string upperA = ToUpperAscii(a);
+    const std::string upperB = ToUpperAscii(b);
+    return upperA != upperB ? upperA < upperB : a < b;
 }
 
 } // namespace
@@ -39,6 +49,7 @@ std::vector<std::string> FindSetupFiles(const std::string& directory) {
         }
         names.push_back(name);
     }
+    std::sort(names.begin(), names.end(), ListedBefore);
     return names;
 }
 

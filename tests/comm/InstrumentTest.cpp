@@ -5,9 +5,9 @@
 
 #include "comm/Instrument.h"
 #include "comm/SerialLink.h"
-#include "platform/TestEventLoop.h"
 #include "platform/Text.h"
 #include "sim/InstrumentModel.h"
+#include "testsupport/TestEventLoop.h"
 
 #include <gtest/gtest.h>
 

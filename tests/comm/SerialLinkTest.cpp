@@ -6,8 +6,8 @@
 
 #include "comm/CommContext.h"
 #include "comm/SerialLink.h"
-#include "platform/TestEventLoop.h"
 #include "sim/SimTransport.h"
+#include "testsupport/TestEventLoop.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include "comm/CommPort.h"
 #include "core/ProgramContext.h"
 #include "platform/Profile.h"
-#include "platform/RecordingProcessLauncher.h"
-#include "platform/TestEventLoop.h"
+#include "testsupport/RecordingProcessLauncher.h"
+#include "testsupport/TestEventLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -92,7 +92,9 @@ TEST_F(SerialPortTest, BurstIsReadInTwoPartsWithOneNotificationEach) {
     for (int i = 0; i < 300; ++i) burst.push_back(static_cast<char>(i * 7));
     ASSERT_TRUE(terminal.Send(burst));
     ASSERT_TRUE(m_loop.RunUntil([&] { return Count(COMM_RX_DATA) == 1; }, 5000));
-    m_loop.RunFor(200); // the rest of the burst lands in the ring without a further event
+    // The rest of the burst lands in the ring without a further event.
+    ASSERT_TRUE(m_loop.RunUntil([&] { return port.BytesWaiting() == 300; }, 5000));
+    m_loop.RunUntilIdle();
     EXPECT_EQ(Count(COMM_RX_DATA), 1);
 
     char first[256];

@@ -3,6 +3,7 @@
 // a temporary directory of its own, and always stopped (SIGTERM, then reaped) when the object
 // goes.
 
+#include "platform/ProcessLauncher.h"
 #include "support/TempDir.h"
 
 #include <chrono>
@@ -11,7 +12,6 @@
 #include <thread>
 #include <vector>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,16 +21,9 @@ public:
     explicit SimProcess(std::vector<std::string> options) : m_strLink(m_dir.Path("kvax")) {
         std::vector<std::string> args = {KVAX_SIM_PATH, "--link", m_strLink};
         args.insert(args.end(), options.begin(), options.end());
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            std::vector<char*> argv;
-            for (std::string& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            int devnull = ::open("/dev/null", O_WRONLY);
-            if (devnull >= 0) ::dup2(devnull, STDOUT_FILENO);
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
+        // posix_spawn: a test may have threads running, so nothing may be allocated between a
+        // fork and an exec.
+        m_pid = SpawnProcess(KVAX_SIM_PATH, args, std::nullopt, /*quiet=*/true);
         // Ready once the link is there (a few milliseconds; 10 s is a generous bound).
         for (int i = 0; i < 1000 && !Ready(); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));

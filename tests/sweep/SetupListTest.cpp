@@ -42,6 +42,20 @@ TEST(SetupFileListTest, SearchMatchesTheExtensionWithoutCaseAndSkipsDirectories)
     EXPECT_TRUE(FindSetupFiles(dir.Dir() + "Missing/").empty());
 }
 
+TEST(SetupFileListTest, NamesComeInNameOrderWithoutRegardToCase) {
+    TempDir dir;
+    // Created in an order of their own, so that the directory's order shows through if the
+    // list is not sorted.
+    for (const char* name : {"zeta.swp", "Beta.swp", "_under.swp", "alpha.swp", "ALPHA.swp",
+                             "beta2.swp", "10dB.swp", "Gamma.SWP"}) {
+        dir.Write(std::string("Plans/") + name, "Version=4\r\n");
+    }
+    // Letters compare in upper case, so "_" (after "Z") follows the letters.
+    EXPECT_EQ(FindSetupFiles(dir.Dir() + "Plans/"),
+              (std::vector<std::string>{"10dB.swp", "ALPHA.swp", "alpha.swp", "Beta.swp",
+                                        "beta2.swp", "Gamma.SWP", "zeta.swp", "_under.swp"}));
+}
+
 TEST_F(SweepDialog, OpeningPlacesTheDialogAndShowsThePreviousHeader) {
     WriteDefinition("Test", DefinitionText(kOneSegment));
     Settings().WriteProfileString("Previous", "Technician", "Ann");
@@ -88,11 +102,9 @@ TEST_F(SweepDialog, ListSelectsTheFirstEntryBeginningWithTheNameAndLoadsTheName)
     WriteDefinition("Other", DefinitionText(kOneSegment));
     WriteDefinition("amp", DefinitionText(kOneSegment, "dBmV"));
     Open();
-    EXPECT_EQ(Sorted(m_ui.m_list), (std::vector<std::string>{"Amp", "Amp2", "Other", "amp"}));
-    // Whichever of the three comes first in the directory is selected...
-    auto first = std::find_if(m_ui.m_list.begin(), m_ui.m_list.end(),
-                              [](const std::string& e) { return e != "Other"; });
-    EXPECT_EQ(m_ui.m_nSelection, first - m_ui.m_list.begin());
+    EXPECT_EQ(m_ui.m_list, (std::vector<std::string>{"Amp", "amp", "Amp2", "Other"}));
+    // The first in name order is selected...
+    EXPECT_EQ(m_ui.m_nSelection, 0);
     // ...but the current name is what is loaded.
     EXPECT_EQ(m_pDialog->m_pSetup->m_strFileName, "amp.swp");
     EXPECT_EQ(m_pDialog->m_pSetup->GetUnits(), 1);
@@ -118,6 +130,8 @@ TEST_F(SweepDialog, UnreadableDefinitionsAreReportedAndSweepNothing) {
         {"no file at all", nullptr, nullptr},
         {"not a definition", "Test.swp", "Title=abc\r\n"},
         {"no segments", "Test.swp", "Version=4\r\nTitle=x\r\nSegments=0\r\n"},
+        // Not the defaults of a new definition (-50 to +10 dBm): nobody wrote this file.
+        {"empty file", "Test.swp", ""},
         // X.SWP is listed whole, so the name looks for X.SWP.swp.
         {"upper-case extension", "X.SWP", nullptr},
     };
@@ -135,12 +149,30 @@ TEST_F(SweepDialog, UnreadableDefinitionsAreReportedAndSweepNothing) {
         EXPECT_EQ(m_ui.m_boxes[0].text, "Error reading selected setup file.");
         EXPECT_EQ(m_ui.m_boxes[0].title, "Error");
         EXPECT_EQ(m_pDialog->m_pSetup->m_nSegments, 0);
-        // The sweep can still be started; it ends at once.
+        EXPECT_FALSE(m_ui.IsEnabled(IDC_START));
+        // Should START be run all the same (as an unattended run does), it ends at once.
         StartAndRun();
         EXPECT_EQ(m_ui.m_results, std::vector<int>{IDOK});
         EXPECT_EQ(m_pDoc->m_nCount, 0);
         EXPECT_EQ(Tail(Commands(), 3), (std::vector<std::string>{"H110", "A031F0000", "Q"}));
     }
+}
+
+TEST_F(SweepDialog, StartIsUsableOnlyWhileADefinitionIsLoaded) {
+    m_dir.Write("Plans/Test.swp", "");
+    WriteDefinition("Good", DefinitionText(kOneSegment));
+    OpenReady();
+    EXPECT_FALSE(m_ui.IsEnabled(IDC_START));
+    ASSERT_EQ(m_ui.m_list, (std::vector<std::string>{"Good", "Test"}));
+
+    m_ui.SelectListEntry(0);
+    m_pDialog->OnSelchangeSetupList();
+    EXPECT_TRUE(m_ui.IsEnabled(IDC_START));
+
+    m_ui.SelectListEntry(1);
+    m_pDialog->OnSelchangeSetupList();
+    EXPECT_FALSE(m_ui.IsEnabled(IDC_START));
+    EXPECT_EQ(m_ui.m_boxes.size(), 2u) << "one message at opening, one at the second pick";
 }
 
 TEST_F(SweepDialog, DebugPathShowsTheSearchDirectoryFirst) {

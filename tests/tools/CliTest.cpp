@@ -1,13 +1,12 @@
 #include "support/TempDir.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -222,7 +221,8 @@ TEST_F(Cli, AnalyseTextShowsTheFilesUnits) {
     // dBmV: +48.75 dB on every power shown.
     EXPECT_NE(r.out.find("Units:             dBmV\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Peak:              point 3, input 23.75 dBmV, NPR 50.00 dB\n"),
-              std::string::npos) << r.out;
+              std::string::npos)
+        << r.out;
     EXPECT_NE(r.out.find("Minimum passing:   17.08 dBmV\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Maximum passing:   27.08 dBmV\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Required range:    12.00 dB\n"), std::string::npos) << r.out;
@@ -252,7 +252,8 @@ TEST_F(Cli, AnalyseJsonHoldsEveryFieldInDbm) {
     EXPECT_NE(r.out.find("\"min_spec_input\": 32000, \"max_spec_input\": -32000, "
                          "\"min_passing\": -32000, \"max_passing\": 32000, "
                          "\"dynamic_range\": 0"),
-              std::string::npos) << r.out;
+              std::string::npos)
+        << r.out;
     EXPECT_NE(r.out.find("\"pass\": false"), std::string::npos);
 }
 
@@ -266,7 +267,8 @@ TEST_F(Cli, JsonEscapesTextsAndWritesNullForNonFiniteNumbers) {
     EXPECT_TRUE(JsonChecker(r.out).Valid()) << r.out;
     EXPECT_NE(r.out.find("\"notes\": \"\\\"q\\\" \\\\ \\u0001 caf\\u00e9 \xc2\xb5V \\u20ac "
                          "\\u00ed\\u00a0\\u20ac end\""),
-              std::string::npos) << r.out;
+              std::string::npos)
+        << r.out;
     EXPECT_NE(r.out.find("[null, null, null, null]"), std::string::npos) << r.out;
 }
 
@@ -369,7 +371,8 @@ TEST_F(Cli, PlanShowsSegmentsAndBothStepCounts) {
     EXPECT_NE(r.out.find("Units:             dBmV\n"), std::string::npos) << r.out;
     // Each segment in dBm and in the definition's units (+48.75 dB), with the sweep's count.
     EXPECT_NE(r.out.find("  1    -40.00    -20.00      2.00         8.75        28.75     11\n"),
-              std::string::npos) << r.out;
+              std::string::npos)
+        << r.out;
     EXPECT_NE(r.out.find("Total steps:       54 (sweep runs 54)\n"), std::string::npos) << r.out;
 }
 
@@ -387,6 +390,34 @@ TEST_F(Cli, ReadsTheSettingsBesideTheProgram) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("\"spec_limit\": 40.5"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("\"freq_range\": \"10:100 MHz\""), std::string::npos) << r.out;
+}
+
+} // namespace
+
+namespace {
+
+// Width and height from a PNG file's header chunk; 0, 0 when it is not a PNG.
+std::pair<unsigned, unsigned> PngSize(const std::string& bytes) {
+    if (bytes.size() < 24 || bytes.compare(1, 3, "PNG") != 0)
+        return {0, 0};
+    const auto be32 = [&bytes](std::size_t at) {
+        unsigned v = 0;
+        for (std::size_t i = 0; i < 4; ++i)
+            v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
+        return v;
+    };
+    return {be32(16), be32(20)};
+}
+
+TEST_F(Cli, RenderCopyWritesTheClipboardPageAsPng) {
+    const std::string out = m_dir.Path("copy.png");
+    CliResult r = Run({"render", RESULTS_FIXTURES "v6-lf.txt", "--overlay",
+                       RESULTS_FIXTURES "v5.txt", "--copy", out});
+    ASSERT_EQ(r.status, 0) << r.err;
+    // 120 average widths of the 10-point Arial (6 pixels at 96 dpi) by (30 graph lines + one
+    // overlay + 12) lines of 15 pixels.
+    EXPECT_EQ(PngSize(TempDir::Read(out)), (std::pair<unsigned, unsigned>{720, 645}));
+    EXPECT_EQ(Run({"render", RESULTS_FIXTURES "v6-lf.txt", "--copy", out, "--png", out}).status, 2);
 }
 
 } // namespace

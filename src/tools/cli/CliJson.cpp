@@ -2,9 +2,9 @@
 
 #include "platform/Text.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 
 namespace {
 
@@ -113,21 +113,12 @@ std::string JsonNumber(float value) {
     // Plain decimals for the powers and ratios of these files, the exponent form only for
     // numbers far outside them; always the fewest digits that give the float back.
     const double magnitude = std::fabs(static_cast<double>(value));
-    if (magnitude == 0.0 || (magnitude >= 1e-4 && magnitude < 1e15)) {
-        for (int decimals = 0; decimals <= 20; ++decimals) {
-            std::string text = Format("%.*f", decimals, static_cast<double>(value));
-            if (std::strtof(text.c_str(), nullptr) == value) {
-                return text;
-            }
-        }
-    }
-    for (int precision = 1; precision <= 9; ++precision) {
-        std::string text = Format("%.*g", precision, static_cast<double>(value));
-        if (std::strtof(text.c_str(), nullptr) == value) {
-            return text;
-        }
-    }
-    return Format("%.9g", static_cast<double>(value));
+    const bool plain = magnitude == 0.0 || (magnitude >= 1e-4 && magnitude < 1e15);
+    char text[64];
+    const std::to_chars_result r =
+        plain ? std::to_chars(text, text + sizeof text, value, std::chars_format::fixed)
+              : std::to_chars(text, text + sizeof text, value, std::chars_format::scientific);
+    return std::string(text, r.ptr);
 }
 
 std::string JsonNumber(int value) { return Format("%d", value); }

@@ -1,4 +1,5 @@
-// vorlane-cli render RESULTS.txt [--overlay FILE]... (--pdf OUT.pdf | --png OUT.png [--size WxH])
+// vorlane-cli render RESULTS.txt [--overlay FILE]...
+//                    (--pdf OUT.pdf | --png OUT.png [--size WxH] | --copy OUT.png [--size WxH])
 //                    [--table | --carrier]
 //
 // The report page of a results file, as the test application shows it, with the header picture
@@ -6,14 +7,17 @@
 //  - PNG: the screen view, a client area of --size at 96 dpi. Without --size the client area is
 //    1000 pixels wide and 900 high, or as high as the view's scroll height when that is more (a
 //    long table is then shown whole).
+//  - --copy: the image that the test application's Copy puts on the clipboard (120 character
+//    widths by graph lines + overlays + 12 lines, no title block), as PNG; --size is the view
+//    window's client area it is copied from (default 1000 x 900).
 //  - PDF: the printed page, A4 at 1200 dpi with margins of 6.35 mm, the graph height taken from
 //    the printable height; vector drawing with real (selectable, searchable) text.
 
 #include "CliCommands.h"
 #include "CliSupport.h"
-
 #include "graph/ReportViewHost.h"
 #include "graph/VorlaneView.h"
+#include "graph/qt/PageImage.h"
 #include "platform/Text.h"
 #include "platform/qt/PictureFile.h"
 #include "platform/qt/QtSurface.h"
@@ -27,7 +31,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -41,10 +44,11 @@ int RunRender(const CliContext& context, const std::vector<std::string>& args);
 
 } // namespace
 
-const CliCommand kRender{
-    "render",
-    "RESULTS.txt [--overlay FILE]... (--pdf OUT.pdf | --png OUT.png [--size WxH]) [--table | --carrier]",
-    &RunRender};
+const CliCommand kRender{"render",
+                         "RESULTS.txt [--overlay FILE]... (--pdf OUT.pdf | --png OUT.png [--size "
+                         "WxH] | --copy OUT.png [--size WxH])"
+                         " [--table | --carrier]",
+                         &RunRender};
 
 namespace {
 
@@ -59,6 +63,7 @@ struct RenderOptions {
     std::vector<std::string> overlays;
     std::string pdf;
     std::string png;
+    std::string copy; // the clipboard page as PNG
     int width = kDefaultWidth;
     int height = kDefaultHeight;
     bool sizeGiven = false;
@@ -69,8 +74,10 @@ struct RenderOptions {
 bool ParseSize(const std::string& text, int& width, int& height) {
     int w = 0, h = 0;
     char extra = 0;
-    if (std::sscanf(text.c_str(), "%dx%d%c", &w, &h, &extra) != 2) return false;
-    if (w <= 0 || h <= 0 || w > kMaxImageSide || h > kMaxImageSide) return false;
+    if (std::sscanf(text.c_str(), "%dx%d%c", &w, &h, &extra) != 2)
+        return false;
+    if (w <= 0 || h <= 0 || w > kMaxImageSide || h > kMaxImageSide)
+        return false;
     width = w;
     height = h;
     return true;
@@ -86,8 +93,11 @@ bool ParseRenderArguments(const std::vector<std::string>& args, RenderOptions& o
             o.pdf = args[++i];
         } else if (a == "--png" && hasValue && o.png.empty()) {
             o.png = args[++i];
+        } else if (a == "--copy" && hasValue && o.copy.empty()) {
+            o.copy = args[++i];
         } else if (a == "--size" && hasValue && !o.sizeGiven) {
-            if (!ParseSize(args[++i], o.width, o.height)) return false;
+            if (!ParseSize(args[++i], o.width, o.height))
+                return false;
             o.sizeGiven = true;
         } else if (a == "--table") {
             o.table = true;
@@ -101,12 +111,16 @@ bool ParseRenderArguments(const std::vector<std::string>& args, RenderOptions& o
             return false;
         }
     }
-    if (o.results.empty() || o.pdf.empty() == o.png.empty()) return false;
-    if (o.sizeGiven && o.png.empty()) return false;
-    if (o.table && o.carrier) return false;
+    const int outputs =
+        (o.pdf.empty() ? 0 : 1) + (o.png.empty() ? 0 : 1) + (o.copy.empty() ? 0 : 1);
+    if (o.results.empty() || outputs != 1)
+        return false;
+    if (o.sizeGiven && !o.pdf.empty())
+        return false;
+    if (o.table && o.carrier)
+        return false;
     return static_cast<int>(o.overlays.size()) <= CVorlaneView::kMaxOverlays;
 }
-
 
 // The window of the page: a fixed client area that never scrolls.
 class PageHost : public ReportViewHost {
@@ -130,7 +144,8 @@ private:
 
 bool RenderPng(CVorlaneView& view, const RenderOptions& o) {
     QImage image(o.width, o.height, QImage::Format_RGB32);
-    if (image.isNull()) return false;
+    if (image.isNull())
+        return false;
     image.fill(Qt::white);
     image.setDotsPerMeterX(3780); // 96 dpi
     image.setDotsPerMeterY(3780);
@@ -146,13 +161,15 @@ bool RenderPng(CVorlaneView& view, const RenderOptions& o) {
 bool RenderPdf(CVorlaneView& view, const RenderOptions& o, const std::string& title) {
     QPdfWriter writer(QString::fromLocal8Bit(o.pdf.c_str()));
     writer.setResolution(kPdfResolution);
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                     QMarginsF(kPdfMarginMm, kPdfMarginMm, kPdfMarginMm, kPdfMarginMm),
-                                     QPageLayout::Millimeter));
+    writer.setPageLayout(
+        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                    QMarginsF(kPdfMarginMm, kPdfMarginMm, kPdfMarginMm, kPdfMarginMm),
+                    QPageLayout::Millimeter));
     writer.setTitle(ToQString(title));
     writer.setCreator(QStringLiteral("vorlane-cli"));
     QPainter painter;
-    if (!painter.begin(&writer)) return false;
+    if (!painter.begin(&writer))
+        return false;
     {
         QtSurface surface(painter, kPdfResolution, writer.height());
         view.OnBeginPrinting();
@@ -165,20 +182,26 @@ bool RenderPdf(CVorlaneView& view, const RenderOptions& o, const std::string& ti
 
 int RunRender(const CliContext& context, const std::vector<std::string>& args) {
     RenderOptions o;
-    if (!ParseRenderArguments(args, o)) return CliUsageError(kRender);
+    if (!ParseRenderArguments(args, o))
+        return CliUsageError(kRender);
 
     CVorlaneDoc doc(context.m_settings);
-    if (!LoadResultsForCli(o.results, doc)) return 1;
+    if (!LoadResultsForCli(o.results, doc))
+        return 1;
     std::vector<std::unique_ptr<CVorlaneDoc>> overlays;
     for (const std::string& path : o.overlays) {
         overlays.push_back(std::make_unique<CVorlaneDoc>(context.m_settings));
-        if (!LoadResultsForCli(path, *overlays.back())) return 1;
+        if (!LoadResultsForCli(path, *overlays.back()))
+            return 1;
     }
-    if (o.table) doc.m_nViewMode = 1;
-    if (o.carrier) doc.m_nViewMode = 2;
+    if (o.table)
+        doc.m_nViewMode = 1;
+    if (o.carrier)
+        doc.m_nViewMode = 2;
 
     // Fonts need the GUI application; no display is needed.
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr)
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
     // Without a runtime directory Qt writes a warning to standard error, which would break the
     // one-line messages of this command: provide the one Qt would fall back to.
     if (std::getenv("XDG_RUNTIME_DIR") == nullptr) {
@@ -196,15 +219,32 @@ int RunRender(const CliContext& context, const std::vector<std::string>& args) {
         LoadPictureFile(context.m_values.m_strInstallDir + "header.bmp");
     PageHost host(o.width, o.height, header.get());
     CVorlaneView view(doc, host);
-    for (auto& overlay : overlays) view.AddOverlay(std::move(overlay));
+    for (auto& overlay : overlays)
+        view.AddOverlay(std::move(overlay));
     view.OnInitialUpdate();
+    if (!o.copy.empty()) {
+        // The copy takes the graph lines of the last draw: draw the screen page first.
+        QImage screen(o.width, o.height, QImage::Format_RGB32);
+        {
+            QPainter painter(&screen);
+            QtSurface surface(painter, 96, o.height);
+            view.OnPrepareDC(surface, false);
+            view.OnDraw(surface);
+        }
+        const QImage image = RenderPageCopy(view, host.GetClientRect());
+        if (image.isNull() || !image.save(QString::fromLocal8Bit(o.copy.c_str()), "PNG")) {
+            return CliInputError("cannot write " + o.copy);
+        }
+        return 0;
+    }
     if (!o.sizeGiven && host.ScrollHeight() > o.height) {
         o.height = std::min(host.ScrollHeight(), kMaxImageSide);
         host.SetClientHeight(o.height);
     }
 
     if (!o.png.empty()) {
-        if (!RenderPng(view, o)) return CliInputError("cannot write " + o.png);
+        if (!RenderPng(view, o))
+            return CliInputError("cannot write " + o.png);
     } else if (!RenderPdf(view, o, doc.GetDisplayName())) {
         return CliInputError("cannot write " + o.pdf);
     }

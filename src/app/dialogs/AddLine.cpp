@@ -1,0 +1,36 @@
+#include "dialogs/AddLine.h"
+
+#include "core/ProgramValues.h"
+#include "graph/VorlaneView.h"
+#include "results/PathHelpers.h"
+#include "results/VorlaneDoc.h"
+
+#include <memory>
+#include <utility>
+
+bool OnAddLine(CVorlaneView& view, ProgramValues& program, AddLineUi& ui) {
+    if (view.GetOverlayCount() >= CVorlaneView::kMaxOverlays) {
+        ui.MessageBox("Maximum number of additional lines exceeded.", "Warning");
+        return false;
+    }
+    std::string path;
+    switch (ui.GetOpenFileName("txt", program.m_strDataDir + "*.txt",
+                               "Vorlane data files (*.txt)|*.txt||", path)) {
+    case AddLineUi::FileDialogFailed:
+        ui.MessageBox("Could not create file dialog box. Check system resources.", "Error");
+        return false;
+    case AddLineUi::FileCancelled:
+        return false;
+    case AddLineUi::FileChosen:
+        break;
+    }
+    // The next file dialog starts where this file was chosen, whether or not it can be read.
+    program.m_strDataDir = SplitPath(path).directory;
+
+    auto overlay = std::make_unique<CVorlaneDoc>(view.GetDocument().GetSettings());
+    if (overlay->LoadFromFile(path) != 0) {
+        ui.MessageBox("Error reading graph file.", "Error");
+        return false;
+    }
+    return view.AddOverlay(std::move(overlay));
+}

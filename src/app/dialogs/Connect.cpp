@@ -1,0 +1,169 @@
+#include "dialogs/Connect.h"
+
+#include "core/ProgramContext.h"
+#include "platform/Text.h"
+
+CConnect::CConnect(ConnectControls& controls, ProgramContext& context)
+    : m_controls(controls), m_context(context) {}
+
+CConnect::~CConnect() {
+    // The window goes first, so that nothing queued for it arrives at a half-destroyed dialog.
+    m_pWindow.reset();
+    m_pMsgWindow.reset();
+}
+
+WindowHandle CConnect::GetSafeHwnd() const {
+    return m_pWindow ? m_pWindow->Handle() : kNoWindow;
+}
+
+CInstrument* CConnect::Instrument() const {
+    return m_context.m_commObjects.m_pInstrument.get();
+}
+
+void CConnect::ShowValues() {
+    m_controls.SetText(IDC_MODEL, m_strModel);
+    m_controls.SetText(IDC_SERIAL, m_strSerial);
+    m_controls.SetText(IDC_VERSION, m_strVersion);
+    m_controls.SetText(IDC_PROGRAM, m_strProgram);
+    m_controls.SetText(IDC_STATUS, m_strStatus);
+}
+
+void CConnect::TakeValues() {
+    // All five are statics: they hold what ShowValues put there.
+    m_strModel = m_controls.GetText(IDC_MODEL);
+    m_strSerial = m_controls.GetText(IDC_SERIAL);
+    m_strVersion = m_controls.GetText(IDC_VERSION);
+    m_strProgram = m_controls.GetText(IDC_PROGRAM);
+    m_strStatus = m_controls.GetText(IDC_STATUS);
+}
+
+void CConnect::HideNote() {
+    if (m_pMsgWindow) {
+        m_pMsgWindow->ShowWindow(false);
+    }
+}
+
+bool CConnect::OnInitDialog() {
+    m_nResult = 0;
+    m_pWindow = std::make_unique<MessageWindow>(
+        m_context.m_loop, [this](unsigned message, WPARAM wParam, LPARAM lParam) {
+            if (message == WM_COMM_EVENT) {
+                OnCommEvent(wParam, lParam);
+            } else if (message == WM_LINK_RESULT) {
+                OnLinkResult(wParam, lParam);
+            }
+        });
+    if (CInstrument* instrument = Instrument()) {
+        instrument->SetOwner(GetSafeHwnd());
+    }
+    m_pMsgWindow.reset();
+    m_pMsgWindow = std::make_unique<CMsgWindow>(m_controls.CreateNoteWindow(),
+                                                "Accessing KVAX 7300, please wait...");
+    m_pMsgWindow->CenterWindow();
+    ShowValues();
+    OnConnect();
+    return true;
+}
+
+void CConnect::OnConnect() {
+    TakeValues();
+    m_strSerial.clear();
+    m_strVersion.clear();
+    m_strStatus = "Connecting...";
+    ShowValues();
+    if (m_pMsgWindow) {
+        m_pMsgWindow->SetText(Format("Reading port %d...", m_context.m_commObjects.m_nPortUsed));
+        m_pMsgWindow->ShowWindow(true);
+    }
+    if (CInstrument* instrument = Instrument()) {
+        instrument->Identify();
+    }
+}
+
+long CConnect::OnCommEvent(WPARAM wParam, LPARAM /*lParam*/) {
+    if (CSerialLink* link = m_context.m_commObjects.m_pLink.get()) {
+        link->OnCommEvent(static_cast<unsigned>(wParam));
+    }
+    return 0;
+}
+
+long CConnect::OnLinkResult(WPARAM wParam, LPARAM /*lParam*/) {
+    CInstrument* instrument = Instrument();
+    if (!instrument) {
+        return 0;
+    }
+    switch (instrument->ParseResult(static_cast<unsigned>(wParam))) {
+    case RSP_IDENTIFIED:
+        TakeValues();
+        m_strModel = instrument->m_strModel;
+        m_strSerial = instrument->m_strSerial;
+        m_strVersion = instrument->m_strVersion;
+        m_strProgram = instrument->m_strProgram;
+        // Another device can answer the same protocol: it is named, not refused.
+        m_strStatus =
+            m_strModel.compare(0, 4, "KVAX") == 0 ? "Connection verified." : "INCORRECT DEVICE";
+        ShowValues();
+        HideNote();
+        break;
+    case RSP_BUSY:
+        // The note stays up: the instrument is there, only in use elsewhere.
+        m_controls.MessageBox("KVAX 7300 is allocated to another port.  Please try again later.",
+                              "Note");
+        break;
+    case RSP_NAK:
+        HideNote();
+        m_controls.MessageBox("NAK received from KVAX 7300.", "Error");
+        break;
+    case RSP_IN_PROGRESS:
+        break;
+    case RSP_NO_RESPONSE:
+        HideNote();
+        NextPort();
+        break;
+    case RSP_COMM_ERROR:
+        HideNote();
+        m_controls.MessageBox("Error from KVAX 7300 communication driver.", "Error");
+        break;
+    default:
+        HideNote();
+        m_controls.MessageBox("Unexpected response from KVAX 7300.", "Error");
+        break;
+    }
+    return 0;
+}
+
+void CConnect::NextPort() {
+    static const char* const kNoResponse =
+        "No response from KVAX 7300. Make sure unit is powered on and connected, then press "
+        "CONNECT to try again.";
+    CommObjects& comm = m_context.m_commObjects;
+    const int next = comm.m_nPortUsed + 1;
+    if (comm.m_nPort != 0 || next > kLastPort) {
+        m_controls.MessageBox(kNoResponse, "Error");
+        return;
+    }
+    // Stored before the port is opened, so that CreateCommObjects opens it and the next search
+    // starts here if the program ends meanwhile.
+    comm.m_nPortUsed = next;
+    m_context.m_settings.WriteProfileInt("Communication", "PortUsed", next);
+    CreateCommObjects(m_context, GetSafeHwnd());
+    OnConnect();
+}
+
+void CConnect::Close(int result) {
+    HideNote();
+    m_nResult = result;
+    // Answers still on their way are dropped with the window; the link keeps its owner handle,
+    // which no longer exists, until another window takes it over.
+    m_pWindow.reset();
+    m_controls.EndDialog(result);
+}
+
+void CConnect::OnOK() {
+    TakeValues();
+    Close(IDOK);
+}
+
+void CConnect::OnCancel() {
+    Close(IDCANCEL);
+}

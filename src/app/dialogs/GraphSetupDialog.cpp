@@ -1,0 +1,329 @@
+#include "dialogs/GraphSetupDialog.h"
+
+#include "dialogs/ConnectDialog.h" // ShowMessageBox
+#include "dialogs/QtText.h"
+
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+
+ScreenRect ToScreenRect(const QRect& r) {
+    return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
+QLineEdit* NumberEdit(QWidget* parent) {
+    auto* edit = new QLineEdit(parent);
+    edit->setMaximumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("-0000.00")) + 16);
+    return edit;
+}
+
+} // namespace
+
+// --- Shared
+// ----------------------------------------------------------------------------------------
+
+QWidget* SmallDialogBase::Control(int id) const {
+    auto it = m_controls.find(id);
+    return it == m_controls.end() ? nullptr : it->second;
+}
+
+void SmallDialogBase::SetControlText(int id, const std::string& text) {
+    QWidget* control = Control(id);
+    if (auto* label = qobject_cast<QLabel*>(control)) {
+        label->setText(ToQt(text));
+    } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+        edit->setText(ToQt(text));
+        edit->setCursorPosition(0);
+    }
+}
+
+std::string SmallDialogBase::ControlText(int id) const {
+    QWidget* control = Control(id);
+    if (auto* label = qobject_cast<QLabel*>(control))
+        return FromQt(label->text());
+    if (auto* edit = qobject_cast<QLineEdit*>(control))
+        return FromQt(edit->text());
+    return {};
+}
+
+// --- Graph Setup
+// -------------------------------------------------------------------------------------
+
+GraphSetupDialog::GraphSetupDialog(CVorlaneDoc& document, QWidget* parent,
+                                   std::function<void()> redraw)
+    : SmallDialogBase(parent), m_setup(*this, document), m_fnRedraw(std::move(redraw)) {
+    setWindowTitle(QStringLiteral("Graph Setup"));
+    auto* top = new QVBoxLayout(this);
+
+    // "Graph Axis": Min and Max columns, the X row with its unit label, the Y row in dB.
+    auto* axis = new QGroupBox(QStringLiteral("Graph Axis"), this);
+    auto* axisGrid = new QGridLayout(axis);
+    axisGrid->addWidget(new QLabel(QStringLiteral("Min"), axis), 0, 1, Qt::AlignHCenter);
+    axisGrid->addWidget(new QLabel(QStringLiteral("Max"), axis), 0, 2, Qt::AlignHCenter);
+    const auto rightLabel = [](const QString& text, QWidget* parentWidget) {
+        auto* label = new QLabel(text, parentWidget);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        return label;
+    };
+    axisGrid->addWidget(rightLabel(QStringLiteral("X axis limits"), axis), 1, 0);
+    axisGrid->addWidget(rightLabel(QStringLiteral("Y axis limits"), axis), 2, 0);
+    const int edits[2][2] = {{CGraphSetup::IDC_XMIN, CGraphSetup::IDC_XMAX},
+                             {CGraphSetup::IDC_YMIN, CGraphSetup::IDC_YMAX}};
+    for (int r = 0; r < 2; ++r) {
+        for (int c = 0; c < 2; ++c) {
+            QLineEdit* edit = NumberEdit(axis);
+            axisGrid->addWidget(edit, r + 1, c + 1);
+            m_controls[edits[r][c]] = edit;
+        }
+    }
+    auto* unitLabel = new QLabel(QStringLiteral("dBm"), axis);
+    unitLabel->setMinimumWidth(
+        unitLabel->fontMetrics().horizontalAdvance(QStringLiteral("dBmV/Hz")));
+    axisGrid->addWidget(unitLabel, 1, 3);
+    axisGrid->addWidget(new QLabel(QStringLiteral("dB"), axis), 2, 3);
+    axisGrid->setColumnStretch(3, 1);
+    m_controls[CGraphSetup::IDC_UNIT_LABEL] = unitLabel;
+    top->addWidget(axis);
+
+    auto* spec = new QGroupBox(QStringLiteral("Performance Specifications"), this);
+    auto* specGrid = new QGridLayout(spec);
+    specGrid->addWidget(rightLabel(QStringLiteral("Acceptable NPR"), spec), 0, 0);
+    specGrid->addWidget(rightLabel(QStringLiteral("Passing dynamic range"), spec), 1, 0);
+    QLineEdit* specLimit = NumberEdit(spec);
+    QLineEdit* rangeLimit = NumberEdit(spec);
+    specGrid->addWidget(specLimit, 0, 1);
+    specGrid->addWidget(rangeLimit, 1, 1);
+    specGrid->addWidget(new QLabel(QStringLiteral("dB"), spec), 0, 2);
+    specGrid->addWidget(new QLabel(QStringLiteral("dB"), spec), 1, 2);
+    specGrid->setColumnStretch(2, 1);
+    m_controls[CGraphSetup::IDC_SPEC_LIMIT] = specLimit;
+    m_controls[CGraphSetup::IDC_RANGE_LIMIT] = rangeLimit;
+    top->addWidget(spec);
+
+    // Bottom row: "Display Units", "View", then Apply and OK.
+    auto* bottom = new QHBoxLayout;
+    const auto radioGroup = [this,
+                             bottom](const QString& title,
+                                     std::initializer_list<std::pair<int, const char*>> buttons) {
+        auto* group = new QGroupBox(title, this);
+        auto* column = new QVBoxLayout(group);
+        auto* exclusive = new QButtonGroup(group);
+        int index = 0;
+        for (const auto& [id, text] : buttons) {
+            auto* button = new QRadioButton(QString::fromLatin1(text), group);
+            exclusive->addButton(button, index++);
+            column->addWidget(button);
+            m_controls[id] = button;
+        }
+        column->addStretch(1);
+        m_groups[buttons.begin()->first] = exclusive;
+        bottom->addWidget(group);
+        return exclusive;
+    };
+    QButtonGroup* units =
+        radioGroup(QStringLiteral("Display Units"), {{CGraphSetup::IDC_DBM, "dBm"},
+                                                     {CGraphSetup::IDC_DBMV, "dBmV"},
+                                                     {CGraphSetup::IDC_DBUV, "dBuV"},
+                                                     {CGraphSetup::IDC_DBMV_HZ, "dBmV/Hz"},
+                                                     {CGraphSetup::IDC_DBUV_HZ, "dBuV/Hz"}});
+    radioGroup(QStringLiteral("View"), {{CGraphSetup::IDC_GRAPH, "Graph"},
+                                        {CGraphSetup::IDC_TABLE, "Table"},
+                                        {CGraphSetup::IDC_CARRIER, "Carrier Pwr"}});
+    auto* buttons = new QVBoxLayout;
+    auto* apply = new QPushButton(QStringLiteral("Apply"), this);
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setDefault(true);
+    buttons->addStretch(1);
+    buttons->addWidget(apply);
+    buttons->addWidget(ok);
+    buttons->addStretch(1);
+    bottom->addLayout(buttons);
+    top->addLayout(bottom);
+    m_controls[CGraphSetup::IDC_APPLY] = apply;
+    m_controls[IDOK] = ok;
+
+    // The template's order is the Tab order.
+    const int order[] = {CGraphSetup::IDC_XMIN,       CGraphSetup::IDC_XMAX,
+                         CGraphSetup::IDC_YMIN,       CGraphSetup::IDC_YMAX,
+                         CGraphSetup::IDC_SPEC_LIMIT, CGraphSetup::IDC_RANGE_LIMIT,
+                         CGraphSetup::IDC_DBM,        CGraphSetup::IDC_DBMV,
+                         CGraphSetup::IDC_DBUV,       CGraphSetup::IDC_DBMV_HZ,
+                         CGraphSetup::IDC_DBUV_HZ,    CGraphSetup::IDC_GRAPH,
+                         CGraphSetup::IDC_TABLE,      CGraphSetup::IDC_CARRIER,
+                         CGraphSetup::IDC_APPLY,      IDOK};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(Control(order[i - 1]), Control(order[i]));
+
+    connect(units, &QButtonGroup::idClicked, this, [this] { m_setup.OnUnitsChanged(); });
+    connect(apply, &QPushButton::clicked, this, [this] { m_setup.OnApply(); });
+    connect(ok, &QPushButton::clicked, this, &GraphSetupDialog::accept);
+}
+
+GraphSetupDialog::~GraphSetupDialog() = default;
+
+int GraphSetupDialog::exec() {
+    if (!m_bOpened) {
+        m_bOpened = true;
+        adjustSize();
+        m_setup.OnInitDialog();
+    }
+    return QDialog::exec();
+}
+
+void GraphSetupDialog::SetRadio(int firstId, int index) {
+    auto it = m_groups.find(firstId);
+    if (it == m_groups.end())
+        return;
+    if (QAbstractButton* button = it->second->button(index)) {
+        button->setChecked(true);
+    } else if (QAbstractButton* checked = it->second->checkedButton()) {
+        // A value outside the group checks none.
+        it->second->setExclusive(false);
+        checked->setChecked(false);
+        it->second->setExclusive(true);
+    }
+}
+
+int GraphSetupDialog::GetRadio(int firstId) const {
+    auto it = m_groups.find(firstId);
+    return it == m_groups.end() ? -1 : it->second->checkedId();
+}
+
+int GraphSetupDialog::MessageBox(const std::string& text, const std::string& title) {
+    return ShowMessageBox(this, text, title);
+}
+
+void GraphSetupDialog::EndDialog(int result) {
+    done(result == IDOK ? QDialog::Accepted : QDialog::Rejected);
+}
+
+void GraphSetupDialog::accept() {
+    m_setup.OnOK();
+}
+
+void GraphSetupDialog::reject() {
+    m_setup.OnCancel();
+}
+
+ScreenRect GraphSetupDialog::GetWindowRect() const {
+    if (isVisible() || !parentWidget())
+        return ToScreenRect(frameGeometry());
+    // The opening places the dialog before it is shown, when the window system has not yet
+    // told us its frame: take the frame of the owner's window, decorated the same way.
+    const QWidget* owner = parentWidget()->window();
+    const QRect outer = owner->frameGeometry();
+    const QRect inner = owner->geometry();
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
+                         outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    return ToScreenRect(geometry().marginsAdded(frame));
+}
+
+ScreenRect GraphSetupDialog::GetOwnerRect() const {
+    // A dialog is owned by a top-level window: the view's is the main window.
+    if (const QWidget* owner = parentWidget())
+        return ToScreenRect(owner->window()->frameGeometry());
+    return GetWindowRect();
+}
+
+void GraphSetupDialog::MoveWindow(int left, int top) {
+    move(left, top);
+}
+
+void GraphSetupDialog::RedrawOwner() {
+    if (m_fnRedraw)
+        m_fnRedraw();
+}
+
+// --- Header Information ------------------------------------------------------------------------
+
+HdrInfoDialog::HdrInfoDialog(CVorlaneDoc& document, QWidget* parent)
+    : SmallDialogBase(parent), m_info(*this, document) {
+    setWindowTitle(QStringLiteral("Header Information"));
+    auto* top = new QHBoxLayout(this);
+    auto* grid = new QGridLayout;
+    const auto caption = [this](const char* text) {
+        auto* label = new QLabel(QString::fromLatin1(text), this);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        return label;
+    };
+    const auto sunken = [this](int id) {
+        auto* label = new QLabel(this);
+        label->setTextFormat(Qt::PlainText);
+        label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 28);
+        m_controls[id] = label;
+        return label;
+    };
+    const auto edit = [this](int id) {
+        auto* field = new QLineEdit(this);
+        m_controls[id] = field;
+        return field;
+    };
+    grid->addWidget(caption("Filename"), 0, 0);
+    grid->addWidget(sunken(CHdrInfo::IDC_FILE_NAME), 0, 1);
+    grid->addWidget(caption("Date"), 1, 0);
+    grid->addWidget(sunken(CHdrInfo::IDC_DATE), 1, 1);
+    grid->addWidget(caption("Test name"), 2, 0);
+    grid->addWidget(sunken(CHdrInfo::IDC_TEST_NAME), 2, 1);
+    grid->addWidget(caption("Technician"), 3, 0);
+    grid->addWidget(edit(CHdrInfo::IDC_TECHNICIAN), 3, 1);
+    grid->addWidget(caption("Model"), 4, 0);
+    grid->addWidget(edit(CHdrInfo::IDC_MODEL), 4, 1);
+    grid->addWidget(caption("Serial#"), 5, 0);
+    grid->addWidget(edit(CHdrInfo::IDC_SERIAL), 5, 1);
+    grid->addWidget(caption("Notes"), 6, 0);
+    grid->addWidget(edit(CHdrInfo::IDC_NOTES), 6, 1, 1, 2);
+    grid->setColumnStretch(2, 1);
+    top->addLayout(grid, 1);
+
+    auto* buttons = new QVBoxLayout;
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    ok->setDefault(true);
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    buttons->addStretch(1);
+    top->addLayout(buttons);
+    m_controls[IDOK] = ok;
+    m_controls[IDCANCEL] = cancel;
+
+    const int order[] = {CHdrInfo::IDC_TECHNICIAN,
+                         CHdrInfo::IDC_MODEL,
+                         CHdrInfo::IDC_SERIAL,
+                         CHdrInfo::IDC_NOTES,
+                         IDOK,
+                         IDCANCEL};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(Control(order[i - 1]), Control(order[i]));
+
+    connect(ok, &QPushButton::clicked, this, &HdrInfoDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &HdrInfoDialog::reject);
+    m_info.OnInitDialog();
+    Control(CHdrInfo::IDC_TECHNICIAN)->setFocus();
+}
+
+HdrInfoDialog::~HdrInfoDialog() = default;
+
+int HdrInfoDialog::MessageBox(const std::string& text, const std::string& title) {
+    return ShowMessageBox(this, text, title);
+}
+
+void HdrInfoDialog::EndDialog(int result) {
+    done(result == IDOK ? QDialog::Accepted : QDialog::Rejected);
+}
+
+void HdrInfoDialog::accept() {
+    m_info.OnOK();
+}
+
+void HdrInfoDialog::reject() {
+    m_info.OnCancel();
+}

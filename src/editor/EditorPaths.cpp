@@ -1,0 +1,33 @@
+#include "editor/EditorPaths.h"
+
+#include "platform/Text.h"
+
+#include <climits>
+#include <unistd.h>
+
+EditorPaths SetupPaths(const std::string& programPath) {
+    const std::size_t slash = programPath.rfind('/');
+    const std::string dir =
+        slash == std::string::npos ? std::string() : programPath.substr(0, slash + 1);
+    const std::string file =
+        slash == std::string::npos ? programPath : programPath.substr(slash + 1);
+    const std::size_t dot = file.rfind('.');
+    const std::string base = (dot == std::string::npos || dot == 0) ? file : file.substr(0, dot);
+
+    EditorPaths paths;
+    paths.m_strSettingsFile = dir + base + ".ini";
+    paths.m_strInstallDir = EqualsNoCase(base, "Brondel") ? dir : std::string();
+    // The shipped folder is "Plans"; names are case-sensitive here.
+    paths.m_strPlansDir = paths.m_strInstallDir + "Plans/";
+    return paths;
+}
+
+std::string EditorProgramPath() {
+    std::string buffer(PATH_MAX, '\0');
+    const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+    if (n <= 0) {
+        return {};
+    }
+    buffer.resize(static_cast<std::size_t>(n));
+    return buffer;
+}
