@@ -1,9 +1,9 @@
 #include "editor/BrondelView.h"
 
-#include "platform/Profile.h"
-#include "platform/Text.h"
 #include "fileformat/LineReaders.h"
 #include "fileformat/PowerUnits.h"
+#include "platform/Profile.h"
+#include "platform/Text.h"
 #include "sweep/StepMath.h"
 
 #include <algorithm>

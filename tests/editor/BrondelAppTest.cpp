@@ -64,6 +64,13 @@ TEST_F(App, TheRecentFilesKeepFourInTheSettingsFile) {
               std::string::npos);
 }
 
+TEST_F(App, AFailedStartIsReported) {
+    m_app.ReportStartupFailure();
+    ASSERT_EQ(m_ui.m_boxes.size(), 1u);
+    EXPECT_EQ(m_ui.m_boxes[0].text, "Returned false.");
+    EXPECT_EQ(m_ui.m_boxes[0].caption, "cmdInfo");
+}
+
 TEST_F(App, TheOpenDialogStartsInThePlansDirectory) {
     std::string chosen;
     EXPECT_FALSE(m_app.OnFileOpen(chosen)); // cancelled: nothing to open

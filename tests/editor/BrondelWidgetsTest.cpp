@@ -15,10 +15,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
 #include <QProcess>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -213,12 +217,46 @@ TEST_F(BrondelWindow, TheCloseBoxAsksForTypedInput) {
     EXPECT_FALSE(Child()->close());
     ASSERT_EQ(m_ui.m_boxes.size(), 1u);
     EXPECT_EQ(m_ui.m_boxes[0].text, "Save changes to SwpDef1?");
+    m_ui.m_answers = {IDCANCEL};
+    // Ctrl+F4 is the child window's own close.
+    QTest::keyClick(Control(IDC_YMAX), Qt::Key_F4, Qt::ControlModifier);
+    EXPECT_EQ(m_ui.m_boxes.size(), 2u);
+    m_ui.m_boxes.pop_back();
     // Exit asks as well, and Cancel keeps the program.
     m_ui.m_answers = {IDCANCEL};
     EXPECT_FALSE(m_pWindow->close());
     EXPECT_EQ(m_ui.m_boxes.size(), 2u);
     m_ui.m_answers = {IDNO};
     EXPECT_TRUE(m_pWindow->close());
+}
+
+TEST_F(BrondelWindow, DroppedFilesOpenAndJoinTheRecentFiles) {
+    const std::string a =
+        m_dir.Write("Plans/A plan.swp", TempDir::Read(SAMPLE_DATA "Plans/Sample.swp"));
+    const std::string b = m_dir.Write("Plans/B.swp", TempDir::Read(SAMPLE_DATA "Plans/Sample.swp"));
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(a)),
+                  QUrl::fromLocalFile(QString::fromStdString(b))});
+    QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(m_pWindow.get(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(m_pWindow.get(), &drop);
+    ASSERT_EQ(m_pWindow->Children().size(), 2);
+    EXPECT_EQ(Child()->windowTitle(), "B.swp");
+    EXPECT_EQ(m_ui.m_boxes.size(), 2u); // one "Read file: " note each
+    EXPECT_EQ(m_pApp->Recent().Entries(), (std::vector<std::string>{b, a}));
+    // The File menu lists them, the newest first; a file that is open already is activated.
+    QStringList recent;
+    for (QAction* action : m_pWindow->menuBar()->actions().front()->menu()->actions()) {
+        if (action->text().startsWith("&1") || action->text().startsWith("&2")) {
+            recent << action->text();
+        }
+    }
+    EXPECT_EQ(recent,
+              (QStringList{"&1 " + QString::fromStdString(b), "&2 " + QString::fromStdString(a)}));
+    EXPECT_EQ(m_pWindow->OpenFile(a), m_pWindow->Children().front());
+    EXPECT_EQ(m_pWindow->Children().size(), 2);
 }
 
 // Output of "vorlane-cli plan" for a file, line by line.
