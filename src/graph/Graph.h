@@ -73,6 +73,8 @@ private:
     void DrawTitle(DrawSurface& surface);
     void DrawAxes(DrawSurface& surface);
     void DrawVerticalTicks(DrawSurface& surface, const PenSpec& gridPen);
+    // The vertical axis with the tick step its labels (this high) need at the plot's height.
+    CGraphAxis VerticalTickAxis(int labelHeight) const;
     void DrawHorizontalTicks(DrawSurface& surface, const PenSpec& gridPen);
     void DrawFrame(DrawSurface& surface, const PenSpec& framePen);
     void DrawLegend(DrawSurface& surface);

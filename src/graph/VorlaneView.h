@@ -97,8 +97,17 @@ private:
     FontSpec MakeFontsAndMeasures(DrawSurface& surface);
     int DrawTitleBlock(DrawSurface& surface);
     int DrawGraphArea(DrawSurface& surface, int y);
-    int DrawHeaderBlock(DrawSurface& surface, int top);
-    int DrawResultsBlock(DrawSurface& surface, int top);
+    // The results block's texts by line; line 6's unit is the verdict when `verdict` is set.
+    struct ResultsLine {
+        std::string label, value, unit;
+        bool verdict = false;
+    };
+    std::array<ResultsLine, 7> ResultsLines() const;
+    // Where the results block's labels end, and where its widest label begins (body font).
+    int ResultsLabelRight(const DrawSurface& surface) const;
+    int ResultsBlockLeft(const DrawSurface& surface, int labelRight) const;
+    int DrawHeaderBlock(DrawSurface& surface, int top, int resultsLeft);
+    int DrawResultsBlock(DrawSurface& surface, int top, int labelRight);
     int DrawLegendBlock(DrawSurface& surface, int top);
     void DrawTable(DrawSurface& surface, int top);
     void SetScrollSizes();

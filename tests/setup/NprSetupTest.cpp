@@ -1,6 +1,6 @@
-#include "setup/LineReaders.h"
+#include "fileformat/LineReaders.h"
+#include "fileformat/PowerUnits.h"
 #include "setup/NprSetup.h"
-#include "setup/PowerUnits.h"
 #include "setup/SetupFile.h"
 #include "support/SettingsFixture.h"
 
