@@ -13,6 +13,7 @@
 #include "vorlane/VorlaneApp.h"
 
 #include <QApplication>
+#include <QWindow>
 #include <algorithm>
 #include <chrono>
 #include <clocale>
@@ -38,7 +39,14 @@ double MedianPointCost(CVorlaneApp& app, int existing, int repeat) {
     ReportWidget widget(app, doc, nullptr);
     widget.resize(1100, 900);
     widget.show();
+    // The page is drawn once the window system shows the window.
+    for (int i = 0; i < 200 && !(widget.windowHandle() && widget.windowHandle()->isExposed());
+         ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
     widget.viewport()->repaint();
+    if (widget.FullDrawCount() != 1)
+        std::fprintf(stderr, "app_redraw_bench: the page was not drawn\n");
     std::vector<double> micros;
     for (int k = 0; k < repeat; ++k) {
         const auto start = std::chrono::steady_clock::now();

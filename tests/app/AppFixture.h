@@ -3,10 +3,10 @@
 // data directories, and kvax-sim (answering at once) on COM1.
 
 #include "core/ProgramContext.h"
-#include "testsupport/RecordingProcessLauncher.h"
 #include "platform/qt/QtEventLoop.h"
 #include "support/SimProcess.h"
 #include "support/TempDir.h"
+#include "testsupport/RecordingProcessLauncher.h"
 #include "vorlane/MainWindow.h"
 #include "vorlane/VorlaneApp.h"
 

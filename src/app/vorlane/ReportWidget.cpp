@@ -34,6 +34,9 @@ namespace {
 // Line scroll amounts: one text line of the page down, a few characters across.
 constexpr int kLineStep = 18;
 constexpr int kColumnStep = 20;
+// The longest an unattended run waits for the next point: a level command with all its link
+// retries takes at most 4 x 10 s.
+constexpr int kUnattendedSilenceMs = 90000;
 
 // "%x" in the user's locale (LC_TIME stays the user's), at most 127 characters; empty when
 // formatting fails.
@@ -261,11 +264,29 @@ void ReportWidget::OnKvaxRunsweep() {
     bool everyStep = false;
     {
         PowerSweepDialog dialog(doc, context, window());
+        // An unattended run must end whatever the instrument does: when no point arrives for
+        // this long (longer than the link's own time-outs and retries), the run stops.
+        QTimer watchdog;
+        int watchView = 0;
+        if (unattended) {
+            watchdog.setSingleShot(true);
+            watchdog.setInterval(kUnattendedSilenceMs);
+            connect(&watchdog, &QTimer::timeout, &dialog, [&dialog] {
+                std::fprintf(stderr, "Vorlane: no measurement for %d s; the run ends.\n",
+                             kUnattendedSilenceMs / 1000);
+                std::fflush(stderr);
+                dialog.done(QDialog::Rejected);
+            });
+            watchView = doc.AddView([&watchdog] { watchdog.start(); });
+            watchdog.start();
+        }
         if (m_app.QuitAfterStart()) {
             // The benchmark's launch ends here, once the dialog is up.
             QTimer::singleShot(0, &dialog, [] { QCoreApplication::exit(0); });
         }
         result = dialog.exec();
+        if (watchView != 0)
+            doc.RemoveView(watchView);
         const CPwrSweep& sweep = dialog.Sweep();
         everyStep = sweep.m_pSetup && sweep.m_nSegment >= sweep.m_pSetup->SegmentsInTable();
     }

@@ -17,6 +17,7 @@
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <QTimer>
 #include <algorithm>
 #include <cerrno>
@@ -92,6 +93,10 @@ bool CVorlaneApp::InitInstance(const std::string& programPath) {
     m_pMainWindow = std::make_unique<MainWindow>(*this);
     // The first document: it starts Run Sweep, so the sweep dialog opens right after start-up.
     OnFileNew();
+    // Maximized; without a window manager (a bare X server) the size says so too.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        m_pMainWindow->setGeometry(screen->availableGeometry());
+    }
     m_pMainWindow->showMaximized();
     return true;
 }
