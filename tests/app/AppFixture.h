@@ -3,7 +3,7 @@
 // data directories, and kvax-sim (answering at once) on COM1.
 
 #include "core/ProgramContext.h"
-#include "platform/RecordingProcessLauncher.h"
+#include "testsupport/RecordingProcessLauncher.h"
 #include "platform/qt/QtEventLoop.h"
 #include "support/SimProcess.h"
 #include "support/TempDir.h"

@@ -10,7 +10,7 @@
 #include "dialogs/ViewCommands.h"
 #include "graph/GraphTestSupport.h"
 #include "graph/VorlaneView.h"
-#include "platform/RecordingProcessLauncher.h"
+#include "testsupport/RecordingProcessLauncher.h"
 #include "platform/qt/QtEventLoop.h"
 #include "platform/qt/QtSurface.h"
 #include "sim/SimTransport.h"
