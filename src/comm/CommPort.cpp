@@ -318,6 +318,9 @@ bool CCommPort::Open() {
         FailOpen(COMM_ERR_PORT);
         return false;
     }
+    // Whatever waits in the input belongs to an earlier connection (a late ACK to its "Q"):
+    // read now, it would be taken for the answer to the first command.
+    ::tcflush(s.fd, TCIFLUSH);
     // DTR and RTS held low where the device has modem lines; a pseudo-terminal has none and
     // answers ENOTTY, which is no reason to refuse the port.
     int lines = TIOCM_DTR | TIOCM_RTS;

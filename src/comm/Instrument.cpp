@@ -47,8 +47,10 @@ CSerialLink::Answers AnswersTo(std::string_view payload) {
     }
     a.m_bAnyFrame = false;
     a.m_bAck = false;
+    // The longest answers: the identity reply ends with the minor number at positions 31 and
+    // 32; "M" holds eight fields of 16 characters; "P" and "R" and "T" have fixed fields.
     switch (payload[0]) {
-    case 'X': a.m_strLetters = "XV"; break;
+    case 'X': a.m_strLetters = "XV"; a.m_nLongestReply = 33; break;
     case 'G': {
         // "G" bank (1 digit), address (4), count (2): the reply holds count bytes, two digits
         // each, so a late answer to another memory read is not taken for this one.
@@ -56,16 +58,21 @@ CSerialLink::Answers AnswersTo(std::string_view payload) {
         unsigned count = 0;
         if (payload.size() == 8 && std::sscanf(std::string(payload.substr(6, 2)).c_str(), "%2X", &count) == 1) {
             a.m_nReplyLength = 1 + 2 * static_cast<int>(count);
+            a.m_nLongestReply = a.m_nReplyLength;
         }
         break;
     }
-    case 'M': a.m_strLetters = "M"; break;
-    case 'H': a.m_strLetters = "PN"; a.m_bAck = true; break;
-    case 'R': a.m_strLetters = "RP"; a.m_bAck = true; break;
-    case 'T': a.m_strLetters = "T"; break;
+    case 'M': a.m_strLetters = "M"; a.m_nLongestReply = 1 + 8 * 16; break;
+    case 'H': a.m_strLetters = "PN"; a.m_bAck = true; a.m_nLongestReply = 11; break;
+    case 'R': a.m_strLetters = "RP"; a.m_bAck = true; a.m_nLongestReply = 19; break;
+    case 'T': a.m_strLetters = "T"; a.m_nLongestReply = 25; break;
     case 'A':
-    case 'Q': a.m_bAck = true; break;
-    default: a.m_bAnyFrame = true; a.m_bAck = true; break;
+    case 'Q': a.m_bAck = true; a.m_nLongestReply = 0; break;
+    default: // not a command of this program: any answer, as long as the link takes
+        a.m_bAnyFrame = true;
+        a.m_bAck = true;
+        a.m_nLongestReply = CSerialLink::kMaxReplyPayload;
+        break;
     }
     return a;
 }

@@ -1,6 +1,7 @@
 #include "comm/SerialLink.h"
 
 #include "comm/CommContext.h"
+#include "comm/CommPort.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -95,6 +96,17 @@ void CSerialLink::SetTimeouts(unsigned timeout, unsigned retryLimit) {
     m_nRetryLimit = retryLimit;
 }
 
+unsigned CSerialLink::ExchangeTimeout() const {
+    // The slower of the rate configured and the one the serial port runs at (it rounds rates
+    // below 1200 up, and those above its table down to 9600).
+    const unsigned mapped = CCommPort::MapBaudRate(m_nBaud);
+    const unsigned baud = m_nBaud == 0 ? mapped : std::min(m_nBaud, mapped);
+    const int longest = std::clamp(m_answers.m_nLongestReply, 0, kMaxReplyPayload);
+    const unsigned bytes = static_cast<unsigned>(m_nFrameLength + (longest > 0 ? longest + 3 : 1));
+    const unsigned lineMs = (bytes * 10u * 1000u + baud - 1) / baud;
+    return std::max(m_nTimeout, lineMs + kLineMarginMs);
+}
+
 int CSerialLink::Send(std::string_view payload, int length, const Answers& answers) {
     std::size_t n = std::min<std::size_t>(static_cast<unsigned>(length), kMaxPayload);
     n = std::min(n, payload.size());
@@ -115,7 +127,7 @@ int CSerialLink::Send(std::string_view payload, int length, const Answers& answe
     ClearReceive();
     int result = 0;
     if (m_pPort) {
-        m_pPort->StartResponseTimer(m_nTimeout);
+        m_pPort->StartResponseTimer(ExchangeTimeout());
         result = m_pPort->Write(m_txFrame.data(), m_nFrameLength);
     }
     m_nRetryCount = 0;
@@ -237,7 +249,7 @@ void CSerialLink::VerifyChecksum(std::uint8_t checksum) {
     if (m_pPort) {
         const std::uint8_t nak = NAK;
         m_pPort->Write(&nak, 1);
-        m_pPort->StartResponseTimer(m_nTimeout);
+        m_pPort->StartResponseTimer(ExchangeTimeout());
     }
     m_bResendAwaited = true;
 }
@@ -254,7 +266,7 @@ void CSerialLink::Repeat(LinkResult result) {
     ClearReceive();
     if (m_pPort) {
         m_pPort->Write(m_txFrame.data(), m_nFrameLength);
-        m_pPort->StartResponseTimer(m_nTimeout);
+        m_pPort->StartResponseTimer(ExchangeTimeout());
     }
 }
 

@@ -44,6 +44,9 @@ struct LinkAnswers {
     bool m_bAnyFrame = true;  // every reply frame answers it; otherwise only those below
     std::string m_strLetters; // first letters of the reply frames that answer it
     int m_nReplyLength = 0;   // when not 0, the payload length an answering frame has
+    // Payload bytes of its longest answer (0: ACK only, or not known); the response time-out is
+    // never shorter than the command and that answer take on the line.
+    int m_nLongestReply = 0;
 };
 
 class CSerialLink {
@@ -75,6 +78,11 @@ public:
     // Both the link's results and the port's events go to this window from now on.
     void SetOwner(WindowHandle owner);
     void SetTimeouts(unsigned timeout, unsigned retryLimit);
+    // The response time-out of the exchange under way: the time-out set, or - when that is
+    // shorter - the time the command's frame and its longest answer take on the line at the
+    // port's bit rate (10 bits a byte), plus kLineMarginMs for the instrument to turn round.
+    unsigned ExchangeTimeout() const;
+    static constexpr unsigned kLineMarginMs = 250;
 
     using Answers = LinkAnswers;
 

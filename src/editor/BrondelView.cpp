@@ -2,8 +2,8 @@
 
 #include "platform/Profile.h"
 #include "platform/Text.h"
-#include "setup/LineReaders.h"
-#include "setup/PowerUnits.h"
+#include "fileformat/LineReaders.h"
+#include "fileformat/PowerUnits.h"
 #include "sweep/StepMath.h"
 
 #include <algorithm>

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <fcntl.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -130,6 +131,34 @@ TEST_F(SerialPortTest, RingWrapsAroundWithoutLosingBytes) {
         ASSERT_TRUE(m_loop.RunUntil([&] { return received.size() == sent.size(); }, 5000));
     }
     EXPECT_EQ(received, sent);
+}
+
+TEST_F(SerialPortTest, BytesWaitingBeforeTheOpenAreDiscarded) {
+    // A late ACK and a reply frame from an earlier connection wait in the line's input.
+    Terminal terminal;
+    UseDevice(terminal.Slave());
+    const int held = ::open(terminal.Slave().c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(held, 0);
+    termios tio{};
+    ASSERT_EQ(::tcgetattr(held, &tio), 0);
+    ::cfmakeraw(&tio);
+    ASSERT_EQ(::tcsetattr(held, TCSANOW, &tio), 0);
+    ASSERT_TRUE(terminal.Send(std::string("\x06\x02" "A" "\x03" "A", 5)));
+    m_loop.RunFor(100);
+
+    CCommPort port(m_comm, m_owner.Handle(), WM_COMM_EVENT, 1, 9600);
+    ASSERT_EQ(port.GetError(), COMM_ERR_NONE);
+    m_loop.RunFor(300);
+    EXPECT_EQ(Count(COMM_RX_DATA), 0);
+    char buffer[16];
+    EXPECT_EQ(port.Read(buffer, 16), 0);
+
+    // What comes after the open is read.
+    ASSERT_TRUE(terminal.Send("B"));
+    ASSERT_TRUE(m_loop.RunUntil([&] { return Count(COMM_RX_DATA) == 1; }, 5000));
+    ASSERT_EQ(port.Read(buffer, 16), 1);
+    EXPECT_EQ(buffer[0], 'B');
+    ::close(held);
 }
 
 TEST_F(SerialPortTest, SimulatorGoingAwayMidExchangeEndsInTimeOut) {

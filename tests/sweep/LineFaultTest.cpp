@@ -50,8 +50,9 @@ protected:
             EXPECT_EQ(Settings().GetProfileString("Options", Format("Notch%d", i + 1)),
                       c.m_strNotchLabels[i]);
         }
-        EXPECT_EQ(doc.m_strFreqRange, c.m_strRangeLabels[0]);
-        EXPECT_EQ(doc.m_strNotchFreq, c.m_strNotchLabels[0]);
+        // "M" fields padded with blanks keep them here.
+        EXPECT_EQ(TrimRight(doc.m_strFreqRange), c.m_strRangeLabels[0]);
+        EXPECT_EQ(TrimRight(doc.m_strNotchFreq), c.m_strNotchLabels[0]);
         EXPECT_EQ(Tail(Commands(), 2), (std::vector<std::string>{"A031F0000", "Q"}));
     }
 
@@ -144,6 +145,22 @@ TEST_F(LineFaultRun, NoReadingThreeTimesBringsTheQuestion) {
     EXPECT_EQ(Levels(), (std::vector<int>{-3000, -3000, -3000}));
     EXPECT_EQ(m_pDoc->m_nCount, 0);
     EXPECT_EQ(m_ui.m_results, std::vector<int>{IDOK});
+}
+
+// Slow lines: the label replies take longer on the line than the time-out set for checking
+// the connection (about 550 ms at 2400 baud against 500 ms), which is made long enough.
+TEST_F(LineFaultRun, SlowLines) {
+    for (int baud : {2400, 1200, 300}) {
+        SCOPED_TRACE(baud);
+        for (const char* version : {"V3.00", "V4.00"}) {
+            ResetCase();
+            Settings().WriteProfileInt("Communication", "Baud", baud);
+            m_nByteTimeUs = static_cast<unsigned>(10'000'000 / baud); // 10 bits a byte
+            m_model.Config().m_strVersion = version;
+            RunAndCheck();
+            EXPECT_EQ(CountOf("X"), 1) << version;
+        }
+    }
 }
 
 } // namespace

@@ -49,4 +49,31 @@ TEST_F(SerialSweep, SweepThroughTheDriverRecordsWhatTheDeviceModelPredicts) {
     EXPECT_EQ(Settings().GetProfileString("Options", "Range1"), "5:42 MHz");
 }
 
+// At 2400 baud the four labels take about 550 ms on the line, longer than the 500 ms the
+// connection check allows: the time-out follows the line's rate.
+TEST_F(SerialSweep, IdentificationAndSweepAt2400Baud) {
+    SimProcess sim({"--baud", "2400", "--delay", "20", "--fw-version", "V4.00"});
+    ASSERT_TRUE(sim.Ready());
+    Settings().WriteProfileString("Communication", "Com1", sim.Link());
+    Settings().WriteProfileInt("Communication", "Port", 1);
+    Settings().WriteProfileInt("Communication", "Baud", 2400);
+    Settings().WriteProfileInt("Communication", "Retries", 0); // no second chance
+    WriteDefinition("Test", DefinitionText({{-30.0f, -29.0f, 1.0f}}));
+
+    CreateCommObjects(Context(), kNoWindow);
+    m_pDialog = std::make_unique<CPwrSweep>(m_ui, m_pDoc.get(), Context());
+    m_pDialog->OnInitDialog();
+    ASSERT_TRUE(m_realLoop.RunUntil([this] { return m_pDialog->m_nPhase == CPwrSweep::Ready &&
+                                                    m_ui.IsEnabled(IDC_START); }, 30000))
+        << m_ui.GetText(IDC_STATUS);
+    EXPECT_EQ(Settings().GetProfileString("Options", "Notch4"), "520 MHz");
+    m_pDialog->OnStart();
+    ASSERT_TRUE(m_realLoop.RunUntil([this] { return m_pDialog->GetResult() != 0; }, 60000))
+        << m_ui.GetText(IDC_STATUS);
+    EXPECT_EQ(m_ui.m_results, std::vector<int>{IDOK});
+    EXPECT_TRUE(m_ui.m_boxes.empty());
+    ASSERT_EQ(m_pDoc->m_nCount, 2);
+    EXPECT_EQ(m_pDoc->m_pPoints[1].input, -29.0f);
+}
+
 } // namespace
