@@ -30,6 +30,10 @@ public:
         if (!m_pWindow)
             return;
         if (show) {
+            // The dialog is placed only when it first shows, after the note was centred on
+            // it: a note that comes up hidden is centred again on where the dialog now is.
+            if (!m_pWindow->isVisible())
+                CenterWindow();
             m_pWindow->show();
             m_pWindow->raise();
         } else {
@@ -138,6 +142,11 @@ void ConnectDialog::SetHome(QWidget* home) {
 int ConnectDialog::Run(QWidget* parent) {
     setParent(parent ? parent : m_pHome, windowFlags());
     adjustSize();
+    // Placed now, as the window system would place it when it shows (centred over its
+    // window), so that the note window opening first is centred on the dialog's place.
+    if (const QWidget* over = parentWidget() ? parentWidget()->window() : nullptr) {
+        move(over->frameGeometry().center() - QPoint(width() / 2, height() / 2));
+    }
     m_connect.OnInitDialog();
     int result = IDCANCEL;
     if (m_connect.GetResult() == 0) {

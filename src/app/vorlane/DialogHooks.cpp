@@ -1,7 +1,7 @@
 #include "vorlane/DialogHooks.h"
 
-#include "dialogs/ComSetupDialog.h"
-#include "dialogs/ConnectDialog.h"
+#include "dialogs/AddLine.h"
+#include "dialogs/CommCommands.h"
 #include "dialogs/GraphSetupDialog.h"
 #include "dialogs/ViewCommands.h"
 #include "results/VorlaneDoc.h"
@@ -9,59 +9,24 @@
 #include "vorlane/ReportWidget.h"
 #include "vorlane/VorlaneApp.h"
 
-#include <QPointer>
 #include <memory>
-
-namespace {
-
-// The one connect dialog of the run, made on first use; it belongs to the main window, which
-// lives as long as the program, and is opened over the window that asks for it.
-class ConnectDialogHolder {
-public:
-    explicit ConnectDialogHolder(CVorlaneApp& app) : m_app(app) {}
-    int Run(QWidget* parent) {
-        if (!m_pDialog)
-            m_pDialog = new ConnectDialog(m_app.Context(), m_app.GetMainWindow());
-        return m_pDialog->Run(parent);
-    }
-
-private:
-    CVorlaneApp& m_app;
-    QPointer<ConnectDialog> m_pDialog;
-};
-
-} // namespace
 
 void InstallDialogHooks(CVorlaneApp& app) {
     DialogHooks& hooks = app.Hooks();
-    auto connect = std::make_shared<ConnectDialogHolder>(app);
     ProgramContext& context = app.Context();
 
-    // The view's Connect: the communication objects anew, owned by the view's window.
-    hooks.m_fnViewConnect = [&context, connect](ReportWidget& view) {
-        DestroyCommObjects(context);
-        CreateCommObjects(context, view.GetSafeHwnd());
-        connect->Run(&view);
+    // Connect and Setup Com Port. The views share the run's one connect dialog, which belongs
+    // to the main window between runs; the main window's Connect makes a dialog of its own.
+    auto comm = std::make_shared<CommCommands>(
+        context, [&app]() -> QWidget* { return app.GetMainWindow(); });
+    hooks.m_fnViewConnect = [comm](ReportWidget& view) {
+        comm->OnViewConnect(&view, view.GetSafeHwnd());
     };
-    hooks.m_fnViewSetupComPort = [&context, &hooks](ReportWidget& view) {
-        ComSetupDialog dialog(context.m_settings, &view);
-        if (dialog.exec() == QDialog::Accepted)
-            hooks.m_fnViewConnect(view);
+    hooks.m_fnViewSetupComPort = [comm](ReportWidget& view) {
+        comm->OnViewSetupComPort(&view, view.GetSafeHwnd());
     };
-    // The main window's Connect makes the objects only when there are none.
-    hooks.m_fnMainConnect = [&context, connect](MainWindow& main) {
-        if (!context.m_commObjects.m_pInstrument)
-            CreateCommObjects(context, kNoWindow);
-        connect->Run(&main);
-    };
-    hooks.m_fnMainSetupComPort = [&context, &hooks](MainWindow& main) {
-        ComSetupDialog dialog(context.m_settings, &main);
-        if (dialog.exec() != QDialog::Accepted)
-            return;
-        // The new settings take effect with the objects that Connect makes.
-        DestroyCommObjects(context);
-        hooks.m_fnMainConnect(main);
-    };
+    hooks.m_fnMainConnect = [comm](MainWindow&) { comm->OnMainConnect(kNoWindow); };
+    hooks.m_fnMainSetupComPort = [comm](MainWindow&) { comm->OnMainSetupComPort(kNoWindow); };
     hooks.m_fnHeaderInfo = [&context](ReportWidget& view) {
         CVorlaneDoc& doc = view.Document();
         HdrInfoDialog dialog(doc, &view);
