@@ -10,10 +10,10 @@
 
 #include "core/ProgramContext.h"
 #include "platform/Profile.h"
-#include "platform/TestEventLoop.h"
 #include "platform/Text.h"
 #include "support/SimProcess.h"
 #include "support/TempDir.h"
+#include "testsupport/TestEventLoop.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -12,12 +12,12 @@
 #include "comm/CommObjects.h"
 #include "core/ProgramContext.h"
 #include "platform/Profile.h"
-#include "platform/TestEventLoop.h"
 #include "platform/Text.h"
 #include "results/VorlaneDoc.h"
 #include "support/SimProcess.h"
 #include "support/TempDir.h"
 #include "sweep/PwrSweep.h"
+#include "testsupport/TestEventLoop.h"
 
 #include <chrono>
 #include <cstdio>

@@ -2,6 +2,9 @@
 
 #include "platform/Text.h"
 
+#include <climits>
+#include <unistd.h>
+
 EditorPaths SetupPaths(const std::string& programPath) {
     const std::size_t slash = programPath.rfind('/');
     const std::string dir =
@@ -17,4 +20,14 @@ EditorPaths SetupPaths(const std::string& programPath) {
     // The shipped folder is "Plans"; names are case-sensitive here.
     paths.m_strPlansDir = paths.m_strInstallDir + "Plans/";
     return paths;
+}
+
+std::string EditorProgramPath() {
+    std::string buffer(PATH_MAX, '\0');
+    const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+    if (n <= 0) {
+        return {};
+    }
+    buffer.resize(static_cast<std::size_t>(n));
+    return buffer;
 }

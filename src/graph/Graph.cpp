@@ -270,15 +270,22 @@ void CGraph::DrawSeries(DrawSurface& surface) {
     surface.RestoreState();
 }
 
-void CGraph::DrawOneSeries(DrawSurface& surface, const CGraphSeries& series, int index) {
+void CGraph::DrawOneSeries(DrawSurface& surface, const CGraphSeries& series, int index, int first) {
     const int c = m_nMetricWidth;
     const int r = c / 3;
     const int top = m_nPlotBottom - m_nPlotHeight, right = m_nPlotLeft + m_nPlotWidth;
     const BrushSpec brush = surface.SelectBrush(BrushSpec{GetColor(index)});
     const PenSpec pen =
         surface.SelectPen(AtLeastMinWidth(surface, PenSpec{PenStyle::Solid, c / 5, GetColor(index)}));
-    bool drawnAny = false;
-    for (int i = 0; i < series.GetCount(); ++i) {
+    bool& drawnAny = m_bDrawnAny[static_cast<std::size_t>(index)];
+    if (first == 0) {
+        drawnAny = false;
+    } else {
+        double dx = 0, dy = 0;
+        series.GetPoint(first - 1, dx, dy);
+        surface.MoveTo(ToDeviceX(dx), ToDeviceY(dy));
+    }
+    for (int i = first; i < series.GetCount(); ++i) {
         double dx = 0, dy = 0;
         series.GetPoint(i, dx, dy);
         const int x = ToDeviceX(dx), y = ToDeviceY(dy);
@@ -294,6 +301,19 @@ void CGraph::DrawOneSeries(DrawSurface& surface, const CGraphSeries& series, int
     }
     surface.SelectPen(pen);
     surface.SelectBrush(brush);
+}
+
+void CGraph::DrawSeriesFrom(DrawSurface& surface, int index, int first) {
+    if (!CanMap() || index < 0 || index >= m_nSeriesCount || m_nMetricWidth == 0) return;
+    const CGraphSeries& series = *m_pSeries[static_cast<std::size_t>(index)];
+    first = std::clamp(first, 0, series.GetCount());
+    if (first == series.GetCount()) return;
+    surface.SaveState();
+    surface.SelectClipRect(surface.LogicalToDevice(GetPlotRect()));
+    DrawOneSeries(surface, series, index, first);
+    surface.RestoreState();
+    // The reference lines lie over the series, as in a whole draw.
+    DrawReferenceLines(surface);
 }
 
 void CGraph::DrawReferenceLines(DrawSurface& surface) {

@@ -49,6 +49,7 @@ void CVorlaneView::DeleteGraph() {
     m_pGraph.reset();
     m_pSeries.fill(nullptr);
     m_bGraphBuilt = false;
+    m_bGraphShown = false;
 }
 
 bool CVorlaneView::AddOverlay(std::unique_ptr<CVorlaneDoc>&& overlay) {
@@ -112,6 +113,30 @@ void CVorlaneView::AppendNewPoints() {
     }
 }
 
+bool CVorlaneView::DrawNewPoints(DrawSurface& surface) {
+    CGraphSeries* series = m_pSeries[0];
+    const CVorlaneDoc& doc = m_document;
+    if (!m_bGraphShown || !m_bGraphBuilt || !series || doc.m_bGraphChanged || doc.m_nViewMode == 1 ||
+        (doc.m_nViewMode == 2) != m_bCarrierMode || doc.m_nCount < series->GetCount()) {
+        return false;
+    }
+    const int first = series->GetCount();
+    if (first == doc.m_nCount) return true;
+    // The mapping of DrawGraphArea, from the measures of the last draw.
+    surface.SaveState();
+    const SurfacePoint viewportOrg = surface.GetViewportOrg();
+    const SurfaceSize area{110 * m_nCharWidth, m_nGraphLines * m_nLineHeight};
+    surface.SetMapMode(MapMode::Anisotropic);
+    surface.SetWindowOrg({0, 0});
+    surface.SetWindowExt(area);
+    surface.SetViewportOrg({m_nPageLeft + viewportOrg.x, m_nGraphTop + viewportOrg.y});
+    surface.SetViewportExt(area);
+    AppendNewPoints();
+    m_pGraph->DrawSeriesFrom(surface, 0, first);
+    surface.RestoreState();
+    return true;
+}
+
 // --- Page -----------------------------------------------------------------------------------
 
 FontSpec CVorlaneView::MakeFontsAndMeasures(DrawSurface& surface) {
@@ -131,6 +156,7 @@ FontSpec CVorlaneView::MakeFontsAndMeasures(DrawSurface& surface) {
 
 void CVorlaneView::OnDraw(DrawSurface& surface) {
     CVorlaneDoc& doc = m_document;
+    m_bGraphShown = false;
     if (doc.m_nCount <= 0) return;
     m_bCarrierMode = doc.m_nViewMode == 2;
     if (doc.m_bGraphChanged) {
@@ -193,6 +219,8 @@ int CVorlaneView::DrawGraphArea(DrawSurface& surface, int y) {
     if (!m_bGraphBuilt) BuildGraph();
     AppendNewPoints();
     if (m_bGraphBuilt) m_pGraph->Draw(surface);
+    m_nGraphTop = y;
+    m_bGraphShown = m_bGraphBuilt && m_pSeries[0] != nullptr && !m_bCopyRender && !m_bPrinting;
 
     y += m_nGraphLines * h;
     surface.SetViewportOrg(viewportOrg);

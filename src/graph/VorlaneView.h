@@ -48,6 +48,11 @@ public:
     // Appends the document's points that series 0 does not hold yet (each draw does this):
     // points measured during a sweep are shown without rebuilding the graph.
     void AppendNewPoints();
+    // The sweep's new points on a surface that still shows the last screen draw (prepared with
+    // OnPrepareDC as for that draw): appends them to series 0 and draws only them. False, with
+    // nothing drawn, when the page must be drawn whole instead (no graph shown yet, a rebuild
+    // pending, the table mode, fewer points than the series holds).
+    bool DrawNewPoints(DrawSurface& surface);
 
     // Takes over a results document read for Add Line: it gets the main document's units, its
     // series in the next palette colour, and the view is redrawn. False (and the document is
@@ -114,6 +119,8 @@ private:
     std::unique_ptr<CGraph> m_pGraph;
     std::array<CGraphSeries*, kSeriesSlots> m_pSeries{}; // owned by the graph
     int m_nTitleHeight = 0; // H
+    int m_nGraphTop = 0;      // page y of the graph area in the last draw that showed it
+    bool m_bGraphShown = false; // the last draw showed the graph with series 0
     bool m_bScrollSizesSet = false;
     // The three fonts of one draw.
     FontSpec m_fontBody;

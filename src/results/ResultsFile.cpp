@@ -1,10 +1,10 @@
 #include "results/ResultsFile.h"
 
+#include "fileformat/FileIo.h"
+#include "fileformat/LineReaders.h"
+#include "fileformat/PowerUnits.h"
 #include "platform/Profile.h"
 #include "platform/Text.h"
-#include "setup/FileIo.h"
-#include "setup/LineReaders.h"
-#include "setup/PowerUnits.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -3,8 +3,8 @@
 // header and one line per measurement point. Version 6 is written; versions 1 to 6 are read,
 // strictly by position, with the values an older version lacks filled in.
 
+#include "fileformat/LineArchive.h"
 #include "results/VorlaneDoc.h"
-#include "setup/LineArchive.h"
 
 #include <string>
 

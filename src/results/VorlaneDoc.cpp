@@ -1,9 +1,9 @@
 #include "results/VorlaneDoc.h"
 
+#include "fileformat/FileIo.h"
+#include "fileformat/PowerUnits.h"
 #include "platform/Profile.h"
 #include "results/ResultsFile.h"
-#include "setup/FileIo.h"
-#include "setup/PowerUnits.h"
 
 #include <algorithm>
 #include <new>

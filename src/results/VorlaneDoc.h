@@ -6,8 +6,8 @@
 // All powers are held in dBm and all NPR values in dB; the units index only converts values for
 // display and entry (ToUnits, FromUnits).
 
+#include "fileformat/LineArchive.h"
 #include "platform/Profile.h"
-#include "setup/LineArchive.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,9 +1,9 @@
 #include "setup/NprSetup.h"
 
+#include "fileformat/LineReaders.h"
+#include "fileformat/PowerUnits.h"
 #include "platform/Profile.h"
 #include "platform/Text.h"
-#include "setup/LineReaders.h"
-#include "setup/PowerUnits.h"
 
 #include <algorithm>
 #include <climits>

@@ -6,8 +6,8 @@
 // All input powers (segment bounds, X axis) are held in dBm whatever m_nUnits says; the
 // accessors convert. Steps are in dB and NPR values in dB, never converted.
 
+#include "fileformat/LineArchive.h"
 #include "platform/Profile.h"
-#include "setup/LineArchive.h"
 
 #include <array>
 #include <functional>

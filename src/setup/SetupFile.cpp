@@ -1,6 +1,6 @@
 #include "setup/SetupFile.h"
 
-#include "setup/FileIo.h"
+#include "fileformat/FileIo.h"
 
 bool LoadSetupFile(const std::string& path, CNprSetup& setup, bool* recognised) {
     return OpenDocumentFile(path, setup, recognised);

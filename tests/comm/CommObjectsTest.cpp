@@ -6,9 +6,9 @@
 
 #include "core/ProgramContext.h"
 #include "platform/Profile.h"
-#include "platform/RecordingProcessLauncher.h"
-#include "platform/TestEventLoop.h"
 #include "sim/SimTransport.h"
+#include "testsupport/RecordingProcessLauncher.h"
+#include "testsupport/TestEventLoop.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "comm/ResponseTimers.h"
 #include "comm/SerialLink.h"
 #include "platform/Profile.h"
-#include "platform/TestEventLoop.h"
+#include "testsupport/TestEventLoop.h"
 
 #include <gtest/gtest.h>
 

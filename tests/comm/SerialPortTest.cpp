@@ -8,8 +8,8 @@
 #include "comm/CommPort.h"
 #include "core/ProgramContext.h"
 #include "platform/Profile.h"
-#include "platform/RecordingProcessLauncher.h"
-#include "platform/TestEventLoop.h"
+#include "testsupport/RecordingProcessLauncher.h"
+#include "testsupport/TestEventLoop.h"
 
 #include <gtest/gtest.h>
 

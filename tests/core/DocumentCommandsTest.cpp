@@ -1,12 +1,12 @@
 #include "core/DocumentCommands.h"
-#include "core/Startup.h"
 #include "core/ProgramContext.h"
-#include "platform/TestEventLoop.h"
+#include "core/Startup.h"
 #include "results/ResultsFile.h"
 #include "setup/NprSetup.h"
 #include "support/TempDir.h"
+#include "testsupport/TestEventLoop.h"
 
-#include "platform/RecordingProcessLauncher.h"
+#include "testsupport/RecordingProcessLauncher.h"
 
 #include <gtest/gtest.h>
 

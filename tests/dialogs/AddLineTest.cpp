@@ -8,7 +8,7 @@
 #include "graph/Graph.h"
 #include "graph/GraphTestSupport.h"
 #include "graph/VorlaneView.h"
-#include "platform/RecordingSurface.h"
+#include "testsupport/RecordingSurface.h"
 #include "support/TempDir.h"
 
 #include <filesystem>

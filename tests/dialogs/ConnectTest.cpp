@@ -5,8 +5,8 @@
 
 #include "ScriptedDialogControls.h"
 #include "core/ProgramContext.h"
-#include "platform/RecordingProcessLauncher.h"
-#include "platform/TestEventLoop.h"
+#include "testsupport/RecordingProcessLauncher.h"
+#include "testsupport/TestEventLoop.h"
 #include "sim/SimTransport.h"
 #include "support/TempDir.h"
 

@@ -5,8 +5,8 @@
 #include "ScriptedDialogControls.h"
 #include "core/ProgramContext.h"
 #include "dialogs/Connect.h"
-#include "platform/RecordingProcessLauncher.h"
-#include "platform/TestEventLoop.h"
+#include "testsupport/RecordingProcessLauncher.h"
+#include "testsupport/TestEventLoop.h"
 #include "support/SimProcess.h"
 #include "support/TempDir.h"
 

@@ -1,5 +1,5 @@
 #include "graph/Graph.h"
-#include "platform/RecordingSurface.h"
+#include "testsupport/RecordingSurface.h"
 
 #include <gtest/gtest.h>
 

@@ -4,10 +4,10 @@
 #include "support/TempDir.h"
 
 #include "graph/VorlaneView.h"
-#include "platform/RecordingSurface.h"
 #include "platform/Text.h"
 #include "platform/qt/QtSurface.h"
 #include "results/ResultsFile.h"
+#include "testsupport/RecordingSurface.h"
 
 #include <QFontInfo>
 #include <QGuiApplication>

@@ -2,8 +2,8 @@
 
 #include "graph/ReportLayout.h"
 #include "graph/VorlaneView.h"
-#include "platform/RecordingSurface.h"
 #include "platform/Text.h"
+#include "testsupport/RecordingSurface.h"
 
 #include <gtest/gtest.h>
 

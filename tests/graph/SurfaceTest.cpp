@@ -1,4 +1,4 @@
-#include "platform/RecordingSurface.h"
+#include "testsupport/RecordingSurface.h"
 
 #include <gtest/gtest.h>
 

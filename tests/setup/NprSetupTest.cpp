@@ -1,7 +1,7 @@
+#include "fileformat/LineReaders.h"
+#include "fileformat/PowerUnits.h"
 #include "platform/AtomicFile.h"
-#include "setup/LineReaders.h"
 #include "setup/NprSetup.h"
-#include "setup/PowerUnits.h"
 #include "setup/SetupFile.h"
 #include "support/SettingsFixture.h"
 

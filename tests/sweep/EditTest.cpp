@@ -4,7 +4,7 @@
 #include "SweepFixture.h"
 
 #include "platform/ProcessLauncher.h"
-#include "platform/RecordingProcessLauncher.h"
+#include "testsupport/RecordingProcessLauncher.h"
 
 #include <chrono>
 #include <sys/stat.h>

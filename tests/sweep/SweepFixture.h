@@ -7,13 +7,13 @@
 
 #include "core/ProgramContext.h"
 #include "platform/Profile.h"
-#include "platform/RecordingProcessLauncher.h"
-#include "platform/TestEventLoop.h"
 #include "platform/Text.h"
 #include "results/VorlaneDoc.h"
 #include "sim/InstrumentModel.h"
 #include "sim/SimTransport.h"
 #include "sweep/PwrSweep.h"
+#include "testsupport/RecordingProcessLauncher.h"
+#include "testsupport/TestEventLoop.h"
 
 #include <gtest/gtest.h>
 

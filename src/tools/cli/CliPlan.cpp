@@ -5,9 +5,9 @@
 #include "CliJson.h"
 #include "CliSupport.h"
 
+#include "fileformat/PowerUnits.h"
 #include "platform/Text.h"
 #include "setup/NprSetup.h"
-#include "setup/PowerUnits.h"
 #include "setup/SetupFile.h"
 
 #include <cstdio>

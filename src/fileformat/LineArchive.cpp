@@ -1,4 +1,4 @@
-#include "setup/LineArchive.h"
+#include "fileformat/LineArchive.h"
 
 #include <utility>
 

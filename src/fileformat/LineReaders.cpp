@@ -1,4 +1,4 @@
-#include "setup/LineReaders.h"
+#include "fileformat/LineReaders.h"
 
 #include "platform/Text.h"
 

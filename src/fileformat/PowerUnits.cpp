@@ -1,4 +1,4 @@
-#include "setup/PowerUnits.h"
+#include "fileformat/PowerUnits.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "setup/FileIo.h"
+#include "fileformat/FileIo.h"
 
 #include <cerrno>
 #include <fcntl.h>

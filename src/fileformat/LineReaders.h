@@ -7,7 +7,7 @@
 // locale). Where a line holds no number, the caller's current value is kept: the file formats
 // give no value for that case, and keeping what the document had loses nothing.
 
-#include "setup/LineArchive.h"
+#include "fileformat/LineArchive.h"
 
 #include <string>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "platform/RecordingSurface.h"
+#include "testsupport/RecordingSurface.h"
 
 RecordingSurface::RecordingSurface(int dpiY, int vertRes) : DrawSurface(dpiY, vertRes) {}
 

@@ -1,8 +1,8 @@
 #pragma once
 // Whole-file reads for the documents' files; their writes go through platform/AtomicFile.h.
 
+#include "fileformat/LineArchive.h"
 #include "platform/AtomicFile.h"
-#include "setup/LineArchive.h"
 
 #include <cstddef>
 #include <string>

@@ -1,4 +1,4 @@
-#include "platform/TestEventLoop.h"
+#include "testsupport/TestEventLoop.h"
 
 #include <algorithm>
 #include <atomic>
