@@ -1,6 +1,8 @@
+#include "platform/AtomicFile.h"
 #include "results/ResultsFile.h"
 #include "support/SettingsFixture.h"
 
+#include <cerrno>
 #include <filesystem>
 
 namespace {
@@ -299,6 +301,16 @@ TEST_F(ResultsFile, SaveReplacesWholeOrNothingAndOpenOfAnEmptyFileChangesNothing
         entries += entry.path().filename().string().rfind("taken.", 0) == 0 ? 1 : 0;
     }
     EXPECT_EQ(entries, 0);
+    // A file that cannot be flushed to the disk is not saved either; the old file stays.
+    const FileSyncFunction sync = SetFileSyncFunction([](int) {
+        errno = EIO;
+        return -1;
+    });
+    EXPECT_FALSE(SaveResultsFile(path, other));
+    SetFileSyncFunction(sync);
+    EXPECT_EQ(other.m_strFilePath, "");
+    EXPECT_TRUE(other.IsModified());
+    EXPECT_EQ(TempDir::Read(path), Written(doc, path));
 
     CVorlaneDoc empty(m_settings);
     bool recognised = true;

@@ -1,9 +1,11 @@
 #include "fileformat/LineReaders.h"
 #include "fileformat/PowerUnits.h"
+#include "platform/AtomicFile.h"
 #include "setup/NprSetup.h"
 #include "setup/SetupFile.h"
 #include "support/SettingsFixture.h"
 
+#include <cerrno>
 #include <cmath>
 
 namespace {
@@ -352,6 +354,15 @@ TEST_F(NprSetup, SaveReplacesTheFileWholeOrNotAtAll) {
     CNprSetup other(m_settings, m_settings);
     EXPECT_FALSE(SaveSetupFile(m_dir.Path("no/such/dir/plan.swp"), other));
     EXPECT_EQ(other.m_strFileName, ""); // nothing changed
+    // Nor when the file cannot be flushed to the disk.
+    const FileSyncFunction sync = SetFileSyncFunction([](int) {
+        errno = EIO;
+        return -1;
+    });
+    EXPECT_FALSE(SaveSetupFile(path, other));
+    SetFileSyncFunction(sync);
+    EXPECT_EQ(other.m_strFileName, "");
+    EXPECT_EQ(TempDir::Read(path), Written(setup, path));
 }
 
 } // namespace

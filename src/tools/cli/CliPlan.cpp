@@ -68,6 +68,12 @@ void PrintText(const CNprSetup& s) {
     std::printf("Total steps:       %d (sweep runs %lld)\n", s.m_nTotalSteps, sweepTotal);
 }
 
+// GCC 12 at -O3 reports a false "overlap" inside libstdc++'s literal + string (a known fault of
+// that compiler); silenced for this function only.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
 void PrintJson(const CNprSetup& s) {
     std::string out = "{";
     auto field = [&out](const char* key, const std::string& value) {
@@ -108,6 +114,9 @@ void PrintJson(const CNprSetup& s) {
     out += "}\n";
     std::fwrite(out.data(), 1, out.size(), stdout);
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 CNprSetup NewPlan(const CliContext& context) {
     return CNprSetup(context.m_settings, context.OptionsSettings());
