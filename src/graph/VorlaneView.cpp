@@ -32,6 +32,7 @@ CVorlaneView::CVorlaneView(CVorlaneDoc& document, ReportViewHost& host)
     : m_document(document), m_host(host) {
     m_bCarrierMode =
         document.GetSettings().GetProfileString("Graph", "xParam", "Input") == "Carrier";
+    m_subscription = document.Subscribe([this] { OnUpdate(); });
 }
 
 CVorlaneView::~CVorlaneView() = default;
@@ -80,7 +81,7 @@ void CVorlaneView::BuildGraph() {
         m_pGraph->AddLine(D(xMin), D(doc.m_fSpecLimit), D(xMax), D(doc.m_fSpecLimit));
         const float minPassing = doc.GetMinPassing(), maxPassing = doc.GetMaxPassing();
         if (minPassing > -1000.0f) m_pGraph->AddLine(D(minPassing), D(yMin), D(minPassing), D(yMax));
-        if (maxPassing < 30000.0f) m_pGraph->AddLine(D(maxPassing), D(yMin), D(maxPassing), D(yMax));
+        if (doc.HasMaxPassing()) m_pGraph->AddLine(D(maxPassing), D(yMin), D(maxPassing), D(yMax));
     }
     m_bGraphBuilt = true;
 }
@@ -237,8 +238,8 @@ int CVorlaneView::DrawResultsBlock(DrawSurface& surface, int top) {
         label(5, "   Dynamic Range :");
         if (rangeSet) label(6, "  Required Range :");
         value(2, doc.m_fSpecLimit);
-        if (doc.GetMinPassing() > -30000.0f) value(3, doc.GetMinPassing());
-        if (doc.GetMaxPassing() < 30000.0f) value(4, doc.GetMaxPassing());
+        if (doc.HasMinPassing()) value(3, doc.GetMinPassing());
+        if (doc.HasMaxPassing()) value(4, doc.GetMaxPassing());
         if (doc.m_fDynamicRange >= 0.0f) value(5, doc.m_fDynamicRange);
         if (rangeSet) value(6, doc.m_fRangeLimit);
         unit(2, "dB");

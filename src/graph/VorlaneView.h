@@ -56,7 +56,8 @@ public:
     int GetOverlayCount() const { return m_nOverlayCount; }
     const CVorlaneDoc* GetOverlay(int index) const;
 
-    // Framework hooks.
+    // Framework hooks. The view is registered with its document from construction on, and the
+    // document's UpdateAllViews (a sweep's new point, its end) reaches OnUpdate.
     void OnInitialUpdate();
     void OnUpdate();
     // Text mapping; on the screen the viewport origin follows the scroll position.
@@ -110,4 +111,7 @@ private:
     FontSpec m_fontBody;
     FontSpec m_fontTitle;
     FontSpec m_fontTableHeader;
+    // The document tells the view of every change (OnUpdate) through this registration, which
+    // ends with the view: last, so that it ends first.
+    ViewSubscription m_subscription;
 };

@@ -6,7 +6,7 @@
 #include "ScriptedDialogControls.h"
 #include "graph/GraphTestSupport.h"
 #include "graph/VorlaneView.h"
-#include "platform/RecordingSurface.h"
+#include "testsupport/RecordingSurface.h"
 
 #include <gtest/gtest.h>
 
