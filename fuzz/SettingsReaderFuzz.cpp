@@ -5,8 +5,9 @@
 
 #include "core/ProgramValues.h"
 #include "core/Startup.h"
-#include "setup/NprSetup.h"
+#include "platform/AtomicFile.h"
 #include "platform/Profile.h"
+#include "setup/NprSetup.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,7 +20,10 @@ namespace {
 class Scratch {
 public:
     Scratch() {
-        char tmpl[] = "/tmp/vorlane-fuzz-XXXXXX";
+        // In memory where there is a /dev/shm: each input is written and read several times.
+        char shm[] = "/dev/shm/vorlane-fuzz-XXXXXX";
+        char tmp[] = "/tmp/vorlane-fuzz-XXXXXX";
+        char* tmpl = ::access("/dev/shm", W_OK) == 0 ? shm : tmp;
         if (mkdtemp(tmpl)) {
             m_dir = std::string(tmpl) + "/";
         }
@@ -37,6 +41,9 @@ private:
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // The reader is what is tested here, not the disk: the saves are not flushed.
+    static const FileSyncFunction previous = SetFileSyncFunction([](int) { return 0; });
+    (void)previous;
     static Scratch scratch;
     if (scratch.Dir().empty()) {
         return 0;

@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# The whole test run from a fresh machine: packages, build, tests.
-# Usage: scripts/test.sh [--sanitize]   (the sanitizer build lives in build-asan/)
+# The whole test run from a fresh machine: packages, build, tests. Warnings are errors here.
+# Usage: scripts/test.sh [dev|release|asan]   (default dev in build/; --sanitize means asan,
+# whose tree is build-asan/; release is built in build-release/)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+preset=${1:-dev}
+[ "$preset" = "--sanitize" ] && preset=asan
+
 scripts/deps.sh
-build=$(scripts/build.sh "$@" | tail -n 1)
+build=$(scripts/build.sh "$preset" -DVORLANE_WERROR=ON | tail -n 1)
 
 # No display is needed: Qt runs on its offscreen platform.
 export QT_QPA_PLATFORM=offscreen

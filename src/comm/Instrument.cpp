@@ -4,6 +4,7 @@
 #include "platform/Text.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,12 +35,47 @@ void Store(const unsigned short (&scanned)[N], int got, T* values) {
     }
 }
 
+// The answers that belong to a command, by its letter: the identity reply (or "V", busy on
+// another port) for "X"; "G" with the data bytes asked for; "M"; ACK, "P" or "N" for "H"; the
+// reading "R", "P" (a power outside the measuring range) or a bare ACK for "R"; "T" for "T";
+// ACK for "A" and "Q". A reply to another command, or a late one to an earlier command, is
+// then never taken for the answer to this one.
+CSerialLink::Answers AnswersTo(std::string_view payload) {
+    CSerialLink::Answers a;
+    if (payload.empty()) {
+        return a;
+    }
+    a.m_bAnyFrame = false;
+    a.m_bAck = false;
+    switch (payload[0]) {
+    case 'X': a.m_strLetters = "XV"; break;
+    case 'G': {
+        // "G" bank (1 digit), address (4), count (2): the reply holds count bytes, two digits
+        // each, so a late answer to another memory read is not taken for this one.
+        a.m_strLetters = "G";
+        unsigned count = 0;
+        if (payload.size() == 8 && std::sscanf(std::string(payload.substr(6, 2)).c_str(), "%2X", &count) == 1) {
+            a.m_nReplyLength = 1 + 2 * static_cast<int>(count);
+        }
+        break;
+    }
+    case 'M': a.m_strLetters = "M"; break;
+    case 'H': a.m_strLetters = "PN"; a.m_bAck = true; break;
+    case 'R': a.m_strLetters = "RP"; a.m_bAck = true; break;
+    case 'T': a.m_strLetters = "T"; break;
+    case 'A':
+    case 'Q': a.m_bAck = true; break;
+    default: a.m_bAnyFrame = true; a.m_bAck = true; break;
+    }
+    return a;
+}
+
 } // namespace
 
 CInstrument::CInstrument(CSerialLink* link) : m_pLink(link) {}
 
 int CInstrument::Send(const std::string& payload) {
-    return m_pLink ? m_pLink->Send(payload) : 0;
+    return m_pLink ? m_pLink->Send(payload, AnswersTo(payload)) : 0;
 }
 
 void CInstrument::SetOwner(WindowHandle owner) {
@@ -90,6 +126,8 @@ int CInstrument::SetRangeNotch(int range, int notch, int flag) {
 
 int CInstrument::SetLevel(std::int16_t level) {
     m_nPLevel = static_cast<std::uint16_t>(level);
+    m_nLevelSent = level;
+    m_bLevelReading = false;
     m_nPendingCode = RSP_LEVEL;
     // 16-bit two's complement: -10.00 dBm (-1000) goes out as RFC18.
     return Send(Format("R%04hX", static_cast<unsigned short>(level)));
@@ -123,15 +161,14 @@ std::string CInstrument::NotchLabel(int i) const {
 int CInstrument::ParseResult(unsigned linkResult) {
     switch (linkResult) {
     case LINK_REPLY: {
-        char reply[512];
-        reply[0] = '\0';
-        if (m_pLink) {
-            m_pLink->ReadReply(reply, 511);
-        }
-        m_strLastReply = reply;
+        // The whole payload with its length: a NUL inside it ends only the field it is in.
+        m_strLastReply = m_pLink ? std::string(m_pLink->ReadReply()) : std::string();
         return ParseReply();
     }
     case LINK_ACK:
+        if (m_nPendingCode == RSP_LEVEL) {
+            m_bLevelReading = false; // an ACK carries no measurement
+        }
         if (m_nPendingCode != 0) {
             return m_nPendingCode;
         }
@@ -184,17 +221,8 @@ int CInstrument::ParseReply() {
         if (got >= 3) m_nPStatus = v[2];
         return RSP_P_REPLY;
     }
-    case 'R': {
-        // Input, carrier, noise and NPR in hundredths, 16-bit two's complement (FC18 is -1000).
-        int got = std::sscanf(r.c_str() + 1, "%4hX%4hX%4hX%4hX%2hX", &v[0], &v[1], &v[2], &v[3],
-                              &v[4]);
-        std::int16_t* fields[4] = {&m_nInput, &m_nCarrier, &m_nNoise, &m_nNPR};
-        for (int i = 0; i < got && i < 4; ++i) {
-            *fields[i] = static_cast<std::int16_t>(v[i]);
-        }
-        if (got >= 5) m_nRStatus = v[4];
-        return m_nPendingCode;
-    }
+    case 'R':
+        return ParseLevelReply();
     case 'T': { // reading stops after position 24
         int got = std::sscanf(r.substr(1, 24).c_str(), "%4hX%4hX%4hX%4hX%4hX%4hX", &v[0], &v[1],
                               &v[2], &v[3], &v[4], &v[5]);
@@ -211,6 +239,33 @@ int CInstrument::ParseReply() {
     default:
         return RSP_UNEXPECTED;
     }
+}
+
+int CInstrument::ParseLevelReply() {
+    // Input, carrier, noise and NPR in hundredths, 16-bit two's complement (FC18 is -1000), and
+    // the status: four fields of four digits and one of two. A reply with a field missing, or
+    // whose input is not the level sent (a late answer to an earlier level command), is no
+    // reading of this level: nothing of it is kept, and the sequencer does not record it.
+    const std::string& r = m_strLastReply;
+    constexpr std::size_t kDigits = 4 * 4 + 2;
+    bool complete = r.size() >= 1 + kDigits;
+    for (std::size_t i = 1; complete && i <= kDigits; ++i) {
+        complete = std::isxdigit(static_cast<unsigned char>(r[i])) != 0;
+    }
+    unsigned short v[5] = {};
+    if (complete && std::sscanf(r.c_str() + 1, "%4hX%4hX%4hX%4hX%2hX", &v[0], &v[1], &v[2], &v[3],
+                                &v[4]) == 5 &&
+        static_cast<std::int16_t>(v[0]) == m_nLevelSent) {
+        m_nInput = static_cast<std::int16_t>(v[0]);
+        m_nCarrier = static_cast<std::int16_t>(v[1]);
+        m_nNoise = static_cast<std::int16_t>(v[2]);
+        m_nNPR = static_cast<std::int16_t>(v[3]);
+        m_nRStatus = v[4];
+        m_bLevelReading = true;
+    } else {
+        m_bLevelReading = false;
+    }
+    return m_nPendingCode;
 }
 
 int CInstrument::ParseIdentity() {

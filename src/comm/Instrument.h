@@ -107,6 +107,10 @@ public:
     std::int16_t m_nNoise = kNoReading;
     std::int16_t m_nNPR = kNoReading;
     std::uint16_t m_nRStatus = 0;
+    // The last answer to the level command was a reading: an "R" reply with all its fields
+    // whose input is the level sent. Only then are the R values above its values; an ACK, a
+    // reply with fields missing or one of another level leaves them as they were.
+    bool m_bLevelReading = false;
     std::uint16_t m_nKValues[5] = {};
     std::int16_t m_nTValues[6] = {};
     float m_fTemps[4] = {}; // the first four T values / 10
@@ -124,10 +128,13 @@ public:
 
 private:
     int Send(const std::string& payload);
+    int ParseLevelReply();
     int ParseReply();
     int ParseIdentity();
     int ParseGReply();
     int ParseMReply();
     void ParseRanges();
     void ParseNotches();
+
+    std::int16_t m_nLevelSent = 0; // argument of the last level command
 };

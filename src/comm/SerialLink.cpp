@@ -3,7 +3,9 @@
 #include "comm/CommContext.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -93,7 +95,7 @@ void CSerialLink::SetTimeouts(unsigned timeout, unsigned retryLimit) {
     m_nRetryLimit = retryLimit;
 }
 
-int CSerialLink::Send(std::string_view payload, int length) {
+int CSerialLink::Send(std::string_view payload, int length, const Answers& answers) {
     std::size_t n = std::min<std::size_t>(static_cast<unsigned>(length), kMaxPayload);
     n = std::min(n, payload.size());
     std::uint8_t sum = 0;
@@ -108,6 +110,8 @@ int CSerialLink::Send(std::string_view payload, int length) {
 
     m_nState = Sending;
     m_bResendAwaited = false;
+    m_bExchangeOpen = true;
+    m_answers = answers;
     ClearReceive();
     int result = 0;
     if (m_pPort) {
@@ -153,6 +157,13 @@ void CSerialLink::Step(Input input, std::uint8_t byte) {
         return;
     }
 
+    // An ACK that does not answer the command under way: it is not taken, and the exchange goes
+    // on waiting with its response timer running.
+    if (m_nState == AwaitReply && input == Ack && !m_answers.m_bAck) {
+        Discard({}, true);
+        return;
+    }
+
     const unsigned cell = m_nState * kInputs + input;
     m_nState = kNextState[cell];
     switch (static_cast<Action>(kAction[cell])) {
@@ -170,7 +181,6 @@ void CSerialLink::Step(Input input, std::uint8_t byte) {
     case Action::AppendByte:
         if (m_nRxLength < kMaxReplyPayload) {
             m_rxPayload[m_nRxLength++] = static_cast<char>(byte);
-            m_rxPayload[m_nRxLength] = '\0';
         }
         break;
     case Action::VerifyChecksum:
@@ -191,13 +201,29 @@ void CSerialLink::Step(Input input, std::uint8_t byte) {
 }
 
 void CSerialLink::VerifyChecksum(std::uint8_t checksum) {
-    m_bResendAwaited = false;
-    if (m_pPort) {
-        m_pPort->StopResponseTimer();
-    }
     std::uint8_t sum = 0;
     for (int i = 0; i < m_nRxLength; ++i) {
         sum = static_cast<std::uint8_t>(sum + static_cast<std::uint8_t>(m_rxPayload[i]));
+    }
+    const std::string_view reply = ReadReply();
+    if (!m_bExchangeOpen) {
+        // The command has had its answer (or its result) already: this frame answers nothing,
+        // and a garbled one is not asked for again.
+        if (sum == checksum) {
+            Discard(reply);
+        }
+        return;
+    }
+    if (sum == checksum && !IsAnswer(reply)) {
+        // Not this command's answer: the exchange goes on waiting, its response timer running.
+        Discard(reply);
+        m_bResendAwaited = false;
+        m_nState = AwaitReply;
+        return;
+    }
+    m_bResendAwaited = false;
+    if (m_pPort) {
+        m_pPort->StopResponseTimer();
     }
     if (sum == checksum) {
         PostResult(LINK_REPLY);
@@ -233,23 +259,46 @@ void CSerialLink::Repeat(LinkResult result) {
 }
 
 void CSerialLink::PostResult(LinkResult result) {
+    m_bExchangeOpen = false;
     m_comm.m_loop.PostMessage(m_hOwner, m_nResultMessage, result, 0);
 }
 
 void CSerialLink::ClearReceive() {
     m_nRxLength = 0;
-    m_rxPayload[0] = '\0';
 }
 
-int CSerialLink::ReadReply(char* destination, int size) const {
-    if (destination == nullptr || size < 0) {
-        return m_nRxLength;
+bool CSerialLink::IsAnswer(std::string_view reply) const {
+    if (m_answers.m_bAnyFrame) {
+        return true;
     }
-    int n = 0;
-    while (n < size && n < m_nRxLength && m_rxPayload[n] != '\0') {
-        destination[n] = m_rxPayload[n];
-        ++n;
+    if (reply.empty() || m_answers.m_strLetters.find(reply[0]) == std::string::npos) {
+        return false;
     }
-    destination[n] = '\0';
-    return m_nRxLength;
+    return m_answers.m_nReplyLength == 0 ||
+           reply.size() == static_cast<std::size_t>(m_answers.m_nReplyLength);
+}
+
+void CSerialLink::Discard(std::string_view reply, bool ack) const {
+    // One line, printable: the answer as far as 40 bytes, and the command it came during.
+    auto printable = [](std::string_view bytes) {
+        std::string text;
+        for (std::size_t i = 0; i < bytes.size() && i < 40; ++i) {
+            const auto c = static_cast<unsigned char>(bytes[i]);
+            if (c >= 0x20 && c < 0x7F && c != '\\') {
+                text.push_back(static_cast<char>(c));
+            } else {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+                text += escaped;
+            }
+        }
+        return bytes.size() > 40 ? text + "..." : text;
+    };
+    const int commandLength = std::max(m_nFrameLength - 3, 0);
+    const std::string_view command(reinterpret_cast<const char*>(m_txFrame.data()) + 1,
+                                   static_cast<std::size_t>(commandLength));
+    const std::string what = ack ? std::string("ACK") : "reply \"" + printable(reply) + "\"";
+    std::fprintf(stderr, "KVAX 7300 link: %s discarded, not the answer to \"%s\"\n", what.c_str(),
+                 printable(command).c_str());
+    std::fflush(stderr);
 }

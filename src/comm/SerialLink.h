@@ -20,6 +20,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 class CommContext;
@@ -32,6 +33,17 @@ enum LinkResult : unsigned {
     LINK_TIMEOUT = 3,      // no complete answer in time and the retry limit is used up, or the
                            // frame was not reported transmitted within the time-out
     LINK_BAD_CHECKSUM = 4, // reply frames failed the checksum and the retry limit is used up
+};
+
+// What answers the command under way. Anything else that arrives while the exchange waits
+// (a late answer to an earlier command, a reply to another one) is not its answer: it is
+// discarded with a line on standard error, and the exchange goes on waiting for its own
+// answer within its time-out and retries. NAK is always an answer (a refusal).
+struct LinkAnswers {
+    bool m_bAck = true;       // ACK answers it
+    bool m_bAnyFrame = true;  // every reply frame answers it; otherwise only those below
+    std::string m_strLetters; // first letters of the reply frames that answer it
+    int m_nReplyLength = 0;   // when not 0, the payload length an answering frame has
 };
 
 class CSerialLink {
@@ -64,18 +76,24 @@ public:
     void SetOwner(WindowHandle owner);
     void SetTimeouts(unsigned timeout, unsigned retryLimit);
 
+    using Answers = LinkAnswers;
+
     // Frames and transmits one command and starts the response timer. The length is taken as
     // unsigned and cut to 509 (so a negative length means 509), and never beyond the payload
     // given. Returns the port's write result.
-    int Send(std::string_view payload, int length);
-    int Send(std::string_view payload) { return Send(payload, static_cast<int>(payload.size())); }
+    int Send(std::string_view payload, int length, const Answers& answers = Answers());
+    int Send(std::string_view payload, const Answers& answers = Answers()) {
+        return Send(payload, static_cast<int>(payload.size()), answers);
+    }
 
     // Handles one driver event (a CommEvent code); returns 0.
     int OnCommEvent(unsigned code);
 
-    // Copies the reply payload as a NUL-terminated string of at most `size` characters
-    // (destination holds size + 1 bytes) and returns the payload length.
-    int ReadReply(char* destination, int size) const;
+    // The reply payload with its length: every byte as received, NULs included (firmware pads
+    // its label fields with NULs, and a NUL ends only the field it is in).
+    std::string_view ReadReply() const {
+        return {m_rxPayload.data(), static_cast<std::size_t>(m_nRxLength)};
+    }
 
     State GetState() const { return static_cast<State>(m_nState); }
     unsigned GetRetryCount() const { return m_nRetryCount; }
@@ -90,6 +108,8 @@ private:
     void VerifyChecksum(std::uint8_t checksum);
     void PostResult(LinkResult result);
     void ClearReceive();
+    bool IsAnswer(std::string_view reply) const;
+    void Discard(std::string_view reply, bool ack = false) const;
 
     CommContext& m_comm;
     WindowHandle m_hOwner;
@@ -104,6 +124,10 @@ private:
     // A NAK went out for a reply with a bad checksum and the instrument has not started the
     // frame again: the response timer still belongs to this exchange.
     bool m_bResendAwaited = false;
+    // A command is waiting for its answer: from Send until its result is posted. Whatever
+    // arrives outside that (a second answer, a late one) answers nothing.
+    bool m_bExchangeOpen = false;
+    Answers m_answers;
     std::unique_ptr<CommTransport> m_pPort;
     std::array<std::uint8_t, 512> m_txFrame{};
     int m_nFrameLength = 0;

@@ -164,6 +164,7 @@ void CBrondelView::OnInitialUpdate() {
     };
     m_listSegments.m_nMaxRows = CNprSetup::kMaxSegments;
     m_listSegments.m_pfnRowLimit = [this] { RowLimitReached(); };
+    m_listSegments.m_pfnChanged = [this] { UpdateSummary(); };
 
     FillSegmentList();
     m_listHost.SetRowHeight(kRowHeight);
@@ -175,17 +176,31 @@ void CBrondelView::OnInitialUpdate() {
     UpdateSummary();
 }
 
+bool CBrondelView::AnyChecked(const std::array<int, 4>& group, int before) const {
+    for (int id : group) {
+        if (id == before) {
+            return false;
+        }
+        if (m_controls.GetCheck(id)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void CBrondelView::InitRangeButton(int id, const char* key) {
     const std::string label = ReadOptionsLabel(Profile(m_paths.OptionsFileName()), key);
     m_controls.SetText(id, label);
-    m_controls.SetCheck(id, label == m_pSetup->GetFreqRange());
+    // One choice of the group is shown: when labels repeat ("N/A" for every missing key) the
+    // first that matches.
+    m_controls.SetCheck(id, label == m_pSetup->GetFreqRange() && !AnyChecked(kRangeButtons, id));
     m_controls.Enable(id, label != "N/A");
 }
 
 void CBrondelView::InitNotchButton(int id, const char* key) {
     const std::string label = ReadOptionsLabel(Profile(m_paths.OptionsFileName()), key);
     m_controls.SetText(id, label);
-    m_controls.SetCheck(id, label == m_pSetup->GetNotchFreq());
+    m_controls.SetCheck(id, label == m_pSetup->GetNotchFreq() && !AnyChecked(kNotchButtons, id));
     m_controls.Enable(id, label != "N/A");
 }
 

@@ -14,6 +14,7 @@
 #include "editor/EditorPaths.h"
 #include "editor/SweepDocument.h"
 
+#include <array>
 #include <string>
 
 class CBrondelView {
@@ -67,6 +68,8 @@ private:
     // Dialog data exchange: true takes the controls into the fields, false the other way.
     void UpdateData(bool saveAndValidate);
     void InitRangeButton(int id, const char* key);
+    // Whether a button of `group` that comes before `before` is checked.
+    bool AnyChecked(const std::array<int, 4>& group, int before) const;
     void InitNotchButton(int id, const char* key);
     void AddSegmentRow(int i);
     void FillSegmentList();

@@ -73,6 +73,13 @@ void CEditListCtrl::CommitEdit() {
         m_host.SetEditorText(text);
     }
     m_bCommitting = false;
+    Changed();
+}
+
+void CEditListCtrl::Changed() {
+    if (m_pfnChanged) {
+        m_pfnChanged();
+    }
 }
 
 bool CEditListCtrl::GrowAfter(int row) {
@@ -103,6 +110,7 @@ void CEditListCtrl::InsertRowAfter(int row) {
         ++m_nRowCount;
     }
     m_bModified = 1;
+    Changed();
 }
 
 void CEditListCtrl::DeleteRow(int row) {
@@ -111,6 +119,7 @@ void CEditListCtrl::DeleteRow(int row) {
         m_host.DeleteItem(row);
         --m_nRowCount;
         m_bModified = 1;
+        Changed();
     }
 }
 

@@ -64,6 +64,8 @@ public:
     // m_pfnRowLimit is called instead.
     int m_nMaxRows = 0;
     std::function<void()> m_pfnRowLimit;
+    // Called after a commit (taken or refused) and after a row was inserted or deleted.
+    std::function<void()> m_pfnChanged;
 
     int m_nRow = 0;
     int m_nCol = 0;
@@ -81,6 +83,7 @@ private:
     bool EndsBelowView(const CellRect& cell) const;
     // InsertRowAfter with the owner's row limit; false when the limit refused the row.
     bool GrowAfter(int row);
+    void Changed();
 
     EditListHost& m_host;
     std::unique_ptr<CEditBox> m_pEditBox;

@@ -3,6 +3,9 @@
 #include "platform/Paths.h"
 #include "platform/Text.h"
 
+#include <climits>
+#include <unistd.h>
+
 EditorPaths SetupPaths(const std::string& programPath) {
     const std::string dir = PathDirectory(programPath);
     const std::string base = PathBaseName(programPath);
@@ -13,4 +16,14 @@ EditorPaths SetupPaths(const std::string& programPath) {
     // The shipped folder is "Plans"; names are case-sensitive here.
     paths.m_strPlansDir = paths.m_strInstallDir + "Plans/";
     return paths;
+}
+
+std::string EditorProgramPath() {
+    std::string buffer(PATH_MAX, '\0');
+    const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+    if (n <= 0) {
+        return {};
+    }
+    buffer.resize(static_cast<std::size_t>(n));
+    return buffer;
 }

@@ -18,3 +18,6 @@ struct EditorPaths {
 // extension is "Brondel" in any case, otherwise empty, so that settings and plans are then
 // looked for relative to the working directory.
 EditorPaths SetupPaths(const std::string& programPath);
+
+// The running program's file, resolved through /proc/self/exe ("" when it cannot be read).
+std::string EditorProgramPath();

@@ -1,5 +1,7 @@
 #include "graph/Graph.h"
 
+#include "graph/ReportLayout.h"
+
 #include <algorithm>
 
 namespace {
@@ -155,10 +157,11 @@ void CGraph::DrawTitle(DrawSurface& surface) {
 void CGraph::DrawAxes(DrawSurface& surface) {
     const int h = m_nMetricHeight, c = m_nMetricWidth;
     surface.SetTextColor(kBlack);
-    const PenSpec gridPen{PenStyle::Dot, c / 5, kGridGrey};
-    const PenSpec framePen{PenStyle::Solid, c / 5, kBlack};
-    // Tick marks use the pen that is current when the graph is drawn.
-    const PenSpec pen = surface.GetPen();
+    // No line on paper is thinner than 0.2 mm (MinLineWidth).
+    const PenSpec gridPen = AtLeastMinWidth(surface, PenSpec{PenStyle::Dot, c / 5, kGridGrey});
+    const PenSpec framePen = AtLeastMinWidth(surface, PenSpec{PenStyle::Solid, c / 5, kBlack});
+    // Tick marks use the pen that is current when the graph is drawn, at least that wide.
+    const PenSpec pen = surface.SelectPen(AtLeastMinWidth(surface, surface.GetPen()));
     const TextAlign align = surface.SetTextAlign(TextAlign::Center);
     const FontSpec font = surface.SelectFont(m_fontAxisY);
     surface.TextOut(c, m_nPlotBottom - m_nPlotHeight / 2, m_pYAxis->m_strTitle);
@@ -174,10 +177,10 @@ void CGraph::DrawAxes(DrawSurface& surface) {
 
 void CGraph::DrawVerticalTicks(DrawSurface& surface, const PenSpec& gridPen) {
     const int h = m_nMetricHeight, c = m_nMetricWidth;
-    const CGraphAxis& axis = *m_pYAxis;
+    surface.SelectFont(m_fontTick);
+    const CGraphAxis axis = VerticalTickAxis(surface.GetTextMetrics().height);
     const int n = AxisTickCount(axis);
     const std::vector<std::string> labels = AxisTickLabels(axis);
-    surface.SelectFont(m_fontTick);
     surface.SetTextAlign(TextAlign::Right);
     for (int i = 0; i <= n; ++i) {
         int y = ToDeviceY(axis.m_dMin + i * axis.m_dStep);
@@ -190,6 +193,19 @@ void CGraph::DrawVerticalTicks(DrawSurface& surface, const PenSpec& gridPen) {
         }
         surface.TextOut(m_nPlotLeft - c, y - h / 2, labels[static_cast<std::size_t>(i)]);
     }
+}
+
+CGraphAxis CGraph::VerticalTickAxis(int labelHeight) const {
+    CGraphAxis axis = *m_pYAxis;
+    // A low plot (ten text lines, say, with nine overlays in a short window) has no room for a
+    // label at every step: the step grows (1, 2, 5 times a power of ten) until the labels are
+    // apart by more than their height. The truncation of the mapping may take a unit off.
+    const double span = std::abs(axis.m_dSpan);
+    if (m_nPlotHeight <= 0 || labelHeight <= 0 || !(span > 0) || !(axis.m_dStep > 0)) return axis;
+    for (int i = 0; i < 40 && span > 0 && m_nPlotHeight * axis.m_dStep / span < labelHeight + 1; ++i) {
+        axis.m_dStep = NextAxisStep(axis.m_dStep);
+    }
+    return axis;
 }
 
 void CGraph::DrawHorizontalTicks(DrawSurface& surface, const PenSpec& gridPen) {
@@ -254,14 +270,22 @@ void CGraph::DrawSeries(DrawSurface& surface) {
     surface.RestoreState();
 }
 
-void CGraph::DrawOneSeries(DrawSurface& surface, const CGraphSeries& series, int index) {
+void CGraph::DrawOneSeries(DrawSurface& surface, const CGraphSeries& series, int index, int first) {
     const int c = m_nMetricWidth;
     const int r = c / 3;
     const int top = m_nPlotBottom - m_nPlotHeight, right = m_nPlotLeft + m_nPlotWidth;
     const BrushSpec brush = surface.SelectBrush(BrushSpec{GetColor(index)});
-    const PenSpec pen = surface.SelectPen(PenSpec{PenStyle::Solid, c / 5, GetColor(index)});
-    bool drawnAny = false;
-    for (int i = 0; i < series.GetCount(); ++i) {
+    const PenSpec pen =
+        surface.SelectPen(AtLeastMinWidth(surface, PenSpec{PenStyle::Solid, c / 5, GetColor(index)}));
+    bool& drawnAny = m_bDrawnAny[static_cast<std::size_t>(index)];
+    if (first == 0) {
+        drawnAny = false;
+    } else {
+        double dx = 0, dy = 0;
+        series.GetPoint(first - 1, dx, dy);
+        surface.MoveTo(ToDeviceX(dx), ToDeviceY(dy));
+    }
+    for (int i = first; i < series.GetCount(); ++i) {
         double dx = 0, dy = 0;
         series.GetPoint(i, dx, dy);
         const int x = ToDeviceX(dx), y = ToDeviceY(dy);
@@ -279,9 +303,23 @@ void CGraph::DrawOneSeries(DrawSurface& surface, const CGraphSeries& series, int
     surface.SelectBrush(brush);
 }
 
+void CGraph::DrawSeriesFrom(DrawSurface& surface, int index, int first) {
+    if (!CanMap() || index < 0 || index >= m_nSeriesCount || m_nMetricWidth == 0) return;
+    const CGraphSeries& series = *m_pSeries[static_cast<std::size_t>(index)];
+    first = std::clamp(first, 0, series.GetCount());
+    if (first == series.GetCount()) return;
+    surface.SaveState();
+    surface.SelectClipRect(surface.LogicalToDevice(GetPlotRect()));
+    DrawOneSeries(surface, series, index, first);
+    surface.RestoreState();
+    // The reference lines lie over the series, as in a whole draw.
+    DrawReferenceLines(surface);
+}
+
 void CGraph::DrawReferenceLines(DrawSurface& surface) {
     if (!CanMap() || m_nLineCount == 0) return;
-    const PenSpec pen = surface.SelectPen(PenSpec{PenStyle::Solid, m_nMetricWidth / 5, kReferenceBlue});
+    const PenSpec pen = surface.SelectPen(
+        AtLeastMinWidth(surface, PenSpec{PenStyle::Solid, m_nMetricWidth / 5, kReferenceBlue}));
     for (int i = 0; i < m_nLineCount; ++i) {
         const Line& line = m_Lines[static_cast<std::size_t>(i)];
         surface.MoveTo(ClampX(ToDeviceX(line.x1)), ClampY(ToDeviceY(line.y1)));

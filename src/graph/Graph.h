@@ -48,6 +48,10 @@ public:
     int ClampY(int py) const;
 
     void Draw(DrawSurface& surface);
+    // Draws the points of one series from `first` on (and the line that joins them to the point
+    // before), then the reference lines again, with the layout of the last Draw: a point added
+    // during a sweep costs the same however many points the series already holds.
+    void DrawSeriesFrom(DrawSurface& surface, int index, int first);
 
     int GetSeriesCount() const { return m_nSeriesCount; }
     CGraphSeries* GetSeries(int index) const;
@@ -69,11 +73,13 @@ private:
     void DrawTitle(DrawSurface& surface);
     void DrawAxes(DrawSurface& surface);
     void DrawVerticalTicks(DrawSurface& surface, const PenSpec& gridPen);
+    // The vertical axis with the tick step its labels (this high) need at the plot's height.
+    CGraphAxis VerticalTickAxis(int labelHeight) const;
     void DrawHorizontalTicks(DrawSurface& surface, const PenSpec& gridPen);
     void DrawFrame(DrawSurface& surface, const PenSpec& framePen);
     void DrawLegend(DrawSurface& surface);
     void DrawSeries(DrawSurface& surface);
-    void DrawOneSeries(DrawSurface& surface, const CGraphSeries& series, int index);
+    void DrawOneSeries(DrawSurface& surface, const CGraphSeries& series, int index, int first = 0);
     void DrawReferenceLines(DrawSurface& surface);
     bool CanMap() const; // both axes set and neither of zero span
 
@@ -104,4 +110,7 @@ private:
     int m_nLegendLineHeight = 0;
     std::unique_ptr<CGraphAxis> m_pXAxis;
     std::unique_ptr<CGraphAxis> m_pYAxis;
+    // Per series: a marker of it has been drawn by the last Draw or DrawSeriesFrom, so the next
+    // inside point is joined to the point before it.
+    std::array<bool, kMaxSeries> m_bDrawnAny{};
 };

@@ -6,12 +6,15 @@
 
 namespace {
 constexpr double kMaxTicks = 100000;
+constexpr double kTickTolerance = 1e-3; // of a step
 }
 
 int AxisTickCount(const CGraphAxis& axis) {
     double q = (axis.m_dMax - axis.m_dMin) / axis.m_dStep;
     if (!(q >= 0) || q > kMaxTicks) return -1;
-    return static_cast<int>(q);
+    // Limits that come from single-precision values (per-hertz units above all) make a span a
+    // hair under a whole number of steps: that last tick is still counted.
+    return static_cast<int>(q + kTickTolerance);
 }
 
 std::vector<std::string> AxisTickLabels(const CGraphAxis& axis) {

@@ -18,7 +18,8 @@ public:
     double m_dSpan; // maximum - minimum
 };
 
-// Ticks i = 0..n sit at minimum + i * step with n = truncate((maximum - minimum) / step).
+// Ticks i = 0..n sit at minimum + i * step with n = truncate((maximum - minimum) / step), the
+// quotient first raised by a thousandth so that a span a rounding error short of n steps has n.
 // Returns n, or -1 when there are no ticks (maximum below minimum; also a step that is zero,
 // negative or not a number, or more than 100000 ticks, which no page can show).
 int AxisTickCount(const CGraphAxis& axis);

@@ -1,8 +1,11 @@
 #pragma once
-// The arithmetic of the report page that does not need a surface: graph height in text lines,
-// scroll sizes, the clipboard bitmap, the axis steps.
+// The arithmetic of the report page: graph height in text lines, scroll sizes, the clipboard
+// bitmap, the axis steps; and the measures that keep the page readable on paper: line widths
+// and texts cut to the room they have.
 
 #include "platform/DrawSurface.h"
+
+#include <string>
 
 // The graph area never grows beyond 30 text lines. Nor does it shrink below 10: a short window
 // (or a page with many overlays) still gets a small graph rather than none.
@@ -28,3 +31,18 @@ SurfaceSize ReportScrollSize(int pointCount, int viewMode, int graphLines);
 // The tick step of an axis by its span (maximum - minimum, single precision): 0.1 below 1.1,
 // 0.5 below 5.5, 1 below 11, 2 below 22, 5 below 55, else 10.
 double AxisStepForSpan(float span);
+
+// The next tick step after `step` in the series 1, 2, 5 times a power of ten (0.5 gives 1, 10
+// gives 20, 20 gives 50).
+double NextAxisStep(double step);
+
+// Lines on paper are at least 0.2 mm wide (a hairline at 1200 dpi is 1/1200 inch): that width
+// in logical units of the surface's current mapping, at least 1.
+int MinLineWidth(const DrawSurface& surface);
+
+// A pen no thinner than MinLineWidth.
+PenSpec AtLeastMinWidth(const DrawSurface& surface, PenSpec pen);
+
+// The text, or as much of its start as fits into `width` (logical units, the selected font)
+// followed by "..." when the whole does not. A text of valid UTF-8 is cut between characters.
+std::string FitText(const DrawSurface& surface, const std::string& text, int width);

@@ -5,6 +5,7 @@
 #include "platform/Text.h"
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -21,9 +22,12 @@ void TextAt(DrawSurface& surface, TextAlign align, int x, int y, const std::stri
     surface.SetTextAlign(previous);
 }
 
+// A rule of the page with the current pen, never thinner than 0.2 mm on paper.
 void LineAt(DrawSurface& surface, int x1, int y1, int x2, int y2) {
+    const PenSpec pen = surface.SelectPen(AtLeastMinWidth(surface, surface.GetPen()));
     surface.MoveTo(x1, y1);
     surface.LineTo(x2, y2);
+    surface.SelectPen(pen);
 }
 
 } // namespace
@@ -32,7 +36,6 @@ CVorlaneView::CVorlaneView(CVorlaneDoc& document, ReportViewHost& host)
     : m_document(document), m_host(host) {
     m_bCarrierMode =
         document.GetSettings().GetProfileString("Graph", "xParam", "Input") == "Carrier";
-    m_subscription = document.Subscribe([this] { OnUpdate(); });
 }
 
 CVorlaneView::~CVorlaneView() = default;
@@ -46,6 +49,7 @@ void CVorlaneView::DeleteGraph() {
     m_pGraph.reset();
     m_pSeries.fill(nullptr);
     m_bGraphBuilt = false;
+    m_bGraphShown = false;
 }
 
 bool CVorlaneView::AddOverlay(std::unique_ptr<CVorlaneDoc>&& overlay) {
@@ -109,6 +113,30 @@ void CVorlaneView::AppendNewPoints() {
     }
 }
 
+bool CVorlaneView::DrawNewPoints(DrawSurface& surface) {
+    CGraphSeries* series = m_pSeries[0];
+    const CVorlaneDoc& doc = m_document;
+    if (!m_bGraphShown || !m_bGraphBuilt || !series || doc.m_bGraphChanged || doc.m_nViewMode == 1 ||
+        (doc.m_nViewMode == 2) != m_bCarrierMode || doc.m_nCount < series->GetCount()) {
+        return false;
+    }
+    const int first = series->GetCount();
+    if (first == doc.m_nCount) return true;
+    // The mapping of DrawGraphArea, from the measures of the last draw.
+    surface.SaveState();
+    const SurfacePoint viewportOrg = surface.GetViewportOrg();
+    const SurfaceSize area{110 * m_nCharWidth, m_nGraphLines * m_nLineHeight};
+    surface.SetMapMode(MapMode::Anisotropic);
+    surface.SetWindowOrg({0, 0});
+    surface.SetWindowExt(area);
+    surface.SetViewportOrg({m_nPageLeft + viewportOrg.x, m_nGraphTop + viewportOrg.y});
+    surface.SetViewportExt(area);
+    AppendNewPoints();
+    m_pGraph->DrawSeriesFrom(surface, 0, first);
+    surface.RestoreState();
+    return true;
+}
+
 // --- Page -----------------------------------------------------------------------------------
 
 FontSpec CVorlaneView::MakeFontsAndMeasures(DrawSurface& surface) {
@@ -128,6 +156,7 @@ FontSpec CVorlaneView::MakeFontsAndMeasures(DrawSurface& surface) {
 
 void CVorlaneView::OnDraw(DrawSurface& surface) {
     CVorlaneDoc& doc = m_document;
+    m_bGraphShown = false;
     if (doc.m_nCount <= 0) return;
     m_bCarrierMode = doc.m_nViewMode == 2;
     if (doc.m_bGraphChanged) {
@@ -143,8 +172,10 @@ void CVorlaneView::OnDraw(DrawSurface& surface) {
 
     const int top = y;
     int bottom = top;
-    bottom = std::max(bottom, DrawHeaderBlock(surface, top));
-    bottom = std::max(bottom, DrawResultsBlock(surface, top));
+    surface.SelectFont(m_fontBody);
+    const int resultsLabelRight = ResultsLabelRight(surface);
+    bottom = std::max(bottom, DrawHeaderBlock(surface, top, ResultsBlockLeft(surface, resultsLabelRight)));
+    bottom = std::max(bottom, DrawResultsBlock(surface, top, resultsLabelRight));
     if (doc.m_nViewMode != 1) bottom = DrawLegendBlock(surface, bottom);
     if (doc.m_nViewMode == 1) DrawTable(surface, bottom);
 
@@ -188,6 +219,8 @@ int CVorlaneView::DrawGraphArea(DrawSurface& surface, int y) {
     if (!m_bGraphBuilt) BuildGraph();
     AppendNewPoints();
     if (m_bGraphBuilt) m_pGraph->Draw(surface);
+    m_nGraphTop = y;
+    m_bGraphShown = m_bGraphBuilt && m_pSeries[0] != nullptr && !m_bCopyRender && !m_bPrinting;
 
     y += m_nGraphLines * h;
     surface.SetViewportOrg(viewportOrg);
@@ -196,7 +229,7 @@ int CVorlaneView::DrawGraphArea(DrawSurface& surface, int y) {
     return y;
 }
 
-int CVorlaneView::DrawHeaderBlock(DrawSurface& surface, int top) {
+int CVorlaneView::DrawHeaderBlock(DrawSurface& surface, int top, int resultsLeft) {
     const int c = m_nCharWidth, h = m_nLineHeight, L = m_nPageLeft;
     const CVorlaneDoc& doc = m_document;
     static const char* const kLabels[] = {" Date saved :", "  Test Name :", " Technician :", "  DUT Model :",
@@ -204,52 +237,91 @@ int CVorlaneView::DrawHeaderBlock(DrawSurface& surface, int top) {
     const std::string values[] = {doc.m_strDateSaved, doc.m_strTestName, doc.m_strTechnician, doc.m_strModel,
                                   doc.m_strSerial,    doc.GetFreqRange(), doc.GetNotchFreq()};
     surface.SelectFont(m_fontBody);
+    // A value longer than its column is cut one character before the results block: the
+    // opaque text cells would otherwise chop both texts where they meet.
+    const int room = resultsLeft - c - (L + 31 * c);
     for (int i = 0; i < 7; ++i) {
         TextAt(surface, TextAlign::Right, L + 30 * c, top + i * h, kLabels[i]);
-        TextAt(surface, TextAlign::Left, L + 31 * c, top + i * h, values[i]);
+        TextAt(surface, TextAlign::Left, L + 31 * c, top + i * h, FitText(surface, values[i], room));
     }
     return top + 7 * h + m_nTitleHeight;
 }
 
-int CVorlaneView::DrawResultsBlock(DrawSurface& surface, int top) {
-    const int c = m_nCharWidth, h = m_nLineHeight, R = m_nPageRight;
+std::array<CVorlaneView::ResultsLine, 7> CVorlaneView::ResultsLines() const {
     const CVorlaneDoc& doc = m_document;
-    const int labelX = R - 31 * c, valueX = R - 25 * c, unitX = R - 23 * c;
     const std::string units = doc.GetUnitsName();
-    auto label = [&](int line, const char* text) { TextAt(surface, TextAlign::Right, labelX, top + line * h, text); };
-    auto value = [&](int line, float v) {
-        TextAt(surface, TextAlign::Right, valueX, top + line * h, Format("%5.1f", D(v)));
-    };
-    auto unit = [&](int line, const std::string& text) { TextAt(surface, TextAlign::Left, unitX, top + line * h, text); };
-
-    surface.SelectFont(m_fontBody);
-    label(0, "     Maximum NPR :");
+    auto value = [](float v) { return Format("%5.1f", D(v)); };
+    std::array<ResultsLine, 7> lines;
+    lines[0].label = "     Maximum NPR :";
     if (doc.m_nPeak >= 0 && doc.m_nPeak < doc.m_nCount) {
-        value(0, doc.GetInput(doc.m_nPeak));
-        unit(0, units + " Input");
-        value(1, doc.GetNpr(doc.m_nPeak));
-        unit(1, "dB NPR");
+        lines[0].value = value(doc.GetInput(doc.m_nPeak));
+        lines[0].unit = units + " Input";
+        lines[1].value = value(doc.GetNpr(doc.m_nPeak));
+        lines[1].unit = "dB NPR";
     }
     if (doc.m_fSpecLimit > 0.1f) {
         const bool rangeSet = doc.m_fRangeLimit > 0.1f;
-        label(2, "      Spec Limit :");
-        label(3, "     Min Passing :");
-        label(4, "     Max Passing :");
-        label(5, "   Dynamic Range :");
-        if (rangeSet) label(6, "  Required Range :");
-        value(2, doc.m_fSpecLimit);
-        if (doc.HasMinPassing()) value(3, doc.GetMinPassing());
-        if (doc.HasMaxPassing()) value(4, doc.GetMaxPassing());
-        if (doc.m_fDynamicRange >= 0.0f) value(5, doc.m_fDynamicRange);
-        if (rangeSet) value(6, doc.m_fRangeLimit);
-        unit(2, "dB");
-        unit(3, units);
-        unit(4, units);
-        unit(5, "dB");
-        if (rangeSet && doc.m_fDynamicRange >= 0.0f) {
+        lines[2] = {"      Spec Limit :", value(doc.m_fSpecLimit), "dB", false};
+        lines[3] = {"     Min Passing :", doc.HasMinPassing() ? value(doc.GetMinPassing()) : "",
+                    units, false};
+        lines[4] = {"     Max Passing :", doc.HasMaxPassing() ? value(doc.GetMaxPassing()) : "",
+                    units, false};
+        lines[5] = {"   Dynamic Range :", doc.m_fDynamicRange >= 0.0f ? value(doc.m_fDynamicRange) : "", "dB",
+                    false};
+        if (rangeSet) {
+            lines[6].label = "  Required Range :";
+            lines[6].value = value(doc.m_fRangeLimit);
+            if (doc.m_fDynamicRange >= 0.0f) {
+                lines[6].unit = doc.m_bPass ? "PASS" : "FAIL";
+                lines[6].verdict = true;
+            }
+        }
+    }
+    return lines;
+}
+
+int CVorlaneView::ResultsLabelRight(const DrawSurface& surface) const {
+    // The labels end at R - 31c, or further left where a value (right-aligned at R - 25c) is
+    // wider than its column, so that a gap of half a character stays before it ("Spec Limit :"
+    // and "100.0" would touch).
+    const int c = m_nCharWidth, valueX = m_nPageRight - 25 * c;
+    int right = m_nPageRight - 31 * c;
+    for (const ResultsLine& line : ResultsLines()) {
+        if (!line.value.empty()) right = std::min(right, valueX - surface.GetTextWidth(line.value) - c / 2);
+    }
+    return right;
+}
+
+int CVorlaneView::ResultsBlockLeft(const DrawSurface& surface, int labelRight) const {
+    int left = labelRight;
+    for (const ResultsLine& line : ResultsLines()) {
+        if (!line.label.empty()) left = std::min(left, labelRight - surface.GetTextWidth(line.label));
+    }
+    return left;
+}
+
+int CVorlaneView::DrawResultsBlock(DrawSurface& surface, int top, int labelRight) {
+    const int c = m_nCharWidth, h = m_nLineHeight, R = m_nPageRight;
+    const int valueX = R - 25 * c, unitX = R - 23 * c;
+    surface.SelectFont(m_fontBody);
+    const std::array<ResultsLine, 7> lines = ResultsLines();
+    for (int i = 0; i < 7; ++i) {
+        const ResultsLine& line = lines[static_cast<std::size_t>(i)];
+        if (!line.label.empty()) TextAt(surface, TextAlign::Right, labelRight, top + i * h, line.label);
+    }
+    for (int i = 0; i < 7; ++i) {
+        const ResultsLine& line = lines[static_cast<std::size_t>(i)];
+        if (!line.value.empty()) TextAt(surface, TextAlign::Right, valueX, top + i * h, line.value);
+    }
+    for (int i = 0; i < 7; ++i) {
+        const ResultsLine& line = lines[static_cast<std::size_t>(i)];
+        if (line.unit.empty()) continue;
+        if (line.verdict) {
             const FontSpec font = surface.SelectFont(m_fontTitle);
-            unit(6, doc.m_bPass ? "PASS" : "FAIL");
+            TextAt(surface, TextAlign::Left, unitX, top + i * h, line.unit);
             surface.SelectFont(font);
+        } else {
+            TextAt(surface, TextAlign::Left, unitX, top + i * h, line.unit);
         }
     }
     return top + 6 * h;
@@ -266,28 +338,47 @@ int CVorlaneView::DrawLegendBlock(DrawSurface& surface, int top) {
 
 void CVorlaneView::DrawLegendEntry(DrawSurface& surface, int x, int y, const CVorlaneDoc& document, int slot) {
     const int c = m_nCharWidth, h = m_nLineHeight;
-    TextAt(surface, TextAlign::Right, x - 11 * c, y, document.GetDisplayName());
-    const PenSpec pen = surface.SelectPen(PenSpec{PenStyle::Solid, 2, CGraph::GetColor(slot)});
-    LineAt(surface, x - 10 * c, y + h / 2, x, y + h / 2);
+    // A long file name or note is cut with an ellipsis at the page's edges.
+    TextAt(surface, TextAlign::Right, x - 11 * c, y,
+           FitText(surface, document.GetDisplayName(), x - 11 * c - m_nPageLeft));
+    // Two device units on the screen, at least 0.2 mm on paper.
+    const PenSpec pen = surface.SelectPen(AtLeastMinWidth(surface, PenSpec{PenStyle::Solid, 2, CGraph::GetColor(slot)}));
+    surface.MoveTo(x - 10 * c, y + h / 2);
+    surface.LineTo(x, y + h / 2);
     surface.SelectPen(pen);
-    TextAt(surface, TextAlign::Left, x + c, y, document.m_strNotes);
+    TextAt(surface, TextAlign::Left, x + c, y, FitText(surface, document.m_strNotes, m_nPageRight - (x + c)));
 }
 
 void CVorlaneView::DrawTable(DrawSurface& surface, int top) {
     const int c = m_nCharWidth, h = m_nLineHeight, L = m_nPageLeft;
     const CVorlaneDoc& doc = m_document;
     const int T = top + h;
-    const int columns[4] = {L + 40 * c, L + 50 * c, L + 60 * c, L + 70 * c};
     const std::string units = doc.GetUnitsName();
     const std::string names[4] = {"Input", "Carrier", "Noise", "NPR"};
     const std::string unitRow[4] = {units, units, units, "dB"};
+
+    // Columns 10 characters apart, or wider where their widest text (a per-hertz unit in bold,
+    // above all) needs it, with a character's gap: measured on this surface, so the screen and
+    // the paper both keep their gaps.
+    int widest = 0;
+    surface.SelectFont(m_fontTableHeader);
+    for (int k = 0; k < 4; ++k) {
+        widest = std::max({widest, surface.GetTextWidth(names[k]), surface.GetTextWidth(unitRow[k])});
+    }
+    surface.SelectFont(m_fontBody);
+    for (int i = 0; i < doc.m_nCount; ++i) {
+        for (float v : {doc.GetInput(i), doc.GetCarrier(i), doc.GetNoise(i), doc.GetNpr(i)})
+            widest = std::max(widest, surface.GetTextWidth(Format("%5.1f", D(v))));
+    }
+    const int pitch = std::max(10 * c, widest + c);
+    const int columns[4] = {L + 40 * c, L + 40 * c + pitch, L + 40 * c + 2 * pitch, L + 40 * c + 3 * pitch};
 
     surface.SelectFont(m_fontTableHeader);
     for (int k = 0; k < 4; ++k) {
         TextAt(surface, TextAlign::Right, columns[k], T, names[k]);
         TextAt(surface, TextAlign::Right, columns[k], T + h, unitRow[k]);
     }
-    LineAt(surface, L + 30 * c, T + 2 * h + h / 2, L + 72 * c, T + 2 * h + h / 2);
+    LineAt(surface, L + 30 * c, T + 2 * h + h / 2, columns[3] + 2 * c, T + 2 * h + h / 2);
     surface.SelectFont(m_fontBody);
     for (int i = 0; i < doc.m_nCount; ++i) {
         const float values[4] = {doc.GetInput(i), doc.GetCarrier(i), doc.GetNoise(i), doc.GetNpr(i)};

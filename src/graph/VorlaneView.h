@@ -48,6 +48,11 @@ public:
     // Appends the document's points that series 0 does not hold yet (each draw does this):
     // points measured during a sweep are shown without rebuilding the graph.
     void AppendNewPoints();
+    // The sweep's new points on a surface that still shows the last screen draw (prepared with
+    // OnPrepareDC as for that draw): appends them to series 0 and draws only them. False, with
+    // nothing drawn, when the page must be drawn whole instead (no graph shown yet, a rebuild
+    // pending, the table mode, fewer points than the series holds).
+    bool DrawNewPoints(DrawSurface& surface);
 
     // Takes over a results document read for Add Line: it gets the main document's units, its
     // series in the next palette colour, and the view is redrawn. False (and the document is
@@ -56,8 +61,7 @@ public:
     int GetOverlayCount() const { return m_nOverlayCount; }
     const CVorlaneDoc* GetOverlay(int index) const;
 
-    // Framework hooks. The view is registered with its document from construction on, and the
-    // document's UpdateAllViews (a sweep's new point, its end) reaches OnUpdate.
+    // Framework hooks.
     void OnInitialUpdate();
     void OnUpdate();
     // Text mapping; on the screen the viewport origin follows the scroll position.
@@ -93,8 +97,17 @@ private:
     FontSpec MakeFontsAndMeasures(DrawSurface& surface);
     int DrawTitleBlock(DrawSurface& surface);
     int DrawGraphArea(DrawSurface& surface, int y);
-    int DrawHeaderBlock(DrawSurface& surface, int top);
-    int DrawResultsBlock(DrawSurface& surface, int top);
+    // The results block's texts by line; line 6's unit is the verdict when `verdict` is set.
+    struct ResultsLine {
+        std::string label, value, unit;
+        bool verdict = false;
+    };
+    std::array<ResultsLine, 7> ResultsLines() const;
+    // Where the results block's labels end, and where its widest label begins (body font).
+    int ResultsLabelRight(const DrawSurface& surface) const;
+    int ResultsBlockLeft(const DrawSurface& surface, int labelRight) const;
+    int DrawHeaderBlock(DrawSurface& surface, int top, int resultsLeft);
+    int DrawResultsBlock(DrawSurface& surface, int top, int labelRight);
     int DrawLegendBlock(DrawSurface& surface, int top);
     void DrawTable(DrawSurface& surface, int top);
     void SetScrollSizes();
@@ -106,12 +119,11 @@ private:
     std::unique_ptr<CGraph> m_pGraph;
     std::array<CGraphSeries*, kSeriesSlots> m_pSeries{}; // owned by the graph
     int m_nTitleHeight = 0; // H
+    int m_nGraphTop = 0;      // page y of the graph area in the last draw that showed it
+    bool m_bGraphShown = false; // the last draw showed the graph with series 0
     bool m_bScrollSizesSet = false;
     // The three fonts of one draw.
     FontSpec m_fontBody;
     FontSpec m_fontTitle;
     FontSpec m_fontTableHeader;
-    // The document tells the view of every change (OnUpdate) through this registration, which
-    // ends with the view: last, so that it ends first.
-    ViewSubscription m_subscription;
 };

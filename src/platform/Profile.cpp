@@ -18,6 +18,14 @@ struct RawLine {
     std::string end;  // "\r\n", "\n" or "" for a last line without one
 };
 
+// GCC 12 at -O3 warns falsely inside libstdc++'s small-string code inlined here (a
+// "may be used uninitialized" on assigning a literal here, an "overlap" in literal + string in
+// WritePrivateProfileString); both are known faults of that compiler, silenced for these two
+// functions only.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 bool ReadLines(const std::string& file, std::vector<RawLine>& lines) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
@@ -44,6 +52,9 @@ bool ReadLines(const std::string& file, std::vector<RawLine>& lines) {
     }
     return true;
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 // "[name]" (leading white space allowed): gives the trimmed name.
 bool IsSectionLine(std::string_view line, std::string_view& name) {
@@ -166,6 +177,11 @@ int GetPrivateProfileInt(std::string_view section, std::string_view key, int def
     return static_cast<int>(bits);
 }
 
+// (GCC 12: see ReadLines; the false "overlap" of literal + string.)
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
 bool WritePrivateProfileString(std::string_view section, std::string_view key,
                                std::string_view value, const std::string& file) {
     // A line break inside a value would turn the rest of it into lines of their own (new keys,
@@ -243,6 +259,9 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key,
     }
     return WriteFileAtomically(file, data);
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 int Profile::GetProfileInt(std::string_view section, std::string_view key,
                            int defaultValue) const {

@@ -11,7 +11,7 @@
 
 // printf into a std::string, without any fixed buffer limit.
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string FormatV(const char* format, va_list args);
+std::string FormatV(const char* format, va_list args) __attribute__((format(printf, 1, 0)));
 
 // White space as isspace() in the "C" locale: blank, \t, \n, \v, \f, \r.
 bool IsSpace(char c);

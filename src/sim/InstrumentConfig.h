@@ -17,6 +17,9 @@ enum class SimFault {
     Split,        // send the answer in pieces with pauses between them
     AckThenReply, // answer ACK and then the reply frame as well
     Late,         // send the answer m_nLateMs late
+    OtherLetter,  // send a reply of another command (letter m_cOtherLetter) instead of the answer
+    ShortReading, // a level reply without its fields: "R" alone, then "R" with the input only
+    OtherInput,   // a level reply with the reading of another level (1 dB above the one sent)
 };
 
 struct InstrumentConfig {
@@ -33,6 +36,9 @@ struct InstrumentConfig {
 
     std::string m_strRangeLabels[4] = {"5:42 MHz", "5:65 MHz", "50:550 MHz", "50:860 MHz"};
     std::string m_strNotchLabels[4] = {"20 MHz", "40 MHz", "310 MHz", "520 MHz"};
+    // Label fields padded with NULs instead of blanks ("M") and FFh (label memory), as
+    // firmware 4.00 does.
+    bool m_bNulLabels = false;
 
     int m_nBusyCount = 0;         // the first N identifications are answered "V"
     unsigned m_nMeasureDelayMs = 0; // time the level measurement takes
@@ -50,7 +56,8 @@ struct InstrumentConfig {
     int m_nTemps[6] = {253, 261, 312, 298, 245, 410}; // tenths of a degree
 
     // Fault injection, reproducible from the seed: each answer draws its fault with these
-    // probabilities (0 to 1), in the order NAK, drop, bad checksum, stray bytes, split.
+    // probabilities (0 to 1), in the order NAK, drop, bad checksum, stray bytes, split, then
+    // (drawn only when their rate is not 0) late, another letter, short and other reading.
     std::uint32_t m_nSeed = 1;
     double m_fNakRate = 0.0;
     double m_fDropRate = 0.0;
@@ -59,5 +66,10 @@ struct InstrumentConfig {
     double m_fSplitRate = 0.0;
     unsigned m_nSplitPauseMs = 20;
     unsigned m_nLateMs = 6000;
+    double m_fLateRate = 0.0;
+    double m_fOtherLetterRate = 0.0;
+    char m_cOtherLetter = 'N'; // N, T, V, X, G, M or R; never one that answers the command
+    double m_fShortReadingRate = 0.0;
+    double m_fOtherInputRate = 0.0;
     int m_nSilentAfter = -1; // after this many commands the instrument answers nothing
 };

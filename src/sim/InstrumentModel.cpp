@@ -131,6 +131,12 @@ SimFault InstrumentModel::DrawFault() {
     if (hit(m_config.m_fBadChecksumRate)) return SimFault::BadChecksum;
     if (hit(m_config.m_fStrayRate)) return SimFault::Stray;
     if (hit(m_config.m_fSplitRate)) return SimFault::Split;
+    // Drawn only when asked for, so that a seed gives the same faults as before they existed.
+    auto hitIfSet = [&hit](double rate) { return rate > 0.0 && hit(rate); };
+    if (hitIfSet(m_config.m_fLateRate)) return SimFault::Late;
+    if (hitIfSet(m_config.m_fOtherLetterRate)) return SimFault::OtherLetter;
+    if (hitIfSet(m_config.m_fShortReadingRate)) return SimFault::ShortReading;
+    if (hitIfSet(m_config.m_fOtherInputRate)) return SimFault::OtherInput;
     return SimFault::None;
 }
 
@@ -150,6 +156,20 @@ void InstrumentModel::OnFrame(std::uint64_t nowUs) {
     std::string answer = Answer(payload);
     if (answer.empty()) {
         return;
+    }
+    if (fault == SimFault::OtherLetter) {
+        answer = OtherReply(payload[0]);
+    } else if ((fault == SimFault::ShortReading || fault == SimFault::OtherInput) &&
+               payload[0] == 'R' && answer[0] == 'R') {
+        if (fault == SimFault::ShortReading) {
+            answer = m_nShortReadings++ % 2 == 0 ? "R" : answer.substr(0, 5);
+        } else {
+            // The reading of the level 1 dB above: a well-formed reply, not of this level.
+            unsigned value = 0;
+            ParseHex(payload.substr(1), value);
+            answer = LevelReply(static_cast<std::int16_t>(static_cast<std::uint16_t>(value)) + 100);
+            --m_nLevelCommands;
+        }
     }
     const bool isFrame = answer != kAck && answer != kNak;
     std::uint64_t delayUs = 0;
@@ -201,6 +221,11 @@ void InstrumentModel::Respond(const std::string& answer, bool isFrame, std::uint
     case SimFault::Late:
         Schedule(bytes, due + static_cast<std::uint64_t>(m_config.m_nLateMs) * 1000);
         break;
+    case SimFault::OtherLetter:
+    case SimFault::ShortReading:
+    case SimFault::OtherInput: // the answer was changed already
+        Schedule(bytes, due);
+        break;
     }
 }
 
@@ -235,6 +260,12 @@ void InstrumentModel::PortClosed() {
     m_strLastFrame.clear();
 }
 
+// GCC 12 at -O3 reports a false "overlap" inside libstdc++'s literal + string (a known fault of
+// that compiler); silenced for this function only.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
 std::string InstrumentModel::IdentityReply() const {
     const InstrumentConfig& c = m_config;
     const char ff = static_cast<char>(0xFF);
@@ -243,6 +274,9 @@ std::string InstrumentModel::IdentityReply() const {
            Format("%02X%02X.%02X", static_cast<unsigned>(c.m_nIdNumber) & 0xFF,
                   static_cast<unsigned>(c.m_nMajor) & 0xFF, static_cast<unsigned>(c.m_nMinor) & 0xFF);
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 std::string InstrumentModel::LabelMemory(int bank, int address, int count) const {
     // Each bank is 1 KiB of FFh. The identity block is the first 16 bytes (the 16th is the
@@ -262,6 +296,10 @@ std::string InstrumentModel::LabelMemory(int bank, int address, int count) const
     for (int i = 0; i < labels; ++i) {
         std::string range = m_config.m_strRangeLabels[i].substr(0, 15);
         std::string notch = m_config.m_strNotchLabels[i].substr(0, 15);
+        if (m_config.m_bNulLabels) { // the slot's rest is NULs, not FFh
+            range.resize(16, '\0');
+            notch.resize(16, '\0');
+        }
         std::copy(range.begin(), range.end(), memory.begin() + rangeBase + 16 * i);
         std::copy(notch.begin(), notch.end(), memory.begin() + notchBase + 16 * i);
     }
@@ -310,6 +348,32 @@ std::string InstrumentModel::LevelReply(int level) {
                   static_cast<unsigned>(noise) & 0xFFFF, static_cast<unsigned>(npr) & 0xFFFF, 0u);
 }
 
+std::string InstrumentModel::OtherReply(char command) const {
+    // Letters that answer a command: its own, "V" for "X", "P" for "H" and "R", "N" for "H".
+    auto answers = [command](char letter) {
+        return letter == command || (command == 'X' && letter == 'V') ||
+               ((command == 'H' || command == 'R') && letter == 'P') || (command == 'H' && letter == 'N');
+    };
+    char letter = m_config.m_cOtherLetter;
+    for (char fallback : {'T', 'N', 'V'}) {
+        if (!answers(letter)) break;
+        letter = fallback;
+    }
+    switch (letter) {
+    case 'T': {
+        std::string reply = "T";
+        for (int t : m_config.m_nTemps) reply += Format("%04X", static_cast<unsigned>(t) & 0xFFFF);
+        return reply;
+    }
+    case 'V': return "V";
+    case 'X': return IdentityReply();
+    case 'G': return LabelMemory(2, 0, 16);
+    case 'M': return "M" + std::string(128, ' ');
+    case 'R': return "R0000" "0BB8" "F448" "1770" "00";
+    default: return Format("N%04X%02X", static_cast<unsigned>(m_config.m_nNFloor) & 0xFFFF, 0u);
+    }
+}
+
 std::string InstrumentModel::Answer(std::string_view payload) {
     const InstrumentConfig& c = m_config;
     if (payload.empty()) {
@@ -330,9 +394,10 @@ std::string InstrumentModel::Answer(std::string_view payload) {
     case 'M': {
         if (payload.size() != 1 || version < 4.0f) return kNak;
         // Eight fields of 16 characters: four range labels, then four notch labels.
+        const char pad = c.m_bNulLabels ? '\0' : ' ';
         std::string reply = "M";
-        for (const std::string& label : c.m_strRangeLabels) reply += Fixed(label.substr(0, 15), 16, ' ');
-        for (const std::string& label : c.m_strNotchLabels) reply += Fixed(label.substr(0, 15), 16, ' ');
+        for (const std::string& label : c.m_strRangeLabels) reply += Fixed(label.substr(0, 15), 16, pad);
+        for (const std::string& label : c.m_strNotchLabels) reply += Fixed(label.substr(0, 15), 16, pad);
         return reply;
     }
     case 'H':

@@ -65,6 +65,9 @@ public:
     std::string IdentityReply() const;
     // "R" reply (or the "P"/ACK answer) to a level in hundredths of a dBm.
     std::string LevelReply(int level);
+    // A well-formed reply of another command than `command` (the configured letter, or the
+    // first of T, N and V that does not answer it).
+    std::string OtherReply(char command) const;
 
 private:
     struct Chunk {
@@ -96,4 +99,5 @@ private:
     int m_nNaksReceived = 0;
     int m_nLevelCommands = 0;
     int m_nBusyAnswered = 0;
+    int m_nShortReadings = 0;
 };

@@ -418,9 +418,9 @@ long CPwrSweep::OnLinkResult(WPARAM wParam, LPARAM /*lParam*/) {
         break;
     case RSP_LEVEL:
         if (m_bRunning) {
-            // A bare ACK to the level command carries no measurement: the R values are still
-            // those of the previous step.
-            JudgeMeasurement(wParam != LINK_ACK);
+            // A bare ACK, a reply with fields missing or the reading of another level is no
+            // measurement of this step: the R values are still those of an earlier one.
+            JudgeMeasurement(instrument->m_bLevelReading);
         }
         break;
     case RSP_N_REPLY:

@@ -152,7 +152,8 @@ private:
     void ReadyState();
     void StartNextSegment();
     void MeasureStep();
-    // `hasReading` is false when the level command was answered with a bare ACK.
+    // `hasReading` is false when the answer to the level command was no reading of its level
+    // (a bare ACK, fields missing, another input level): it counts as out of range.
     void JudgeMeasurement(bool hasReading);
     void RejectReading();
     void NextStep();

@@ -187,7 +187,10 @@ TEST_F(InstrumentTest, GLabelsThreeOrFour) {
     model.Config().m_nVariant = 5; // memory with four labels
     m_instrument.m_strNotchLabel[3] = "old";
     m_instrument.ReadNotchLabels();
-    EXPECT_EQ(Answer(model.Answer("G1027040")), RSP_NOTCHES); // a reply with four labels
+    // A reply with four labels. The link takes for the answer only a reply of the length asked
+    // for: this one goes out as a command whose answer is not checked.
+    m_link.Send(LastPayload());
+    EXPECT_EQ(Answer(model.Answer("G1027040")), RSP_NOTCHES);
     EXPECT_EQ(m_instrument.NotchLabel(1), "20 MHz");
     EXPECT_EQ(m_instrument.NotchLabel(3), "310 MHz");
     EXPECT_EQ(m_instrument.NotchLabel(4), "");
@@ -231,6 +234,8 @@ TEST_F(InstrumentTest, MLabelsFromSixteenCharacterFields) {
     }
     for (int pending : {RSP_RANGES, RSP_NOTCHES}) {
         m_instrument.m_nPendingCode = pending;
+        m_instrument.ReadRangeLabels(); // "M"
+        m_instrument.m_nPendingCode = pending;
         EXPECT_EQ(Answer(reply), pending);
     }
     EXPECT_EQ(m_instrument.RangeLabel(1), "5:42 MHz       ");
@@ -249,9 +254,28 @@ TEST_F(InstrumentTest, MLabelsFromSixteenCharacterFields) {
     EXPECT_FLOAT_EQ(m_instrument.m_fNotchFreq[3], 42.0f);
 }
 
+TEST_F(InstrumentTest, NulEndsOnlyTheLabelItIsIn) {
+    // Firmware 4.00 pads its label fields with NULs: the reply goes on after each of them.
+    InstrumentModel model;
+    model.Config().m_strVersion = "V4.00";
+    model.Config().m_bNulLabels = true;
+    m_instrument.m_fVersion = 4.0f;
+    m_instrument.ReadRangeLabels();
+    const std::string reply = model.Answer(LastPayload());
+    ASSERT_NE(reply.find('\0'), std::string::npos);
+    EXPECT_EQ(Answer(reply), RSP_RANGES);
+    EXPECT_EQ(m_instrument.m_strLastReply, reply);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(m_instrument.RangeLabel(i + 1), model.Config().m_strRangeLabels[i]);
+        EXPECT_EQ(m_instrument.NotchLabel(i + 1), model.Config().m_strNotchLabels[i]);
+    }
+    EXPECT_EQ(m_instrument.m_nRangeCount, 4);
+    EXPECT_EQ(m_instrument.m_nNotchCount, 4);
+}
+
 TEST_F(InstrumentTest, RangeCountStopsAtFirstLabelWithoutColon) {
     m_instrument.m_fVersion = 4.0f;
-    m_instrument.m_nPendingCode = RSP_RANGES;
+    m_instrument.ReadRangeLabels();
     std::string reply = "M";
     for (const char* f : {"50:550", "5:65", "N/A", "10:20"}) {
         std::string field = f;
@@ -269,7 +293,7 @@ TEST_F(InstrumentTest, RepliesByLetter) {
         int pending;
         int code;
     } cases[] = {
-        {"RFC180BB8F4484E200", RSP_LEVEL, RSP_LEVEL},
+        {"RFC18" "0BB8" "F448" "4E20" "00", RSP_LEVEL, RSP_LEVEL},
         {"R0064", RSP_IDENTIFIED, RSP_IDENTIFIED}, // "R" returns whatever is pending
         {"N003201", RSP_H_DONE, RSP_N_REPLY},
         {"PFC187FFE01", RSP_LEVEL, RSP_P_REPLY},
@@ -282,13 +306,15 @@ TEST_F(InstrumentTest, RepliesByLetter) {
         {"", RSP_LEVEL, RSP_UNEXPECTED},
         {"G00", RSP_LEVEL, RSP_COMM_ERROR}, // a "G" reply nobody asked for
     };
+    m_instrument.SetLevel(-1000);
     for (const Case& c : cases) {
+        m_link.Send("?"); // a command whose answers the link does not sort out
         m_instrument.m_nPendingCode = c.pending;
         EXPECT_EQ(Answer(c.reply), c.code) << c.reply;
         EXPECT_EQ(m_instrument.m_strLastReply, c.reply);
     }
     // The fields of those replies (two's complement where signed).
-    EXPECT_EQ(m_instrument.m_nInput, 100); // the short "R0064" replaced only the input
+    EXPECT_EQ(m_instrument.m_nInput, -1000); // the short "R0064" is no reading: nothing kept
     EXPECT_EQ(m_instrument.m_nCarrier, 3000);
     EXPECT_EQ(m_instrument.m_nNoise, -3000);
     EXPECT_EQ(m_instrument.m_nNPR, 20000);
@@ -306,6 +332,33 @@ TEST_F(InstrumentTest, RepliesByLetter) {
     EXPECT_EQ(m_instrument.m_nIValue, 0x7F);
     EXPECT_EQ(m_instrument.m_nKValues[0], 1);
     EXPECT_EQ(m_instrument.m_nKValues[4], 5);
+}
+
+TEST_F(InstrumentTest, LevelReplyIsAReadingOnlyWhenCompleteAndOfTheLevelSent) {
+    const struct {
+        std::string reply; // "" for a bare ACK
+        bool reading;
+    } cases[] = {
+        {"RFC18" "0BB8" "F448" "4E20" "01", true},
+        {"", false},
+        {"R", false},
+        {"RFC18", false},                        // the input field only
+        {"RFC18" "0BB8" "F448" "4E20", false},     // no status
+        {"RFC18" "0BB8" "F448" "4E20" "0", false}, // a status of one digit
+        {"RFC1A" "0BB8" "F448" "4E20" "00", false}, // the reading of another level
+        {"RFC18" "0BB8" "F44 " "4E20" "00", false}, // a field of three digits
+        {"RFC18" "0BB8" "F448" "4E20" "00xx", true}, // anything after the fields is not read
+    };
+    for (const auto& c : cases) {
+        m_instrument.SetLevel(-1000);
+        m_instrument.m_nCarrier = 1;
+        EXPECT_EQ(c.reply.empty() ? AnswerAck() : Answer(c.reply), RSP_LEVEL) << c.reply;
+        EXPECT_EQ(m_instrument.m_bLevelReading, c.reading) << c.reply;
+        EXPECT_EQ(m_instrument.m_nCarrier, c.reading ? 3000 : 1) << c.reply;
+    }
+    EXPECT_EQ(m_instrument.m_nInput, -1000);
+    EXPECT_EQ(m_instrument.m_nNoise, -3000);
+    EXPECT_EQ(m_instrument.m_nNPR, 20000);
 }
 
 TEST_F(InstrumentTest, AckUsesThePendingCodeAndLeavesValuesAlone) {

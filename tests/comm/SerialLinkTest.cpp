@@ -25,11 +25,7 @@ protected:
         m_owner.m_pLink = m_link.get();
         m_port = m_scripted.m_pPort;
     }
-    std::string Reply() const {
-        char text[512];
-        m_link->ReadReply(text, 511);
-        return text;
-    }
+    std::string Reply() const { return std::string(m_link->ReadReply()); }
 
     TestEventLoop m_loop;
     Profile m_settings;
@@ -91,13 +87,16 @@ TEST_F(LinkTest, ReceiveTableTurnsAnswersIntoResults) {
         {"reply", Bytes({0x02, 0x41, 0x42, 0x03, 0x83}), {LINK_REPLY}, "AB", CSerialLink::Idle},
         {"STX inside a frame is payload", Bytes({0x02, 0x41, 0x02, 0x03, 0x43}), {LINK_REPLY},
          "A\x02", CSerialLink::Idle},
+        {"NUL bytes are payload, with the rest after them", Bytes({0x02, 0x41, 0x00, 0x42, 0x03, 0x83}),
+         {LINK_REPLY}, std::string("A\0B", 3), CSerialLink::Idle},
         {"ACK and NAK inside a frame are payload", Bytes({0x02, 0x41, 0x06, 0x15, 0x03, 0x5C}),
          {LINK_REPLY}, "A\x06\x15", CSerialLink::Idle},
         {"ETX and other bytes before the answer are ignored", Bytes({0x03, 0x41, 0xFF, 0x06}),
          {LINK_ACK}, "", CSerialLink::Idle},
         {"a partial frame waits", Bytes({0x02, 0x41}), {}, "A", CSerialLink::InFrame},
-        {"ACK then a reply gives both", Bytes({0x06, 0x02, 0x41, 0x03, 0x41}),
-         {LINK_ACK, LINK_REPLY}, "A", CSerialLink::Idle},
+        // The command has its answer: a reply after it answers nothing.
+        {"ACK then a reply gives the ACK only", Bytes({0x06, 0x02, 0x41, 0x03, 0x41}), {LINK_ACK},
+         "A", CSerialLink::Idle},
     };
     for (const Case& c : cases) {
         Make(3);
@@ -196,6 +195,53 @@ TEST_F(LinkTest, IgnoredChecksumNakEndsInRepetitionAndTimeOut) {
     EXPECT_EQ(m_owner.m_results, std::vector<unsigned>{LINK_REPLY});
 }
 
+TEST_F(LinkTest, WhatDoesNotAnswerTheCommandIsDiscardedAndTheExchangeWaitsOn) {
+    Make(1);
+    LinkAnswers level;
+    level.m_bAnyFrame = false;
+    level.m_strLetters = "RP";
+    LinkAnswers identity;
+    identity.m_bAck = false;
+    identity.m_bAnyFrame = false;
+    identity.m_strLetters = "XV";
+    testing::internal::CaptureStderr();
+
+    // A reply of another command, then the command's own answer within the time-out.
+    m_link->Send("R0064", level);
+    m_port->TxDone();
+    m_port->Receive(InstrumentModel::Frame("N003200"));
+    m_loop.RunUntilIdle();
+    EXPECT_TRUE(m_owner.m_results.empty());
+    EXPECT_EQ(m_link->GetState(), CSerialLink::AwaitReply);
+    const std::string reading = "R00640BB8F448177000";
+    m_port->Receive(InstrumentModel::Frame(reading));
+    m_loop.RunUntilIdle();
+    EXPECT_EQ(m_owner.m_results, std::vector<unsigned>{LINK_REPLY});
+    EXPECT_EQ(Reply(), reading);
+    EXPECT_EQ(m_port->m_writes.size(), 1u);
+
+    // An ACK that does not answer: the time-out and the retries still run.
+    m_owner.m_results.clear();
+    m_port->m_writes.clear();
+    m_link->Send("X", identity);
+    m_port->TxDone();
+    m_port->Receive(Bytes({0x06}));
+    m_loop.AdvanceBy(kTimeout - 1);
+    EXPECT_TRUE(m_owner.m_results.empty());
+    EXPECT_EQ(m_port->m_writes.size(), 1u);
+    m_loop.AdvanceBy(1);
+    EXPECT_EQ(m_port->m_writes.size(), 2u); // sent again
+    m_port->TxDone();
+    m_port->Receive(Bytes({0x06}));
+    m_loop.AdvanceBy(kTimeout);
+    EXPECT_EQ(m_owner.m_results, std::vector<unsigned>{LINK_TIMEOUT});
+
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "KVAX 7300 link: reply \"N003200\" discarded, not the answer to \"R0064\"\n"
+              "KVAX 7300 link: ACK discarded, not the answer to \"X\"\n"
+              "KVAX 7300 link: ACK discarded, not the answer to \"X\"\n");
+}
+
 TEST_F(LinkTest, ReplyIsCutAt511Bytes) {
     Make(3);
     m_link->Send("G");
@@ -223,11 +269,7 @@ protected:
         m_loop.AdvanceBy(3 * kTimeout); // anything that would still follow
         return m_owner.m_results;
     }
-    std::string Reply() const {
-        char text[512];
-        m_link->ReadReply(text, 511);
-        return text;
-    }
+    std::string Reply() const { return std::string(m_link->ReadReply()); }
 
     TestEventLoop m_loop;
     Profile m_settings;
@@ -297,10 +339,11 @@ TEST_F(LinkOverModelTest, LateReplyAfterUsedUpRetriesIsIgnored) {
     EXPECT_EQ(Exchange("Q"), std::vector<unsigned>{LINK_ACK}); // the next exchange is clean
 }
 
-TEST_F(LinkOverModelTest, AckThenReplyGivesBothResults) {
+TEST_F(LinkOverModelTest, AckThenReplyGivesOneResult) {
+    // One answer per command: the reply frame after the ACK is not a second one.
     Make(3);
     m_model.QueueFaults({SimFault::AckThenReply});
-    EXPECT_EQ(Exchange("T"), (std::vector<unsigned>{LINK_ACK, LINK_REPLY}));
+    EXPECT_EQ(Exchange("T"), (std::vector<unsigned>{LINK_ACK}));
 }
 
 } // namespace

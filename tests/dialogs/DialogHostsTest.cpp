@@ -4,6 +4,7 @@
 
 #include "core/ProgramContext.h"
 #include "dialogs/ComSetupDialog.h"
+#include "dialogs/CommCommands.h"
 #include "dialogs/ConnectDialog.h"
 #include "dialogs/GraphSetupDialog.h"
 #include "dialogs/ViewCommands.h"
@@ -56,6 +57,19 @@ std::string LabelText(QWidget* w) {
     return label ? label->text().toStdString() : "?";
 }
 
+// Records the text of the "Note" window each time it is shown.
+class NoteWatcher : public QObject {
+public:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        auto* note = qobject_cast<QDialog*>(object);
+        if (note && event->type() == QEvent::Show && note->windowTitle() == "Note") {
+            shown.push_back(LabelText(note->findChild<QLabel*>()));
+        }
+        return false;
+    }
+    std::vector<std::string> shown;
+};
+
 class ConnectDialogTest : public ::testing::Test {
 protected:
     ConnectDialogTest() { m_context.m_comm.SetPortFactory(MakeSimPortFactory(m_model)); }
@@ -79,24 +93,20 @@ TEST_F(ConnectDialogTest, ConnectsWhileTheNoteIsUpAndOutlivesTheWindowItWasOpene
     EXPECT_TRUE(qobject_cast<QPushButton*>(dialog->Control(IDOK))->isDefault());
 
     auto view = std::make_unique<QWidget>(&home);
-    bool noteSeen = false;
-    std::string noteText;
+    // Every showing of the note, as it happens (the answer may come before any timer would look).
+    NoteWatcher watcher;
+    qApp->installEventFilter(&watcher);
     CreateCommObjects(m_context, kNoWindow);
     Every20ms([&] {
-        if (QDialog* note = dialog->NoteWindow(); note && note->isVisible()) {
-            noteSeen = true;
-            noteText = LabelText(note->findChild<QLabel*>());
-            EXPECT_EQ(note->windowTitle(), "Note");
-            EXPECT_FALSE(note->isModal());
-        }
         if (LabelText(dialog->Control(CConnect::IDC_STATUS)) != "Connection verified.")
             return false;
         qobject_cast<QPushButton*>(dialog->Control(IDOK))->click();
         return true;
     });
     EXPECT_EQ(dialog->Run(view.get()), IDOK);
-    EXPECT_TRUE(noteSeen);
-    EXPECT_EQ(noteText, "Reading port 1...");
+    qApp->removeEventFilter(&watcher);
+    EXPECT_EQ(watcher.shown, std::vector<std::string>{"Reading port 1..."});
+    EXPECT_FALSE(dialog->NoteWindow()->isModal());
     EXPECT_FALSE(dialog->NoteWindow()->isVisible());
     EXPECT_EQ(LabelText(dialog->Control(CConnect::IDC_MODEL)), "KVAX 7300");
     EXPECT_EQ(dialog->parentWidget(), &home);
@@ -121,6 +131,61 @@ TEST_F(ConnectDialogTest, ConnectsWhileTheNoteIsUpAndOutlivesTheWindowItWasOpene
     });
     EXPECT_EQ(dialog->Run(nullptr), IDCANCEL);
     EXPECT_TRUE(noteUpDuringBox);
+}
+
+TEST_F(ConnectDialogTest, SetupComPortThenConnectFollowsOnOkAndNothingOnCancel) {
+    QWidget mainWindow;
+    mainWindow.resize(800, 600);
+    mainWindow.show();
+    CommCommands commands(m_context, [&mainWindow] { return &mainWindow; });
+    std::vector<std::string> seen;
+    Every20ms([&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* setup = qobject_cast<ComSetupDialog*>(modal)) {
+            seen.push_back("setup");
+            qobject_cast<QPushButton*>(setup->Control(IDCANCEL))->click();
+            return true;
+        }
+        return false;
+    });
+    commands.OnMainSetupComPort(kNoWindow);
+    EXPECT_EQ(seen, std::vector<std::string>{"setup"});
+    EXPECT_EQ(m_context.m_commObjects.m_pInstrument, nullptr);
+    EXPECT_TRUE(m_model.CommandLog().empty());
+
+    seen.clear();
+    Every20ms([&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* setup = qobject_cast<ComSetupDialog*>(modal)) {
+            if (seen.empty())
+                seen.push_back("setup");
+            qobject_cast<QComboBox*>(setup->Control(CComSetup::IDC_PORT))->setCurrentIndex(2);
+            qobject_cast<QPushButton*>(setup->Control(IDOK))->click();
+        } else if (auto* connect = qobject_cast<ConnectDialog*>(modal)) {
+            if (LabelText(connect->Control(CConnect::IDC_STATUS)) != "Connection verified.")
+                return false;
+            seen.push_back("connected on " + std::to_string(m_context.m_commObjects.m_nPortUsed));
+            qobject_cast<QPushButton*>(connect->Control(IDOK))->click();
+            return true;
+        }
+        return false;
+    });
+    commands.OnMainSetupComPort(kNoWindow);
+    EXPECT_EQ(seen, (std::vector<std::string>{"setup", "connected on 2"}));
+    EXPECT_EQ(m_context.m_settings.GetProfileInt("Communication", "Port", -1), 2);
+
+    // The view's Connect keeps its dialog for the next time.
+    QWidget view(&mainWindow);
+    Every20ms([&] {
+        auto* connect = qobject_cast<ConnectDialog*>(QApplication::activeModalWidget());
+        if (!connect || LabelText(connect->Control(CConnect::IDC_STATUS)) != "Connection verified.")
+            return false;
+        qobject_cast<QPushButton*>(connect->Control(IDOK))->click();
+        return true;
+    });
+    commands.OnViewConnect(&view, kNoWindow);
+    ASSERT_NE(commands.KeptConnectDialog(), nullptr);
+    EXPECT_EQ(commands.KeptConnectDialog()->parentWidget(), &mainWindow);
 }
 
 TEST(ComSetupDialogTest, EntriesWithTheirDevicesAndOkStoresThePort) {

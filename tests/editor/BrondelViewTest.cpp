@@ -310,6 +310,11 @@ TEST_F(Form, TheSummaryCountsTheStepsAsTheSweepDoes) {
     Open(WritePlan("Plan.swp", PlanText("P", "dBm", {"-30.00\t0.00\t0.10", "0.00\t5.00\t1.00"})));
     EXPECT_EQ(Field(IDC_SUMMARY),
               "Total steps: 307   Duration: about 7 s at 19200 baud   Highest level: 5.00 dBm");
+    // The line follows rows added and removed in the list.
+    List().InsertRowAfter(1);
+    EXPECT_EQ(Field(IDC_SUMMARY).substr(0, 16), "Total steps: 308");
+    List().DeleteRow(2);
+    EXPECT_EQ(Field(IDC_SUMMARY).substr(0, 16), "Total steps: 307");
     ClickUnits(IDC_DBMV);
     EXPECT_EQ(Field(IDC_SUMMARY),
               "Total steps: 307   Duration: about 7 s at 19200 baud   Highest level: 53.75 dBmV");

@@ -53,7 +53,11 @@ TEST(GraphAxis, TickLabelsAreWholeOrAllOneDecimal) {
         {0, 2, 0.5, {"0.0", "0.5", "1.0", "1.5", "2.0"}},
         {-0.5, 2, 1, {"-0.5", "0.5", "1.5"}}, // every value fractional
         {0, 11, 2, {"0", "2", "4", "6", "8", "10"}}, // the last tick lies below the maximum
-        {0, 0.3, 0.1, {"0.0", "0.1", "0.2"}},       // 0.3 / 0.1 truncates to 2 in double
+        // 0.3 / 0.1 is a hair under 3 in double: the last tick still counts.
+        {0, 0.3, 0.1, {"0.0", "0.1", "0.2", "0.3"}},
+        // Per-hertz limits converted in single precision: a span a hair under six steps
+        // still has its tick at the maximum.
+        {-76.9, -16.9001, 10, {"-76.9", "-66.9", "-56.9", "-46.9", "-36.9", "-26.9", "-16.9"}},
         {10, -10, 5, {}},                            // maximum below minimum: no ticks
         {0, 10, 0, {}},                              // a zero step draws no ticks
     };
@@ -116,8 +120,10 @@ TEST(Graph, TicksLabelsTitlesAndGridArePlacedFromTheMetrics) {
     EXPECT_EQ(gridLines[1].from, (SurfacePoint{68, 338})); // after the tick mark (left + c/2)
     EXPECT_EQ(gridLines[1].to, (SurfacePoint{588, 338}));
     EXPECT_EQ(gridLines[8].to, (SurfacePoint{116, 34}));
-    EXPECT_EQ(LinesWithPen(s, PenSpec{PenStyle::Solid, 1, {0, 0, 0}}).size(), 4u); // closed frame
-    EXPECT_EQ(LinesWithPen(s, PenSpec{}).size(), 18u); // tick marks with the surface's own pen
+    // The closed frame (4 lines) and the tick marks: the surface's own pen, at least 0.2 mm
+    // wide, which at 96 dpi is one unit, as wide as the frame.
+    EXPECT_EQ(LinesWithPen(s, PenSpec{PenStyle::Solid, 1, {0, 0, 0}}).size(), 4u + 18u);
+    EXPECT_TRUE(LinesWithPen(s, PenSpec{}).empty()) << "no hairlines";
 }
 
 TEST(Graph, WithoutGridOnlyTheLeftAndBottomAxisLines) {
@@ -125,10 +131,10 @@ TEST(Graph, WithoutGridOnlyTheLeftAndBottomAxisLines) {
     auto g = MakeGraph(-40, 10, 5, 0, 60, 10, false);
     g->Draw(Prepare(s));
     EXPECT_TRUE(LinesWithPen(s, PenSpec{PenStyle::Dot, 1, {170, 170, 170}}).empty());
-    auto frame = LinesWithPen(s, PenSpec{PenStyle::Solid, 1, {0, 0, 0}});
-    ASSERT_EQ(frame.size(), 2u);
-    EXPECT_EQ(frame[0].from, (SurfacePoint{64, 34}));
-    EXPECT_EQ(frame[1].to, (SurfacePoint{588, 399}));
+    auto lines = LinesWithPen(s, PenSpec{PenStyle::Solid, 1, {0, 0, 0}});
+    ASSERT_EQ(lines.size(), 18u + 2u); // the tick marks, then the frame
+    EXPECT_EQ(lines[18].from, (SurfacePoint{64, 34}));
+    EXPECT_EQ(lines[19].to, (SurfacePoint{588, 399}));
 }
 
 TEST(Graph, PointsOutsideThePlotGetNoMarkerAndNoLineEndingAtThem) {

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <sys/wait.h>
 
@@ -170,6 +171,126 @@ TEST(Render, BadInputAndUsageErrors) {
         EXPECT_NE(r.err.find(c.inMessage), std::string::npos) << c.args << "\n" << r.err;
         if (c.status == 1) {
             EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        }
+    }
+}
+
+// The Qt surface with its real fonts, keeping the cell of every straight text it draws and the
+// pen of every line (device units), to check a page as it would come out.
+class CheckingSurface : public QtSurface {
+public:
+    using QtSurface::QtSurface;
+    struct Cell {
+        SurfaceRect rect;
+        std::string text;
+        TextAlign align;
+    };
+    std::vector<Cell> cells;
+    std::vector<int> lineWidths;
+
+protected:
+    void DrawDeviceText(SurfacePoint at, const std::string& text, const FontSpec& font, TextAlign align,
+                        Rgb color) override {
+        if (!text.empty() && font.escapement == 0) {
+            const int width = MeasureText(font, text);
+            const int left = align == TextAlign::Left ? at.x : align == TextAlign::Center ? at.x - width / 2 : at.x - width;
+            cells.push_back({{left, at.y, left + width, at.y + MeasureFont(font).height}, text, align});
+        }
+        QtSurface::DrawDeviceText(at, text, font, align, color);
+    }
+    void DrawDeviceLine(SurfacePoint from, SurfacePoint to, const PenSpec& pen) override {
+        lineWidths.push_back(pen.width);
+        QtSurface::DrawDeviceLine(from, to, pen);
+    }
+};
+
+bool Overlap(const SurfaceRect& a, const SurfaceRect& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+bool IsNumber(const std::string& text) {
+    char* end = nullptr;
+    std::strtod(text.c_str(), &end);
+    return !text.empty() && end && *end == '\0';
+}
+
+// A results document whose texts are longer than any column: a page that must still show every
+// text apart from every other, inside the page.
+std::unique_ptr<CVorlaneDoc> LongTextsDoc(int units, int viewMode, const std::string& name) {
+    auto doc = MakeFivePointDoc(100.0f, 8.0f, std::string(60, 'F') + name + ".txt");
+    for (int i = 0; i < 3; ++i) doc->AddMeasurement(-15.0f + 2.0f * i, 0.0f, -130.0f, 115.0f + i); // NPR above 100
+    doc->m_fGraphXMin = -50;
+    doc->m_fGraphXMax = 10;
+    doc->m_fGraphYMax = 120;
+    doc->m_strTestName = "Long test name " + std::string(120, 'T');
+    doc->m_strTechnician = std::string(80, 'W');
+    doc->m_strModel = "Model " + std::string(80, 'M');
+    doc->m_strNotes = "Notes " + std::string(200, 'N');
+    doc->m_nUnits = units;
+    doc->m_nViewMode = viewMode;
+    doc->Analyse();
+    return doc;
+}
+
+TEST(PageOnPaper, NoTextCoversAnotherNoTickIsLostNothingRunsOffAndNoHairlines) {
+    QImage image(10, 10, QImage::Format_RGB32);
+    QPainter painter(&image);
+    struct Case {
+        const char* name;
+        int units, viewMode, overlays;
+    };
+    const Case cases[] = {
+        {"dBmV/Hz graph, nine overlays", 3, 0, 9},
+        {"dBuV/Hz graph", 4, 0, 1},
+        {"dBmV/Hz table", 3, 1, 0},
+        {"dBm graph", 0, 0, 3},
+    };
+    for (const Case& k : cases) {
+        for (int dpi : {96, 1200}) {
+            SCOPED_TRACE(std::string(k.name) + Format(" at %d dpi", dpi));
+            auto doc = LongTextsDoc(k.units, k.viewMode, "main");
+            FakeHost host;
+            host.client = {0, 0, 1000, 500}; // short: the graph gets its least height
+            CVorlaneView view(*doc, host);
+            for (int i = 0; i < k.overlays; ++i) {
+                auto overlay = LongTextsDoc(k.units, k.viewMode, Format("overlay%d", i + 1));
+                ASSERT_TRUE(view.AddOverlay(std::move(overlay)));
+            }
+            CheckingSurface surface(painter, dpi, dpi * 5); // a page five inches high
+            const bool printing = dpi > 96;
+            if (printing) view.OnBeginPrinting();
+            view.OnPrepareDC(surface, printing);
+            view.OnDraw(surface);
+            const int L = view.m_nPageLeft, R = view.m_nPageRight;
+
+            const auto& cells = surface.cells;
+            for (std::size_t a = 0; a < cells.size(); ++a) {
+                EXPECT_GE(cells[a].rect.left, L) << cells[a].text;
+                EXPECT_LE(cells[a].rect.right, R) << cells[a].text;
+                for (std::size_t b = a + 1; b < cells.size(); ++b) {
+                    EXPECT_FALSE(Overlap(cells[a].rect, cells[b].rect))
+                        << "\"" << cells[a].text << "\" and \"" << cells[b].text << "\"";
+                }
+            }
+            // The long texts are there, cut (the legend's only where the page has one).
+            std::vector<const char*> cutTexts = {"Long test name", "Model "};
+            if (k.viewMode != 1) cutTexts.insert(cutTexts.end(), {"Notes ", "FFFFF"});
+            for (const char* start : cutTexts) {
+                auto cut = std::find_if(cells.begin(), cells.end(), [&](const CheckingSurface::Cell& c) {
+                    return c.text.rfind(start, 0) == 0 && c.text.ends_with("...");
+                });
+                EXPECT_NE(cut, cells.end()) << start;
+            }
+            if (k.viewMode == 0) {
+                // Seven X labels (centred), a span of 60 in steps of 10, whatever the units.
+                std::vector<double> x;
+                for (const auto& c : cells)
+                    if (c.align == TextAlign::Center && IsNumber(c.text)) x.push_back(std::strtod(c.text.c_str(), nullptr));
+                ASSERT_EQ(x.size(), 7u);
+                EXPECT_NEAR(x.back() - x.front(), 60.0, 0.15);
+            }
+            const int thinnest = static_cast<int>(std::ceil(dpi * 0.2 / 25.4));
+            for (int width : surface.lineWidths) EXPECT_GE(width, thinnest);
         }
     }
 }

@@ -98,7 +98,14 @@ TEST(ReportView, ResultsBlockForTheAnalysisCases) {
         Page page(MakeFivePointDoc(k.spec, k.range));
         page.Draw();
         EXPECT_EQ(ResultsLines(page.surface, kTitleBottom + 450), k.lines) << k.name;
-        if (const RecordedPrimitive* verdict = page.surface.FindText(page.doc->m_bPass ? "PASS" : "FAIL")) {
+        // The verdict, where the case shows one, is in the title font.
+        const bool hasVerdict = std::any_of(k.lines.begin(), k.lines.end(), [](const auto& line) {
+            return line.second.ends_with("|PASS") || line.second.ends_with("|FAIL");
+        });
+        const RecordedPrimitive* verdict =
+            page.surface.FindText(page.doc->m_bPass ? "PASS" : "FAIL");
+        ASSERT_EQ(verdict != nullptr, hasVerdict) << k.name;
+        if (hasVerdict) {
             EXPECT_EQ(verdict->font.height, -21) << k.name; // the title font
         }
     }

@@ -115,6 +115,42 @@ TEST(InstrumentModelTest, CommandsAndTheirConfiguredAnswers) {
     ASSERT_EQ(m.size(), 129u);
     EXPECT_EQ(m.substr(1, 16), "5:42 MHz        ");
     EXPECT_EQ(m.substr(113, 16), "520 MHz         ");
+
+    // Label fields padded with NULs: the "M" fields, and the label memory's slots.
+    model.Config().m_bNulLabels = true;
+    m = Payload(Exchange(model, "M"));
+    ASSERT_EQ(m.size(), 129u);
+    EXPECT_EQ(m.substr(1, 16), std::string("5:42 MHz\0\0\0\0\0\0\0\0", 16));
+    model.Config().m_strVersion = "V3.00";
+    EXPECT_EQ(Payload(Exchange(model, "G2023010")), "G353A3432204D487A0000000000000000"); // 5:42 MHz
+}
+
+TEST(InstrumentModelTest, RepliesThatAreNotTheAnswer) {
+    InstrumentModel model;
+    // A reply of another command: the configured letter, or one that does not answer.
+    const struct {
+        char letter;
+        const char* command;
+        char sent;
+    } cases[] = {{'N', "R0000", 'N'}, {'N', "H110", 'T'}, {'V', "X", 'T'}, {'T', "T", 'N'},
+                 {'G', "Q", 'G'},     {'X', "A031F0000", 'X'}, {'R', "R0000", 'T'}};
+    for (const auto& c : cases) {
+        model.Config().m_cOtherLetter = c.letter;
+        model.QueueFaults({SimFault::OtherLetter});
+        EXPECT_EQ(Payload(Exchange(model, c.command))[0], c.sent) << c.letter << " to " << c.command;
+    }
+    // Level replies without their fields, by turns, and one that reads another level.
+    model.QueueFaults({SimFault::ShortReading, SimFault::ShortReading, SimFault::OtherInput,
+                       SimFault::ShortReading});
+    EXPECT_EQ(Payload(Exchange(model, "RF448")), "R");
+    EXPECT_EQ(Payload(Exchange(model, "RF448")), "RF448");
+    EXPECT_EQ(Payload(Exchange(model, "RF448")), model.LevelReply(-2900));
+    EXPECT_EQ(Exchange(model, "H110"), "\x06"); // only level replies are cut
+    // An answer sent late.
+    model.Config().m_nLateMs = 700;
+    model.QueueFaults({SimFault::Late});
+    EXPECT_EQ(Exchange(model, "Q", 0, 699'999), "");
+    EXPECT_EQ(model.TakeOutput(700'000), "\x06");
 }
 
 TEST(InstrumentModelTest, FramingChecksumAndRepetitionOnNak) {

@@ -10,10 +10,15 @@ namespace {
 
 using Kind = RecordedPrimitive::Kind;
 
-// A window that repaints as soon as its view asks, as the screen does at its next paint, and
+// The results window as the program has it: it holds the view and its registration with the
+// document, and repaints as soon as the view asks, as the screen does at its next paint. It
 // remembers how many point markers each paint drew.
 class PaintingHost : public ReportViewHost {
 public:
+    explicit PaintingHost(CVorlaneDoc& doc) : m_pView(std::make_unique<CVorlaneView>(doc, *this)) {
+        m_subscription = doc.Subscribe([this] { m_pView->OnUpdate(); });
+    }
+
     SurfaceRect GetClientRect() const override { return {0, 0, 1000, 900}; }
     void Invalidate(bool) override {
         if (!m_pView)
@@ -27,9 +32,10 @@ public:
     void SetScrollSizes(int, int) override {}
     SurfacePoint GetScrollPosition() const override { return {}; }
 
-    CVorlaneView* m_pView = nullptr;
+    std::unique_ptr<CVorlaneView> m_pView;
     RecordingSurface m_surface;
     std::vector<std::size_t> m_markers; // per paint
+    ViewSubscription m_subscription;
 };
 
 class ViewWiring : public SweepFixture {
@@ -45,9 +51,7 @@ protected:
 
 TEST_F(ViewWiring, EachPointOfASweepIsDrawnWhenItArrives) {
     WriteWideDefinition();
-    PaintingHost host;
-    auto view = std::make_unique<CVorlaneView>(*m_pDoc, host);
-    host.m_pView = view.get();
+    PaintingHost host(*m_pDoc);
 
     OpenReady();
     m_pDialog->OnRangeButton(IDC_RANGE1);
@@ -66,19 +70,15 @@ TEST_F(ViewWiring, EachPointOfASweepIsDrawnWhenItArrives) {
 
 TEST_F(ViewWiring, AViewThatWentAwayIsNeverCalledBack) {
     WriteWideDefinition();
-    PaintingHost host;
-    auto view = std::make_unique<CVorlaneView>(*m_pDoc, host);
-    host.m_pView = view.get();
+    auto host = std::make_unique<PaintingHost>(*m_pDoc);
 
     OpenReady();
     m_pDialog->OnStart();
     RunUntil([this] { return m_pDoc->m_nCount == 3; });
-    const std::size_t paints = host.m_markers.size();
-    EXPECT_GT(paints, 0u);
-    view.reset(); // the window closes during the sweep; the host forgets nothing
+    EXPECT_FALSE(host->m_markers.empty());
+    host.reset(); // the window closes during the sweep
     ASSERT_TRUE(RunUntilClosed());
-    EXPECT_EQ(m_pDoc->m_nCount, 8);
-    EXPECT_EQ(host.m_markers.size(), paints);
+    EXPECT_EQ(m_pDoc->m_nCount, 8); // the sweep went on, and nothing called the window
 }
 
 } // namespace

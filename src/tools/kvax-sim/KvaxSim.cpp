@@ -52,6 +52,8 @@ const char kUsage[] =
     "  --variant N            hardware variant byte of the identity block (default 1)\n"
     "  --range-labels A,B,C,D labels of the four frequency ranges\n"
     "  --notch-labels A,B,C,D labels of the four notch filters\n"
+    "  --nul-labels           pad the label fields with NULs (M reply, label memory), as\n"
+    "                         firmware 4.00 does\n"
     "  --busy N               answer the first N identifications with V (busy on another port)\n"
     "\n"
     "Measurement:\n"
@@ -78,6 +80,15 @@ const char kUsage[] =
     "  --split-rate P         probability of an answer sent in pieces\n"
     "  --split-pause MS       pause between those pieces (default 20)\n"
     "  --silent-after N       answer nothing after N commands\n"
+    "  --late-rate P          probability of an answer sent late (--late MS after its time)\n"
+    "  --late MS              how late (default 6000)\n"
+    "  --other-letter-rate P  probability of a reply of another command instead of the answer\n"
+    "  --other-letter L       its letter: N (default), T, V, X, G, M or R; one that would\n"
+    "                         answer the command is replaced by T, N or V\n"
+    "  --short-reading-rate P probability of a level reply without its fields: \"R\" alone,\n"
+    "                         then \"R\" with the input field only, by turns\n"
+    "  --other-input-rate P   probability of a level reply that reads another level (the\n"
+    "                         level sent + 1 dB) and says so in its input field\n"
     "\n"
     "  --help                 this text\n";
 
@@ -135,9 +146,10 @@ struct Options {
 int ParseOptions(int argc, char** argv, Options& o) {
     enum {
         kLink = 1000, kBaud, kInstant, kLog, kModel, kVersion, kSerial, kProgram, kVariant,
-        kRanges, kNotches, kBusy, kDelay, kGain, kFloor, kCompression, kNprAtCompression,
+        kRanges, kNotches, kNulLabels, kBusy, kDelay, kGain, kFloor, kCompression, kNprAtCompression,
         kOver, kUnder, kHReplyN, kRAckOnly, kStepsOut, kLevelsOut, kTAck, kTemps, kSeed,
-        kNakRate, kDropRate, kBadRate, kStrayRate, kSplitRate, kSplitPause, kSilent, kHelp
+        kNakRate, kDropRate, kBadRate, kStrayRate, kSplitRate, kSplitPause, kSilent, kLateRate,
+        kLate, kOtherRate, kOtherLetter, kShortRate, kOtherInputRate, kHelp
     };
     static const option longOptions[] = {
         {"link", required_argument, nullptr, kLink},
@@ -151,6 +163,7 @@ int ParseOptions(int argc, char** argv, Options& o) {
         {"variant", required_argument, nullptr, kVariant},
         {"range-labels", required_argument, nullptr, kRanges},
         {"notch-labels", required_argument, nullptr, kNotches},
+        {"nul-labels", no_argument, nullptr, kNulLabels},
         {"busy", required_argument, nullptr, kBusy},
         {"delay", required_argument, nullptr, kDelay},
         {"gain", required_argument, nullptr, kGain},
@@ -173,6 +186,12 @@ int ParseOptions(int argc, char** argv, Options& o) {
         {"split-rate", required_argument, nullptr, kSplitRate},
         {"split-pause", required_argument, nullptr, kSplitPause},
         {"silent-after", required_argument, nullptr, kSilent},
+        {"late-rate", required_argument, nullptr, kLateRate},
+        {"late", required_argument, nullptr, kLate},
+        {"other-letter-rate", required_argument, nullptr, kOtherRate},
+        {"other-letter", required_argument, nullptr, kOtherLetter},
+        {"short-reading-rate", required_argument, nullptr, kShortRate},
+        {"other-input-rate", required_argument, nullptr, kOtherInputRate},
         {"help", no_argument, nullptr, kHelp},
         {nullptr, 0, nullptr, 0},
     };
@@ -218,6 +237,7 @@ int ParseOptions(int argc, char** argv, Options& o) {
             }
             break;
         }
+        case kNulLabels: c.m_bNulLabels = true; break;
         case kBusy: if (!needNumber()) return 2; c.m_nBusyCount = static_cast<int>(number); break;
         case kDelay: if (!needNumber() || number < 0) return 2; c.m_nMeasureDelayMs = static_cast<unsigned>(number); break;
         case kGain: if (!needNumber()) return 2; c.m_dut.m_fGain = static_cast<float>(number); break;
@@ -248,6 +268,18 @@ int ParseOptions(int argc, char** argv, Options& o) {
         case kSplitRate: if (!needNumber()) return 2; c.m_fSplitRate = number; break;
         case kSplitPause: if (!needNumber() || number < 0) return 2; c.m_nSplitPauseMs = static_cast<unsigned>(number); break;
         case kSilent: if (!needNumber()) return 2; c.m_nSilentAfter = static_cast<int>(number); break;
+        case kLateRate: if (!needNumber()) return 2; c.m_fLateRate = number; break;
+        case kLate: if (!needNumber() || number < 0) return 2; c.m_nLateMs = static_cast<unsigned>(number); break;
+        case kOtherRate: if (!needNumber()) return 2; c.m_fOtherLetterRate = number; break;
+        case kOtherLetter:
+            if (std::strlen(optarg) != 1 || std::strchr("NTVXGMR", optarg[0]) == nullptr) {
+                std::fprintf(stderr, "kvax-sim: --other-letter takes one of N T V X G M R, not \"%s\"\n", optarg);
+                return 2;
+            }
+            c.m_cOtherLetter = optarg[0];
+            break;
+        case kShortRate: if (!needNumber()) return 2; c.m_fShortReadingRate = number; break;
+        case kOtherInputRate: if (!needNumber()) return 2; c.m_fOtherInputRate = number; break;
         case kHelp: std::fputs(kUsage, stdout); return -1;
         default: std::fputs(kUsage, stderr); return 2;
         }

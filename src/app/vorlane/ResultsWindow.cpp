@@ -1,0 +1,65 @@
+#include "vorlane/ResultsWindow.h"
+
+#include "results/VorlaneDoc.h"
+#include "vorlane/AppMessages.h"
+#include "vorlane/MainWindow.h"
+#include "vorlane/ReportWidget.h"
+#include "vorlane/VorlaneApp.h"
+
+#include <QCloseEvent>
+#include <QStyle>
+
+ResultsWindow::ResultsWindow(CVorlaneApp& app, std::shared_ptr<CVorlaneDoc> document,
+                             const std::string& title)
+    : m_app(app), m_pDocument(std::move(document)) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    m_pReport = new ReportWidget(app, m_pDocument, this);
+    setWidget(m_pReport);
+    setWindowIcon(style()->standardIcon(QStyle::SP_FileIcon));
+    SetTitle(title);
+}
+
+ResultsWindow::~ResultsWindow() = default;
+
+void ResultsWindow::SetTitle(const std::string& title) {
+    setWindowTitle(ToQt(title));
+}
+
+std::string ResultsWindow::Title() const {
+    return FromQt(windowTitle());
+}
+
+void ResultsWindow::CloseWithoutAsking() {
+    m_bNoQuestion = true;
+    close();
+}
+
+void ResultsWindow::closeEvent(QCloseEvent* event) {
+    // Only the last window of a document asks: the others show the same data.
+    bool last = true;
+    if (MainWindow* main = m_app.GetMainWindow()) {
+        for (ResultsWindow* other : main->ResultsWindows()) {
+            if (other != this && other->Document() == m_pDocument)
+                last = false;
+        }
+    }
+    if (last && !m_bNoQuestion && !m_app.Unattended() && m_pDocument->IsModified()) {
+        switch (AskSaveChanges(this, Title())) {
+        case SaveAnswer::Cancel:
+            event->ignore();
+            return;
+        case SaveAnswer::Yes:
+            m_pReport->OnFileSave();
+            if (m_pDocument->IsModified()) {
+                // Not saved (cancelled or failed): the window stays with its data.
+                event->ignore();
+                return;
+            }
+            break;
+        case SaveAnswer::No:
+            break;
+        }
+    }
+    QMdiSubWindow::closeEvent(event);
+    m_bClosed = event->isAccepted();
+}

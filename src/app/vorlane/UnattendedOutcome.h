@@ -1,0 +1,29 @@
+#pragma once
+// How an unattended run ended, for the production line that scripted it: the exit status and
+// the one summary line on standard output.
+//
+// 0 PASS and 1 FAIL only for a sweep that measured every step and was saved and analysed;
+// 2 for every run without a complete result (cancelled, ended early, no instrument, link
+// failure, nothing saved). Points measured before an early end are still saved, but such a run
+// never reads as PASS.
+
+#include <string>
+
+struct UnattendedOutcome {
+    bool m_bSweepComplete = false; // every step of every segment measured
+    bool m_bAnalysed = false;
+    bool m_bPass = false;         // the analysis' verdict
+    std::string m_strResultsFile; // the saved results file, empty when nothing was saved
+    std::string m_strReportFile;  // the PDF written, the printer's name, or empty
+
+    bool Complete() const { return m_bSweepComplete && m_bAnalysed && !m_strResultsFile.empty(); }
+    int ExitStatus() const { return Complete() ? (m_bPass ? 0 : 1) : 2; }
+    std::string Verdict() const { return Complete() ? (m_bPass ? "PASS" : "FAIL") : "INCOMPLETE"; }
+    // "Vorlane: results=<file or none> report=<file or none> verdict=<PASS|FAIL|INCOMPLETE>"
+    std::string SummaryLine() const {
+        return "Vorlane: results=" +
+               (m_strResultsFile.empty() ? std::string("none") : m_strResultsFile) +
+               " report=" + (m_strReportFile.empty() ? std::string("none") : m_strReportFile) +
+               " verdict=" + Verdict();
+    }
+};

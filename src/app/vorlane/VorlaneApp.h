@@ -1,0 +1,79 @@
+#pragma once
+// CVorlaneApp: the test application object. It starts the program in the order the instrument
+// software always has (settings, directories, header picture, main window, command line, the
+// first results document, main window shown maximized), keeps the recent-file list, handles
+// the application's commands (New, Open, Print Setup, the recent files, About, Exit) and, at
+// the end, releases the header picture and the communication objects (which closes the serial
+// port and stops its thread).
+//
+// Everything of the program reaches its state through the ProgramContext it is made on.
+
+#include "core/ProgramContext.h"
+#include "platform/DrawSurface.h"
+#include "vorlane/CommandIds.h"
+#include "vorlane/DialogHooks.h"
+#include "vorlane/UnattendedOutcome.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class CVorlaneDoc;
+class MainWindow;
+class QPrinter;
+
+class CVorlaneApp : public CommandTarget {
+public:
+    explicit CVorlaneApp(ProgramContext& context);
+    ~CVorlaneApp() override;
+    CVorlaneApp(const CVorlaneApp&) = delete;
+    CVorlaneApp& operator=(const CVorlaneApp&) = delete;
+
+    // The start-up after the program values were set (InitProgramValues): the debug boxes, the
+    // header picture, the main window, the first document (which starts Run Sweep), the main
+    // window shown maximized. `programPath` is shown by the "Debug"/"Path" boxes.
+    bool InitInstance(const std::string& programPath);
+
+    // The benchmark's switch: end the program as soon as the sweep dialog is up.
+    void SetQuitAfterStart(bool quit) { m_bQuitAfterStart = quit; }
+    bool QuitAfterStart() const { return m_bQuitAfterStart; }
+
+    ProgramContext& Context() { return m_context; }
+    bool Unattended() const { return m_context.m_values.m_bUnattended; }
+    const Picture* GetHeaderPicture() const { return m_pHeaderPicture.get(); }
+    MainWindow* GetMainWindow() const { return m_pMainWindow.get(); }
+    DialogHooks& Hooks() { return m_hooks; }
+    UnattendedOutcome& Outcome() { return m_outcome; }
+    // The printer of Print Setup, Print and Print Preview, made on first use.
+    QPrinter& Printer();
+
+    // --- Commands ------------------------------------------------------------------------
+    bool OnCmdMsg(int id, bool execute) override;
+    // A new results document with its window; it starts Run Sweep.
+    void OnFileNew();
+    void OnFileOpen();
+    // Opens a results file in a new window (or brings its window to the front). False when it
+    // cannot be read: the message names the file and the reason; nothing else changes.
+    bool OpenDocumentFile(const std::string& path);
+    void OnFilePrintSetup();
+    void OnAppAbout();
+    void OnAppExit();
+
+    // --- Recent files ("Recent File List", "File1" to "File4" of the settings) -------------
+    const std::vector<std::string>& GetRecentFiles() const { return m_recentFiles; }
+    void AddToRecentFileList(const std::string& path);
+
+    // "Vorlan1", "Vorlan2", ...: the title of the next new document.
+    std::string NextUntitledTitle();
+
+private:
+    ProgramContext& m_context;
+    DialogHooks m_hooks;
+    UnattendedOutcome m_outcome;
+    std::unique_ptr<Picture> m_pHeaderPicture;
+    std::unique_ptr<MainWindow> m_pMainWindow;
+    std::unique_ptr<QPrinter> m_pPrinter;
+    std::vector<std::string> m_recentFiles; // as in the settings, newest first
+    int m_nUntitled = 0;
+    bool m_bQuitAfterStart = false;
+};

@@ -1,0 +1,30 @@
+#include "ChildWindow.h"
+
+#include "DefinitionForm.h"
+
+#include <QCloseEvent>
+
+ChildWindow::ChildWindow(std::unique_ptr<SweepDocument> document, const EditorPaths& paths,
+                         EditorUi& ui, QWidget* parent)
+    : QMdiSubWindow(parent), m_pDocument(std::move(document)) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    m_pForm = new DefinitionForm(*m_pDocument, paths, ui, this);
+    m_pFrame = std::make_unique<CChildFrame>(*m_pDocument, m_pForm->View(), ui);
+    setWidget(m_pForm);
+    setWindowTitle(QString::fromLocal8Bit(m_pDocument->GetTitle().c_str()));
+    m_pForm->m_pfnCloseFrame = [this] { close(); };
+    m_pForm->m_pfnTitleChanged = [this] {
+        setWindowTitle(QString::fromLocal8Bit(m_pDocument->GetTitle().c_str()));
+        emit titleChanged();
+    };
+}
+
+ChildWindow::~ChildWindow() = default;
+
+void ChildWindow::closeEvent(QCloseEvent* event) {
+    if (m_pFrame->OnClose()) {
+        QMdiSubWindow::closeEvent(event);
+    } else {
+        event->ignore();
+    }
+}

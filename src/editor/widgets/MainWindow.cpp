@@ -1,0 +1,358 @@
+#include "MainWindow.h"
+
+#include "AboutDialog.h"
+#include "ChildWindow.h"
+#include "DefinitionForm.h"
+#include "editor/MainFrame.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPageSetupDialog>
+#include <QPainter>
+#include <QPrinter>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolBar>
+
+namespace {
+
+QString Q(const std::string& text) {
+    return QString::fromLocal8Bit(text.data(), static_cast<int>(text.size()));
+}
+
+} // namespace
+
+QIcon MainWindow::ProgramIcon() {
+    // A staircase of power steps.
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(QColor(0, 90, 160));
+    painter.setPen(Qt::NoPen);
+    painter.drawRoundedRect(1, 1, 30, 30, 5, 5);
+    painter.setPen(QPen(Qt::white, 3));
+    const QPoint steps[] = {{6, 26}, {6, 20}, {13, 20}, {13, 14}, {20, 14}, {20, 8}, {27, 8}};
+    painter.drawPolyline(steps, 7);
+    return QIcon(pixmap);
+}
+
+MainWindow::MainWindow(CBrondelApp& app, EditorUi& ui, QWidget* parent)
+    : QMainWindow(parent), m_app(app), m_ui(ui), m_pArea(new QMdiArea(this)) {
+    setObjectName("mainWindow");
+    setWindowIcon(ProgramIcon());
+    setCentralWidget(m_pArea);
+    m_pArea->setBackground(palette().brush(QPalette::Dark));
+    setAcceptDrops(true);
+    CreateActions();
+
+    m_pToolBar = addToolBar("Toolbar");
+    m_pToolBar->setObjectName("toolbar");
+    for (int id : CMainFrame::ToolbarButtons()) {
+        if (id == 0) {
+            m_pToolBar->addSeparator();
+        } else {
+            m_pToolBar->addAction(m_actions[id]);
+        }
+    }
+    connect(m_pToolBar, &QToolBar::visibilityChanged, m_actions[ID_VIEW_TOOLBAR],
+            &QAction::setChecked);
+
+    QStatusBar* status = statusBar();
+    for (const std::string& indicator : CMainFrame::Indicators()) {
+        // The lock keys' states are not available portably: the panes show their names
+        // greyed, as for a key that is off.
+        auto* pane = new QLabel(Q(indicator), status);
+        pane->setEnabled(false);
+        pane->setFrameShape(QFrame::Panel);
+        pane->setFrameShadow(QFrame::Sunken);
+        status->addPermanentWidget(pane);
+    }
+    status->showMessage("Ready");
+    connect(status, &QStatusBar::messageChanged, this, [status](const QString& message) {
+        if (message.isEmpty()) {
+            status->showMessage("Ready");
+        }
+    });
+
+    connect(m_pArea, &QMdiArea::subWindowActivated, this, [this] {
+        RebuildMenus();
+        UpdateTitle();
+    });
+    RebuildMenus();
+    UpdateTitle();
+    resize(820, 680);
+}
+
+MainWindow::~MainWindow() {
+    // The child windows go after this object's own members: nothing of theirs may call back.
+    m_pArea->disconnect(this);
+    // Closed children waiting for their deletion included.
+    for (ChildWindow* child : m_pArea->findChildren<ChildWindow*>()) {
+        child->disconnect(this);
+    }
+}
+
+void MainWindow::CreateActions() {
+    const int ids[] = {
+        ID_FILE_NEW,       ID_FILE_OPEN,        ID_FILE_CLOSE,         ID_FILE_SAVE,
+        ID_FILE_SAVE_AS,   ID_FILE_PRINT,       ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT_SETUP,
+        ID_APP_EXIT,       ID_EDIT_UNDO,        ID_EDIT_CUT,           ID_EDIT_COPY,
+        ID_EDIT_PASTE,     ID_VIEW_TOOLBAR,     ID_VIEW_STATUS_BAR,    ID_WINDOW_NEW,
+        ID_WINDOW_CASCADE, ID_WINDOW_TILE_HORZ, ID_WINDOW_ARRANGE,     ID_APP_ABOUT};
+    for (int id : ids) {
+        const CommandText& command = CMainFrame::Command(id);
+        auto* action = new QAction(Q(command.menuText), this);
+        action->setObjectName(QString("command%1").arg(id));
+        action->setStatusTip(Q(command.prompt));
+        QList<QKeySequence> keys;
+        for (const std::string& key : command.shortcuts) {
+            keys << QKeySequence(Q(key));
+        }
+        action->setShortcuts(keys);
+        connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+        m_actions[id] = action;
+    }
+    QStyle* s = style();
+    m_actions[ID_FILE_NEW]->setIcon(s->standardIcon(QStyle::SP_FileIcon));
+    m_actions[ID_FILE_OPEN]->setIcon(s->standardIcon(QStyle::SP_DialogOpenButton));
+    m_actions[ID_FILE_SAVE]->setIcon(s->standardIcon(QStyle::SP_DialogSaveButton));
+    m_actions[ID_EDIT_CUT]->setIcon(QIcon::fromTheme("edit-cut"));
+    m_actions[ID_EDIT_COPY]->setIcon(QIcon::fromTheme("edit-copy"));
+    m_actions[ID_EDIT_PASTE]->setIcon(QIcon::fromTheme("edit-paste"));
+    m_actions[ID_FILE_PRINT]->setIcon(QIcon::fromTheme("document-print"));
+    m_actions[ID_APP_ABOUT]->setIcon(s->standardIcon(QStyle::SP_MessageBoxQuestion));
+    for (int id : {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR}) {
+        m_actions[id]->setCheckable(true);
+        m_actions[id]->setChecked(true);
+    }
+}
+
+QAction* MainWindow::Action(int id) const {
+    auto it = m_actions.find(id);
+    return it == m_actions.end() ? nullptr : it->second;
+}
+
+ChildWindow* MainWindow::ActiveChild() const {
+    return qobject_cast<ChildWindow*>(m_pArea->activeSubWindow());
+}
+
+QList<ChildWindow*> MainWindow::Children() const {
+    QList<ChildWindow*> children;
+    for (QMdiSubWindow* w : m_pArea->subWindowList()) {
+        if (auto* child = qobject_cast<ChildWindow*>(w)) {
+            children << child;
+        }
+    }
+    return children;
+}
+
+void MainWindow::RebuildMenus() {
+    const bool open = !Children().isEmpty();
+    m_nMenuId = CMainFrame::MenuResource(open);
+    menuBar()->clear();
+    qDeleteAll(m_recentActions);
+    m_recentActions.clear();
+    for (const MenuDefinition& definition : CMainFrame::Menus(open)) {
+        QMenu* menu = menuBar()->addMenu(Q(definition.title));
+        for (int id : definition.items) {
+            if (id == 0) {
+                menu->addSeparator();
+            } else if (id == ID_FILE_MRU_FILE1) {
+                const auto& entries = m_app.Recent().Entries();
+                if (entries.empty()) {
+                    auto* none = menu->addAction("Recent File");
+                    none->setEnabled(false);
+                    m_recentActions << none;
+                }
+                for (size_t i = 0; i < entries.size(); ++i) {
+                    const std::string path = entries[i];
+                    auto* action = menu->addAction(QString("&%1 %2").arg(i + 1).arg(Q(path)));
+                    action->setStatusTip(Q(CMainFrame::Command(ID_FILE_MRU_FILE1).prompt));
+                    connect(action, &QAction::triggered, this, [this, path] { OpenFile(path); });
+                    m_recentActions << action;
+                }
+            } else {
+                menu->addAction(m_actions[id]);
+            }
+        }
+        if (definition.title == "&Window") {
+            // The open windows, the active one checked.
+            const QList<ChildWindow*> children = Children();
+            if (!children.isEmpty()) {
+                menu->addSeparator();
+            }
+            for (int i = 0; i < children.size(); ++i) {
+                ChildWindow* child = children[i];
+                auto* action =
+                    menu->addAction(QString("&%1 %2").arg(i + 1).arg(child->windowTitle()));
+                action->setCheckable(true);
+                action->setChecked(child == ActiveChild());
+                connect(action, &QAction::triggered, this,
+                        [this, child] { m_pArea->setActiveSubWindow(child); });
+                m_recentActions << action;
+            }
+        }
+    }
+    UpdateCommands();
+}
+
+void MainWindow::UpdateCommands() {
+    const bool open = ActiveChild() != nullptr || !Children().isEmpty();
+    for (auto& [id, action] : m_actions) {
+        action->setEnabled(CMainFrame::IsCommandEnabled(id, open));
+    }
+}
+
+void MainWindow::UpdateTitle() {
+    ChildWindow* child = ActiveChild();
+    setWindowTitle(child ? QString("%1 - %2").arg(CMainFrame::kTitle, child->windowTitle())
+                         : QString(CMainFrame::kTitle));
+}
+
+ChildWindow* MainWindow::AddChild(std::unique_ptr<SweepDocument> document) {
+    auto* child = new ChildWindow(std::move(document), m_app.Paths(), m_ui);
+    m_pArea->addSubWindow(child);
+    connect(child, &ChildWindow::titleChanged, this, [this] {
+        RebuildMenus();
+        UpdateTitle();
+    });
+    connect(child, &QObject::destroyed, this, [this] {
+        RebuildMenus();
+        UpdateTitle();
+    });
+    child->show();
+    // The child window fits its form exactly.
+    child->adjustSize();
+    m_pArea->setActiveSubWindow(child);
+    RebuildMenus();
+    UpdateTitle();
+    return child;
+}
+
+ChildWindow* MainWindow::NewDocument() {
+    return AddChild(m_app.OnFileNew());
+}
+
+ChildWindow* MainWindow::OpenFile(const std::string& path) {
+    for (ChildWindow* child : Children()) {
+        if (child->Document().GetPathName() == path) {
+            m_pArea->setActiveSubWindow(child);
+            return child;
+        }
+    }
+    std::unique_ptr<SweepDocument> document = m_app.OpenDocumentFile(path);
+    if (!document) {
+        RebuildMenus(); // the recent files may have lost it
+        return nullptr;
+    }
+    return AddChild(std::move(document));
+}
+
+bool MainWindow::ProcessShellCommand(const ShellCommand& command) {
+    if (command.kind == ShellCommand::FileOpen) {
+        return OpenFile(command.path) != nullptr;
+    }
+    return NewDocument() != nullptr;
+}
+
+void MainWindow::OnFileOpen() {
+    std::string chosen;
+    if (m_app.OnFileOpen(chosen)) {
+        OpenFile(chosen);
+    }
+}
+
+void MainWindow::OnCommand(int id) {
+    ChildWindow* child = ActiveChild();
+    CBrondelView* view = child ? &child->Form()->View() : nullptr;
+    switch (id) {
+    case ID_FILE_NEW:
+        NewDocument();
+        break;
+    case ID_FILE_OPEN:
+        OnFileOpen();
+        break;
+    case ID_FILE_CLOSE:
+        if (view)
+            view->OnFileClose();
+        break;
+    case ID_FILE_SAVE:
+        if (view)
+            view->OnFileSave();
+        break;
+    case ID_FILE_SAVE_AS:
+        if (view)
+            view->OnFileSaveAs();
+        break;
+    case ID_FILE_PRINT_SETUP: {
+        QPrinter printer;
+        QPageSetupDialog dialog(&printer, this);
+        dialog.exec();
+        break;
+    }
+    case ID_APP_EXIT:
+        close();
+        break;
+    case ID_VIEW_TOOLBAR:
+        m_pToolBar->setVisible(m_actions[id]->isChecked());
+        break;
+    case ID_VIEW_STATUS_BAR:
+        statusBar()->setVisible(m_actions[id]->isChecked());
+        break;
+    case ID_WINDOW_CASCADE:
+        m_pArea->cascadeSubWindows();
+        break;
+    case ID_WINDOW_TILE_HORZ:
+        m_pArea->tileSubWindows();
+        break;
+    case ID_WINDOW_ARRANGE:
+        for (QMdiSubWindow* w : m_pArea->subWindowList()) {
+            if (w->isMinimized()) {
+                w->showMinimized(); // lines the icons up again along the bottom
+            }
+        }
+        break;
+    case ID_APP_ABOUT: {
+        AboutDialog about(this);
+        about.exec();
+        break;
+    }
+    default:
+        break; // no handler: the command is disabled
+    }
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    // Each definition is asked for in turn, its form's input taken first; Cancel on any keeps
+    // the program running.
+    for (ChildWindow* child : Children()) {
+        m_pArea->setActiveSubWindow(child);
+        if (!child->close()) {
+            event->ignore();
+            return;
+        }
+    }
+    event->accept();
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) {
+        event->acceptProposedAction();
+    }
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (url.isLocalFile()) {
+            OpenFile(url.toLocalFile().toLocal8Bit().toStdString());
+        }
+    }
+    event->acceptProposedAction();
+}

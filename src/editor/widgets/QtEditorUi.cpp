@@ -1,0 +1,87 @@
+#include "QtEditorUi.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+
+namespace {
+
+QString Q(const std::string& text) {
+    return QString::fromLocal8Bit(text.data(), static_cast<int>(text.size()));
+}
+std::string S(const QString& text) {
+    return text.toLocal8Bit().toStdString();
+}
+
+bool RunFileDialog(QFileDialog::AcceptMode mode, const std::string& proposed,
+                   const std::string& defaultExt, const std::string& filter, std::string& chosen) {
+    const QFileInfo start(Q(proposed));
+    QFileDialog dialog(QApplication::activeWindow(),
+                       mode == QFileDialog::AcceptSave ? "Save As" : "Open");
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile
+                                                       : QFileDialog::ExistingFile);
+    // The editor asks itself before a file is replaced.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setDefaultSuffix(Q(defaultExt));
+    dialog.setNameFilter(Q(filter));
+    if (start.dir().exists()) {
+        dialog.setDirectory(start.dir());
+    }
+    if (!start.fileName().contains('*')) {
+        dialog.selectFile(start.fileName());
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return false;
+    }
+    chosen = S(dialog.selectedFiles().front());
+    return true;
+}
+
+} // namespace
+
+int QtEditorUi::MessageBox(const std::string& text, const std::string& caption,
+                           MessageButtons buttons) {
+    QMessageBox::StandardButtons standard = QMessageBox::Ok;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    switch (buttons) {
+    case MessageButtons::Ok:
+        icon = caption == "Error" ? QMessageBox::Warning : QMessageBox::NoIcon;
+        break;
+    case MessageButtons::YesNo:
+        standard = QMessageBox::Yes | QMessageBox::No;
+        icon = QMessageBox::Question;
+        break;
+    case MessageButtons::YesNoCancel:
+        standard = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+        icon = QMessageBox::Question;
+        break;
+    }
+    QMessageBox box(icon, Q(caption), Q(text), standard, QApplication::activeWindow());
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return IDYES;
+    case QMessageBox::No:
+        return IDNO;
+    case QMessageBox::Cancel:
+        return IDCANCEL;
+    case QMessageBox::Ok:
+        return IDOK;
+    default:
+        // Escape or the close box: Cancel where there is one, otherwise the box's only answer.
+        return buttons == MessageButtons::Ok      ? IDOK
+               : buttons == MessageButtons::YesNo ? IDNO
+                                                  : IDCANCEL;
+    }
+}
+
+bool QtEditorUi::GetOpenFileName(const std::string& proposed, const std::string& defaultExt,
+                                 const std::string& filter, std::string& chosen) {
+    return RunFileDialog(QFileDialog::AcceptOpen, proposed, defaultExt, filter, chosen);
+}
+
+bool QtEditorUi::GetSaveFileName(const std::string& proposed, const std::string& defaultExt,
+                                 const std::string& filter, std::string& chosen) {
+    return RunFileDialog(QFileDialog::AcceptSave, proposed, defaultExt, filter, chosen);
+}

@@ -1,0 +1,300 @@
+// Vorlane in-process: start-up, an interactive sweep through the dialog's widgets against
+// kvax-sim with Save As answered in the file dialog, the two menus and the command route,
+// and Open.
+
+#include "AppFixture.h"
+#include "results/PathHelpers.h"
+#include "results/ResultsFile.h"
+#include "results/VorlaneDoc.h"
+#include "sweepdialog/PowerSweepDialog.h"
+#include "vorlane/ReportWidget.h"
+#include "vorlane/ResultsWindow.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <string>
+#include <vector>
+
+namespace {
+
+using AppTest = AppFixture;
+
+TEST_F(AppTest, StartUpOpensOneResultsWindowAndTheSweepDialogOnIt) {
+    ASSERT_TRUE(m_pApp->InitInstance(m_dir.Path("Vorlane")));
+    EXPECT_TRUE(Main()->isMaximized());
+    int windows = -1;
+    int menu = 0;
+    bool maximized = false;
+    QWidget* parent = nullptr;
+    Drive(Main(), [&] {
+        auto* dialog = Modal<PowerSweepDialog>();
+        if (!dialog)
+            return false;
+        windows = static_cast<int>(Main()->ResultsWindows().size());
+        menu = Main()->CurrentMenu();
+        maximized = Main()->ActiveResultsWindow() && Main()->ActiveResultsWindow()->isMaximized();
+        parent = dialog->parentWidget();
+        dialog->reject();
+        return true;
+    });
+    ASSERT_TRUE(Spin([&] { return windows >= 0 && !QApplication::activeModalWidget(); }));
+    EXPECT_EQ(windows, 1);
+    EXPECT_EQ(menu, 129);
+    EXPECT_TRUE(maximized);
+    EXPECT_EQ(parent, Main());
+    // Cancelled: the window stays, empty, titled as the first new document.
+    ASSERT_EQ(Main()->ResultsWindows().size(), 1);
+    EXPECT_EQ(Main()->ResultsWindows().front()->Title(), "Vorlan1");
+    EXPECT_EQ(Main()->ResultsWindows().front()->Document()->m_nCount, 0);
+}
+
+// The sweep through the dialog's widgets: the serial number typed, START clicked; then the
+// Save As dialog proposes Data/<serial>.txt and is answered.
+class InteractiveSweep : public AppFixture, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(InteractiveSweep, ThenSaveAs) {
+    const bool accept = GetParam();
+    {
+        ASSERT_TRUE(m_pApp->InitInstance(m_dir.Path("Vorlane")));
+        const std::string chosen = m_dir.Path("Elsewhere/run1.txt");
+        std::filesystem::create_directories(m_dir.Path("Elsewhere"));
+        std::string proposed, message;
+        bool started = false, answered = false;
+        Drive(Main(), [&] {
+            if (auto* box = Modal<QMessageBox>()) {
+                message = box->text().toStdString();
+                box->accept();
+                return false;
+            }
+            if (auto* dialog = Modal<PowerSweepDialog>(); dialog && !started) {
+                auto* start = qobject_cast<QPushButton*>(dialog->Control(IDC_START));
+                if (!start->isEnabled())
+                    return false;
+                auto* list = qobject_cast<QComboBox*>(dialog->Control(IDC_SETUP_LIST));
+                EXPECT_EQ(list->currentText(), "Test");
+                auto* serial = qobject_cast<QLineEdit*>(dialog->Control(IDC_SERIAL));
+                serial->clear();
+                QTest::keyClicks(serial, "SN7");
+                QTest::mouseClick(start, Qt::LeftButton);
+                started = true;
+                return false;
+            }
+            if (auto* save = Modal<QFileDialog>()) {
+                proposed = save->selectedFiles().value(0).toStdString();
+                if (accept) {
+                    save->selectFile(QString::fromStdString(chosen));
+                    static_cast<QDialog*>(save)->accept(); // QFileDialog::accept, as OK runs it
+                } else {
+                    save->reject();
+                }
+                answered = true;
+                return true;
+            }
+            return false;
+        });
+        ASSERT_TRUE(Spin([&] { return answered && !QApplication::activeModalWidget(); }))
+            << message;
+        EXPECT_EQ(message, "");
+        EXPECT_EQ(proposed, m_dir.Path("Data/SN7.txt"));
+
+        ResultsWindow* window = Main()->ActiveResultsWindow();
+        ASSERT_NE(window, nullptr);
+        const CVorlaneDoc& doc = *window->Document();
+        ASSERT_EQ(doc.m_nCount, kTestDefinitionSteps);
+        EXPECT_EQ(doc.m_strTestName, "Test");
+        EXPECT_FALSE(doc.m_strDateSaved.empty());
+        EXPECT_GE(doc.m_nPeak, 0); // analysed
+
+        // The safety copy holds the points either way; the chosen file only when saved.
+        const std::string copy = accept ? chosen : m_dir.Path("Data/temporary.txt");
+        CVorlaneDoc read(m_pContext->m_settings);
+        ASSERT_TRUE(OpenResultsFile(copy, read));
+        ASSERT_EQ(read.m_nCount, kTestDefinitionSteps);
+        for (int i = 0; i < read.m_nCount; ++i) {
+            EXPECT_EQ(read.GetNpr(i), doc.GetNpr(i)) << i;
+            EXPECT_EQ(read.GetInput(i), doc.GetInput(i)) << i;
+        }
+        EXPECT_TRUE(FileExists(m_dir.Path("Data/temporary.txt")));
+        if (accept) {
+            EXPECT_EQ(window->Title(), "run1.txt");
+            EXPECT_EQ(m_pContext->m_values.m_strDataDir, m_dir.Path("Elsewhere/"));
+            ASSERT_FALSE(m_pApp->GetRecentFiles().empty());
+            EXPECT_EQ(m_pApp->GetRecentFiles().front(), chosen);
+            EXPECT_EQ(m_pContext->m_settings.GetProfileString("Recent File List", "File1"), chosen);
+        } else {
+            EXPECT_EQ(window->Title(), "Vorlan1");
+            EXPECT_EQ(doc.m_strFilePath, m_dir.Path("Data/temporary.txt"));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SaveOrCancel, InteractiveSweep, ::testing::Bool());
+
+std::vector<std::string> MenuBarTexts(MainWindow& main) {
+    std::vector<std::string> texts;
+    for (QAction* top : main.menuBar()->actions()) {
+        texts.push_back("[" + top->text().toStdString() + "]");
+        for (QAction* item : top->menu()->actions()) {
+            if (item->isSeparator()) {
+                texts.push_back("-");
+            } else if (item->isVisible()) {
+                texts.push_back(item->text().toStdString() +
+                                (item->isEnabled() ? "" : " (grayed)"));
+            }
+        }
+    }
+    return texts;
+}
+
+TEST_F(AppTest, MenusSwitchAndCommandsRouteFromTheViewToTheMainWindow) {
+    StartAndCancelFirstSweep();
+    MainWindow& main = *Main();
+    int viewConnect = 0, mainConnect = 0, viewPort = 0, mainPort = 0;
+    DialogHooks& hooks = m_pApp->Hooks();
+    hooks.m_fnViewConnect = [&](ReportWidget&) { ++viewConnect; };
+    hooks.m_fnMainConnect = [&](MainWindow&) { ++mainConnect; };
+    hooks.m_fnViewSetupComPort = [&](ReportWidget&) { ++viewPort; };
+    hooks.m_fnMainSetupComPort = [&](MainWindow&) { ++mainPort; };
+    main.UpdateCommandUi();
+
+    EXPECT_EQ(main.CurrentMenu(), 129);
+    EXPECT_EQ(MenuBarTexts(main), (std::vector<std::string>{"[&File]",
+                                                            "&New\tCtrl+N",
+                                                            "&Open...\tCtrl+O",
+                                                            "&Close",
+                                                            "&Save\tCtrl+S",
+                                                            "Save &As...",
+                                                            "Add &Line (grayed)",
+                                                            "-",
+                                                            "&Print...\tCtrl+P",
+                                                            "Print Pre&view",
+                                                            "P&rint Setup...",
+                                                            "-",
+                                                            "Recent File (grayed)",
+                                                            "-",
+                                                            "E&xit",
+                                                            "[&Edit]",
+                                                            "&Copy\tCtrl+C (grayed)",
+                                                            "&Header Info (grayed)",
+                                                            "&Graph Setup (grayed)",
+                                                            "Sweep &Editor",
+                                                            "[&KVAX]",
+                                                            "&Setup Com Port",
+                                                            "&Connect",
+                                                            "&Run Sweep",
+                                                            "[&View]",
+                                                            "&Toolbar",
+                                                            "&Status Bar",
+                                                            "[&Window]",
+                                                            "&New Window",
+                                                            "&Cascade",
+                                                            "&Tile",
+                                                            "&Arrange Icons",
+                                                            "[&Help]",
+                                                            "&About Vorlane..."}));
+    // With a results window the view takes Connect and Setup Com Port.
+    EXPECT_TRUE(main.SendCommand(ID_KVAX_CONNECT));
+    EXPECT_TRUE(main.SendCommand(ID_KVAX_SETUPCOMPORT));
+    EXPECT_EQ(std::make_pair(viewConnect, mainConnect), std::make_pair(1, 0));
+    EXPECT_EQ(std::make_pair(viewPort, mainPort), std::make_pair(1, 0));
+    // The toolbar: Cut, Copy, Paste never; Save and Print with a results window.
+    for (int id : {ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_EDIT_UNDO})
+        EXPECT_FALSE(main.Action(id)->isEnabled()) << id;
+    for (int id : {ID_FILE_SAVE, ID_FILE_PRINT, ID_FILE_NEW, ID_FILE_OPEN, ID_APP_ABOUT})
+        EXPECT_TRUE(main.Action(id)->isEnabled()) << id;
+    // The accelerators of both tables; Ctrl+C is the page copy's.
+    const std::pair<int, QKeySequence> keys[] = {
+        {ID_FILE_NEW, QKeySequence(Qt::CTRL | Qt::Key_N)},
+        {ID_FILE_OPEN, QKeySequence(Qt::CTRL | Qt::Key_O)},
+        {ID_FILE_SAVE, QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {ID_FILE_PRINT, QKeySequence(Qt::CTRL | Qt::Key_P)},
+        {ID_EDIT_COPYPAGE, QKeySequence(Qt::CTRL | Qt::Key_C)},
+        {ID_EDIT_UNDO, QKeySequence(Qt::CTRL | Qt::Key_Z)},
+        {ID_EDIT_CUT, QKeySequence(Qt::CTRL | Qt::Key_X)},
+        {ID_EDIT_PASTE, QKeySequence(Qt::CTRL | Qt::Key_V)},
+        {ID_EDIT_COPY, QKeySequence(Qt::CTRL | Qt::Key_Insert)},
+        {ID_NEXT_PANE, QKeySequence(Qt::Key_F6)}};
+    for (const auto& [id, key] : keys)
+        EXPECT_TRUE(main.Action(id)->shortcuts().contains(key)) << id;
+
+    // Without a results window: menu 128, and the main window's handlers.
+    Main()->ActiveResultsWindow()->CloseWithoutAsking();
+    ASSERT_TRUE(Spin([&] { return Main()->ResultsWindows().isEmpty(); }));
+    main.UpdateCommandUi();
+    EXPECT_EQ(main.CurrentMenu(), 128);
+    EXPECT_EQ(MenuBarTexts(main),
+              (std::vector<std::string>{"[&File]", "&New\tCtrl+N", "&Open...\tCtrl+O", "-",
+                                        "P&rint Setup...", "-", "Recent File (grayed)", "-",
+                                        "E&xit", "[&KVAX]", "&Setup Com Port", "&Connect",
+                                        "&Run Sweep", "S&weep Setup", "[&View]", "&Toolbar",
+                                        "&Status Bar", "[&Help]", "&About Vorlane..."}));
+    EXPECT_TRUE(main.SendCommand(ID_KVAX_CONNECT));
+    EXPECT_TRUE(main.SendCommand(ID_KVAX_SETUPCOMPORT));
+    EXPECT_EQ(std::make_pair(viewConnect, mainConnect), std::make_pair(1, 1));
+    EXPECT_EQ(std::make_pair(viewPort, mainPort), std::make_pair(1, 1));
+    EXPECT_FALSE(main.Action(ID_FILE_SAVE)->isEnabled());
+    EXPECT_FALSE(main.Action(ID_FILE_PRINT)->isEnabled());
+    // A command that nobody handles is disabled and does nothing.
+    hooks = DialogHooks();
+    main.UpdateCommandUi();
+    EXPECT_FALSE(main.Action(ID_KVAX_CONNECT)->isEnabled());
+    EXPECT_FALSE(main.SendCommand(ID_KVAX_CONNECT));
+
+    // Sweep Setup starts the editor with no argument, without a command processor.
+    EXPECT_TRUE(main.SendCommand(ID_KVAX_SWEEPSETUP));
+    ASSERT_EQ(m_launcher.m_started.size(), 1u);
+    EXPECT_EQ(m_launcher.m_started[0].program, m_dir.Dir() + "Brondel");
+    EXPECT_EQ(m_launcher.m_started[0].arguments, std::vector<std::string>{m_dir.Dir() + "Brondel"});
+}
+
+TEST_F(AppTest, OpenShowsAnOlderFileAndReportsOneThatCannotBeRead) {
+    StartAndCancelFirstSweep();
+    // An older version: its page, no sweep started, its directory the data directory.
+    ASSERT_TRUE(m_pApp->OpenDocumentFile(RESULTS_FIXTURES "v3.txt"));
+    ResultsWindow* window = Main()->ActiveResultsWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->Title(), "v3.txt");
+    EXPECT_GT(window->Document()->m_nCount, 0);
+    EXPECT_EQ(m_pContext->m_values.m_strDataDir, RESULTS_FIXTURES);
+    window->Report()->viewport()->repaint();
+    const QImage& page = window->Report()->BackingImage();
+    ASSERT_FALSE(page.isNull());
+    int dark = 0;
+    for (int y = 0; y < page.height(); y += 2)
+        for (int x = 0; x < page.width(); x += 2)
+            dark += qGray(page.pixel(x, y)) < 128;
+    EXPECT_GT(dark, 200); // text, axes and the curve
+    EXPECT_EQ(Main()->ResultsWindows().size(), 2);
+    QTest::qWait(50);
+    EXPECT_EQ(Modal<QDialog>(), nullptr); // no sweep dialog for an opened file
+
+    // A file that cannot be read: the message names it and why; nothing else changes.
+    for (const std::string& bad : {m_dir.Path("missing.txt"), m_dir.Dir()}) {
+        SCOPED_TRACE(bad);
+        std::string message;
+        Drive(Main(), [&] {
+            auto* box = Modal<QMessageBox>();
+            if (!box)
+                return false;
+            message = box->text().toStdString();
+            box->accept();
+            return true;
+        });
+        EXPECT_FALSE(m_pApp->OpenDocumentFile(bad));
+        EXPECT_NE(message.find(bad), std::string::npos) << message;
+        EXPECT_NE(message.find(bad == m_dir.Dir() ? "directory" : "does not exist"),
+                  std::string::npos)
+            << message;
+        EXPECT_EQ(Main()->ResultsWindows().size(), 2);
+        EXPECT_EQ(m_pContext->m_values.m_strDataDir, RESULTS_FIXTURES);
+    }
+}
+
+} // namespace
