@@ -99,7 +99,7 @@ double RunSweep(const std::string& dir, const std::string& link, const std::stri
                 seconds = std::chrono::duration<double>(last - start).count();
             } else {
                 std::fprintf(stderr, "sweep_bench: the sweep did not end with %d points (%d)\n", kSteps,
-                             doc.m_nCount);
+                             doc.m_nCount.get());
             }
         }
     }

@@ -1,26 +1,11 @@
 #include "core/Startup.h"
 
+#include "platform/Paths.h"
 #include "platform/Profile.h"
 #include "platform/Text.h"
 
 #include <climits>
 #include <unistd.h>
-
-namespace {
-
-// Splits "/dir/name.ext" into "/dir/" and "name.ext".
-void SplitProgramPath(const std::string& path, std::string& dir, std::string& file) {
-    size_t slash = path.rfind('/');
-    dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    file = slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string WithoutExtension(const std::string& file) {
-    size_t dot = file.rfind('.');
-    return (dot == std::string::npos || dot == 0) ? file : file.substr(0, dot);
-}
-
-} // namespace
 
 std::string CurrentExecutablePath() {
     std::string buffer(PATH_MAX, '\0');
@@ -33,15 +18,12 @@ std::string CurrentExecutablePath() {
 }
 
 std::string SettingsFileForProgram(const std::string& programPath) {
-    std::string dir, file;
-    SplitProgramPath(programPath, dir, file);
-    return dir + WithoutExtension(file) + ".ini";
+    return PathDirectory(programPath) + PathBaseName(programPath) + ".ini";
 }
 
 std::string InstallDirForProgram(const std::string& programPath) {
-    std::string dir, file;
-    SplitProgramPath(programPath, dir, file);
-    return EqualsNoCase(WithoutExtension(file), "Vorlane") ? dir : std::string();
+    return EqualsNoCase(PathBaseName(programPath), "Vorlane") ? PathDirectory(programPath)
+                                                              : std::string();
 }
 
 void ReadPathSettings(const Profile& settings, ProgramValues& values) {
@@ -117,8 +99,7 @@ Profile InitProgramValues(const std::string& programPath, const std::vector<std:
 }
 
 Profile InitCompanionValues(const std::string& programPath, ProgramValues& values) {
-    std::string dir, file;
-    SplitProgramPath(programPath, dir, file);
+    const std::string dir = PathDirectory(programPath);
     values.m_strInstallDir = dir;
     Profile settings(dir + "Vorlane.ini");
     ReadPathSettings(settings, values);

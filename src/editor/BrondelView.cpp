@@ -2,6 +2,7 @@
 
 #include "fileformat/LineReaders.h"
 #include "fileformat/PowerUnits.h"
+#include "platform/Paths.h"
 #include "platform/Profile.h"
 #include "platform/Text.h"
 #include "sweep/StepMath.h"
@@ -457,9 +458,7 @@ void CBrondelView::OnFileSaveAs() {
         return;
     }
     if (chosen != m_document.GetPathName() && FileExists(chosen)) {
-        const std::size_t slash = chosen.rfind('/');
-        const std::string file = slash == std::string::npos ? chosen : chosen.substr(slash + 1);
-        if (m_controls.MessageBox(file + " already exists.\nDo you want to replace it?", "Save As",
+        if (m_controls.MessageBox(PathFileName(chosen) + " already exists.\nDo you want to replace it?", "Save As",
                                   MessageButtons::YesNo) != IDYES) {
             return;
         }

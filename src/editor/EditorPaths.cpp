@@ -1,18 +1,14 @@
 #include "editor/EditorPaths.h"
 
+#include "platform/Paths.h"
 #include "platform/Text.h"
 
 #include <climits>
 #include <unistd.h>
 
 EditorPaths SetupPaths(const std::string& programPath) {
-    const std::size_t slash = programPath.rfind('/');
-    const std::string dir =
-        slash == std::string::npos ? std::string() : programPath.substr(0, slash + 1);
-    const std::string file =
-        slash == std::string::npos ? programPath : programPath.substr(slash + 1);
-    const std::size_t dot = file.rfind('.');
-    const std::string base = (dot == std::string::npos || dot == 0) ? file : file.substr(0, dot);
+    const std::string dir = PathDirectory(programPath);
+    const std::string base = PathBaseName(programPath);
 
     EditorPaths paths;
     paths.m_strSettingsFile = dir + base + ".ini";

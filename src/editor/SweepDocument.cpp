@@ -1,5 +1,6 @@
 #include "editor/SweepDocument.h"
 
+#include "platform/Paths.h"
 #include "setup/SetupFile.h"
 
 #include <cerrno>
@@ -22,8 +23,7 @@ SweepDocument::SweepDocument(const EditorPaths& paths, std::string title)
 
 void SweepDocument::SetPathName(const std::string& path) {
     m_strPathName = path;
-    const std::size_t slash = path.rfind('/');
-    m_strTitle = slash == std::string::npos ? path : path.substr(slash + 1);
+    m_strTitle = PathFileName(path);
 }
 
 bool SweepDocument::OnOpenDocument(const std::string& path, std::string& why) {

@@ -1,5 +1,7 @@
 #include "fileformat/LineArchive.h"
 
+#include "platform/Paths.h"
+
 #include <utility>
 
 LineArchive::LineArchive(bool loading, std::string data, std::string filePath)
@@ -28,8 +30,4 @@ std::string LineArchive::ReadLine() {
     return line;
 }
 
-std::string LineArchive::GetFileName() const {
-    // Either separator counts, so a name carried over from the other platform still splits.
-    size_t sep = m_strFilePath.find_last_of("/\\");
-    return sep == std::string::npos ? m_strFilePath : m_strFilePath.substr(sep + 1);
-}
+std::string LineArchive::GetFileName() const { return PathFileName(m_strFilePath); }

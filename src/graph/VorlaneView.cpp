@@ -85,7 +85,7 @@ void CVorlaneView::BuildGraph() {
         m_pGraph->AddLine(D(xMin), D(doc.m_fSpecLimit), D(xMax), D(doc.m_fSpecLimit));
         const float minPassing = doc.GetMinPassing(), maxPassing = doc.GetMaxPassing();
         if (minPassing > -1000.0f) m_pGraph->AddLine(D(minPassing), D(yMin), D(minPassing), D(yMax));
-        if (maxPassing < 30000.0f) m_pGraph->AddLine(D(maxPassing), D(yMin), D(maxPassing), D(yMax));
+        if (doc.HasMaxPassing()) m_pGraph->AddLine(D(maxPassing), D(yMin), D(maxPassing), D(yMax));
     }
     m_bGraphBuilt = true;
 }
@@ -262,9 +262,9 @@ std::array<CVorlaneView::ResultsLine, 7> CVorlaneView::ResultsLines() const {
     if (doc.m_fSpecLimit > 0.1f) {
         const bool rangeSet = doc.m_fRangeLimit > 0.1f;
         lines[2] = {"      Spec Limit :", value(doc.m_fSpecLimit), "dB", false};
-        lines[3] = {"     Min Passing :", doc.GetMinPassing() > -30000.0f ? value(doc.GetMinPassing()) : "",
+        lines[3] = {"     Min Passing :", doc.HasMinPassing() ? value(doc.GetMinPassing()) : "",
                     units, false};
-        lines[4] = {"     Max Passing :", doc.GetMaxPassing() < 30000.0f ? value(doc.GetMaxPassing()) : "",
+        lines[4] = {"     Max Passing :", doc.HasMaxPassing() ? value(doc.GetMaxPassing()) : "",
                     units, false};
         lines[5] = {"   Dynamic Range :", doc.m_fDynamicRange >= 0.0f ? value(doc.m_fDynamicRange) : "", "dB",
                     false};

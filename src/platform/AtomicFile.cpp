@@ -1,5 +1,7 @@
 #include "platform/AtomicFile.h"
 
+#include "platform/Paths.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -24,8 +26,8 @@ int SyncFile(int fd) {
 // Flushes the directory entry of a file that was just renamed. Some file systems cannot flush a
 // directory at all (EINVAL): there is nothing more to be done, and the save stands.
 bool SyncDirectoryOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const std::string parent = PathDirectory(path);
+    const std::string dir = parent.empty() ? "." : parent;
     const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         return false;

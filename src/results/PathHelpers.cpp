@@ -1,5 +1,6 @@
 #include "results/PathHelpers.h"
 
+#include "platform/Paths.h"
 #include "platform/Text.h"
 
 #include <fcntl.h>
@@ -7,24 +8,7 @@
 #include <unistd.h>
 
 SplitPathParts SplitPath(const std::string& path) {
-    SplitPathParts parts;
-    size_t sep = path.rfind('\\');
-    if (sep == std::string::npos) {
-        sep = path.rfind('/');
-    }
-    std::string name = path;
-    if (sep != std::string::npos) {
-        parts.directory = path.substr(0, sep + 1);
-        name = path.substr(sep + 1);
-    }
-    size_t dot = name.rfind('.');
-    if (dot == std::string::npos) {
-        parts.baseName = name;
-    } else {
-        parts.baseName = name.substr(0, dot);
-        parts.extension = name.substr(dot);
-    }
-    return parts;
+    return SplitPathParts{PathDirectory(path), PathBaseName(path), PathExtension(path)};
 }
 
 bool FileExists(const std::string& path) {

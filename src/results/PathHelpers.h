@@ -10,8 +10,8 @@ struct SplitPathParts {
     std::string extension; // from the name's last "." (included), or empty
 };
 
-// Splits at the last "\\", or the last "/" when the path has no "\\". The whole path is used,
-// however long.
+// Splits at the last "/" (platform/Paths.h: a backslash is part of a name). The whole path is
+// used, however long.
 SplitPathParts SplitPath(const std::string& path);
 
 // True when the file can be opened for reading.

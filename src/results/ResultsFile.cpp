@@ -58,7 +58,7 @@ void WriteResults(const CVorlaneDoc& doc, LineArchive& ar) {
     WriteText(ar, "Notes:\t", doc.m_strNotes);
     WriteText(ar, "FreqRange:\t", doc.m_strFreqRange);
     WriteText(ar, "NotchFreq:\t", doc.m_strNotchFreq);
-    ar.WriteString(Format("Samples:\t %d\r\n", doc.m_nCount));
+    ar.WriteString(Format("Samples:\t %d\r\n", doc.m_nCount.get()));
     ar.WriteString(Format("Floor:\t %.1f\r\n", D(doc.m_fFloor)));
     ar.WriteString(Format("Minimum:\t %d\r\n", doc.m_nMinimum));
     ar.WriteString(Format("Maximum:\t %d\r\n", doc.m_nMaximum));
@@ -168,7 +168,9 @@ bool ReadResults(CVorlaneDoc& doc, LineArchive& ar) {
     // 9. Column header.
     ar.ReadLine();
 
-    // 10. Point storage. A negative count reads as no points.
+    // 10, 11. Points; the temperature columns after the fourth are ignored. Lines missing at
+    // the end of the file read as empty, so their points stay zero. A negative count reads as
+    // no points; when the storage cannot be had the document is left empty rather than broken.
     count = std::max(count, 0);
     if (count > kAlwaysHonouredCount) {
         const std::size_t fits = ar.RemainingBytes();
@@ -176,22 +178,11 @@ bool ReadResults(CVorlaneDoc& doc, LineArchive& ar) {
             count = static_cast<int>(std::max<std::size_t>(fits, kAlwaysHonouredCount));
         }
     }
-    // Temperature records are never read from a file; ones from an earlier sweep in this
-    // document would not belong to the points read now.
-    doc.m_pTemps.clear();
-    if (!doc.Reserve(count)) {
-        count = 0; // the storage cannot be had: an empty document rather than a broken one
-    }
-    doc.m_nCount = count;
-
-    // 11. Points; the temperature columns after the fourth are ignored. Lines missing at the
-    // end of the file read as empty, so their points stay zero.
-    for (int i = 0; i < count; ++i) {
+    doc.PutFilePoints(count, [&ar] {
         float values[4] = {0.0f, 0.0f, 0.0f, 0.0f};
         ScanFloats(ar.ReadLine(), values, 4);
-        doc.m_pPoints[static_cast<size_t>(i)] =
-            MeasurementPoint{values[0], values[1], values[2], values[3]};
-    }
+        return MeasurementPoint{values[0], values[1], values[2], values[3]};
+    });
 
     // 12.
     doc.Analyse();
@@ -214,6 +205,31 @@ bool SaveResultsFile(const std::string& path, CVorlaneDoc& doc) {
     doc.m_strFilePath = path;
     doc.SetModifiedFlag(false);
     return true;
+}
+
+// The document's own file operations live here, beside the reader and the writer they call, so
+// that the document does not depend on the file format.
+bool CVorlaneDoc::Serialize(LineArchive& ar) {
+    const std::string& path = ar.GetFilePath();
+    m_strFileName = ar.GetFileName();
+    m_strFilePath = path;
+    if (ar.IsStoring()) {
+        WriteResults(*this, ar);
+        return true;
+    }
+    return ReadResults(*this, ar);
+}
+
+int CVorlaneDoc::LoadFromFile(const std::string& path) {
+    std::string bytes;
+    if (!ReadFileBytes(path, bytes)) {
+        return 1;
+    }
+    LineArchive ar = LineArchive::ForLoading(std::move(bytes), path);
+    ReadResults(*this, ar);
+    m_strFileName = ar.GetFileName();
+    m_strFilePath = path;
+    return 0;
 }
 
 bool OpenResultsFile(const std::string& path, CVorlaneDoc& doc, bool* recognised, bool* read) {

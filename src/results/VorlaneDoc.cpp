@@ -1,9 +1,8 @@
 #include "results/VorlaneDoc.h"
 
-#include "fileformat/FileIo.h"
 #include "fileformat/PowerUnits.h"
+#include "platform/Paths.h"
 #include "platform/Profile.h"
-#include "results/ResultsFile.h"
 
 #include <algorithm>
 #include <new>
@@ -11,11 +10,9 @@
 
 namespace {
 
-// The sentinels for "no end of the passing range", and the limits that tell them from powers.
+// The sentinels for "no end of the passing range" (HasMinPassing, HasMaxPassing).
 constexpr float kNoLowerEnd = -32000.0f;
 constexpr float kNoUpperEnd = 32000.0f;
-constexpr float kLowerEndThreshold = -30000.0f;
-constexpr float kUpperEndThreshold = 30000.0f;
 
 // Resizes a vector without letting an allocation failure escape: false leaves it as it was.
 template <typename T>
@@ -48,33 +45,30 @@ bool CVorlaneDoc::Reserve(int count) {
     if (!TryResize(points, newSize) || (HasTemperatures() && !TryResize(temps, newSize))) {
         return false;
     }
-    std::copy(m_pPoints.begin(), m_pPoints.end(), points.begin());
-    m_pPoints.swap(points);
+    std::copy(m_pPoints->begin(), m_pPoints->end(), points.begin());
+    m_pPoints.Mutable().swap(points);
     if (HasTemperatures()) {
-        std::copy(m_pTemps.begin(), m_pTemps.end(), temps.begin());
-        m_pTemps.swap(temps);
+        std::copy(m_pTemps->begin(), m_pTemps->end(), temps.begin());
+        m_pTemps.Mutable().swap(temps);
     }
     m_nCapacity = count;
     return true;
 }
 
 bool CVorlaneDoc::AddMeasurement(float input, float carrier, float noise, float npr) {
-    if (m_nCount < 0) {
-        m_nCount = 0;
-    }
     if (m_nCount + 1 > m_nCapacity) {
         if (m_nCapacity > INT32_MAX - kGrowBy || !Reserve(m_nCapacity + kGrowBy)) {
             return false;
         }
     }
     const auto i = static_cast<size_t>(m_nCount);
-    m_pPoints[i] = MeasurementPoint{input, carrier, noise, npr};
+    m_pPoints.Mutable()[i] = MeasurementPoint{input, carrier, noise, npr};
     if (HasTemperatures()) {
         // A point of a sweep without temperature readings gets a zero record, not whatever an
         // earlier sweep in this document left in that entry.
-        m_pTemps[i] = TemperatureRecord{};
+        m_pTemps.Mutable()[i] = TemperatureRecord{};
     }
-    ++m_nCount;
+    m_nCount = m_nCount + 1;
     return true;
 }
 
@@ -83,15 +77,29 @@ bool CVorlaneDoc::SetTemperatures(std::int16_t nsTmp, std::int16_t fsTmp, std::i
     if (m_nCount <= 0 || m_nCount > m_nCapacity) {
         return false;
     }
-    if (!HasTemperatures() && !TryResize(m_pTemps, static_cast<size_t>(m_nCapacity))) {
+    if (!HasTemperatures() && !TryResize(m_pTemps.Mutable(), static_cast<size_t>(m_nCapacity))) {
         return false;
     }
-    m_pTemps[static_cast<size_t>(m_nCount - 1)] =
+    m_pTemps.Mutable()[static_cast<size_t>(m_nCount - 1)] =
         TemperatureRecord{nsTmp, fsTmp, rxTmp, dnTmp, txComp, rxComp};
     return true;
 }
 
 void CVorlaneDoc::ClearPoints() { m_nCount = 0; }
+
+bool CVorlaneDoc::PutFilePoints(int count, const std::function<MeasurementPoint()>& next) {
+    m_pTemps.Mutable().clear();
+    m_nCount = 0;
+    count = std::max(count, 0);
+    if (!Reserve(count)) {
+        return false; // an empty document rather than a broken one
+    }
+    for (int i = 0; i < count; ++i) {
+        m_pPoints.Mutable()[static_cast<size_t>(i)] = next();
+    }
+    m_nCount = count;
+    return true;
+}
 
 float CVorlaneDoc::GetBandwidth() const { return BandwidthOfFreqRange(m_strFreqRange); }
 
@@ -111,10 +119,7 @@ float CVorlaneDoc::FromUnits(float value) const {
 
 const char* CVorlaneDoc::GetUnitsName() const { return PowerUnitName(m_nUnits); }
 
-std::string CVorlaneDoc::GetDisplayName() const {
-    size_t sep = m_strFileName.find_last_of("\\/");
-    return sep == std::string::npos ? m_strFileName : m_strFileName.substr(sep + 1);
-}
+std::string CVorlaneDoc::GetDisplayName() const { return PathFileName(m_strFileName); }
 
 // The input power at which the straight line through points a and b reaches the acceptable
 // NPR (SpecLimit).
@@ -202,53 +207,79 @@ void CVorlaneDoc::Analyse() {
 
     m_bPass = false;
     m_fDynamicRange = 0.0f;
-    if (m_fMinPassing > kLowerEndThreshold && m_fMaxPassing < kUpperEndThreshold) {
+    if (HasMinPassing() && HasMaxPassing()) {
         m_fDynamicRange = m_fMaxPassing - m_fMinPassing;
         m_bPass = m_fDynamicRange >= m_fRangeLimit;
     }
 }
 
-bool CVorlaneDoc::Serialize(LineArchive& ar) {
-    const std::string& path = ar.GetFilePath();
-    m_strFileName = ar.GetFileName();
-    m_strFilePath = path;
-    if (ar.IsStoring()) {
-        WriteResults(*this, ar);
-        return true;
+struct ViewSubscription::Registry {
+    struct View {
+        int id;
+        CVorlaneDoc::ViewUpdate update;
+    };
+    std::vector<View> views;
+    int nextId = 1;
+
+    void Remove(int id) {
+        views.erase(std::remove_if(views.begin(), views.end(),
+                                   [id](const View& v) { return v.id == id; }),
+                    views.end());
     }
-    return ReadResults(*this, ar);
+};
+
+CVorlaneDoc::Views::Views() : m_pRegistry(std::make_shared<ViewSubscription::Registry>()) {}
+
+ViewSubscription::ViewSubscription(ViewSubscription&& other) noexcept
+    : m_views(std::move(other.m_views)), m_nId(other.m_nId) {
+    other.m_views.reset();
 }
 
-int CVorlaneDoc::LoadFromFile(const std::string& path) {
-    std::string bytes;
-    if (!ReadFileBytes(path, bytes)) {
-        return 1;
+ViewSubscription& ViewSubscription::operator=(ViewSubscription&& other) noexcept {
+    if (this != &other) {
+        Reset();
+        m_views = std::move(other.m_views);
+        m_nId = other.m_nId;
+        other.m_views.reset();
     }
-    LineArchive ar = LineArchive::ForLoading(std::move(bytes), path);
-    ReadResults(*this, ar);
-    m_strFileName = ar.GetFileName();
-    m_strFilePath = path;
-    return 0;
+    return *this;
+}
+
+void ViewSubscription::Reset() {
+    if (auto views = m_views.lock()) {
+        views->Remove(m_nId);
+    }
+    m_views.reset();
+}
+
+ViewSubscription CVorlaneDoc::Subscribe(ViewUpdate update) {
+    const int id = AddView(std::move(update));
+    return ViewSubscription(m_views.Shared(), id);
 }
 
 int CVorlaneDoc::AddView(ViewUpdate update) {
-    int id = m_nNextViewId++;
-    m_views.push_back(View{id, std::move(update)});
+    ViewSubscription::Registry& registry = *m_views;
+    const int id = registry.nextId++;
+    registry.views.push_back({id, std::move(update)});
     return id;
 }
 
-void CVorlaneDoc::RemoveView(int id) {
-    m_views.erase(std::remove_if(m_views.begin(), m_views.end(),
-                                 [id](const View& v) { return v.id == id; }),
-                  m_views.end());
-}
+void CVorlaneDoc::RemoveView(int id) { (*m_views).Remove(id); }
 
 void CVorlaneDoc::UpdateAllViews() {
-    // A view may remove itself while being told; work on a copy.
-    std::vector<View> views = m_views;
-    for (const View& v : views) {
-        if (v.update) {
-            v.update();
+    // A view may unregister itself or another view while being told: each one is looked up
+    // afresh, and its function is copied before the call so that it outlives its removal.
+    const std::shared_ptr<ViewSubscription::Registry> registry = m_views.Shared();
+    std::vector<int> ids;
+    for (const auto& v : registry->views) {
+        ids.push_back(v.id);
+    }
+    for (int id : ids) {
+        auto it = std::find_if(registry->views.begin(), registry->views.end(),
+                               [id](const auto& v) { return v.id == id; });
+        if (it != registry->views.end() && it->update) {
+            const ViewUpdate update = it->update;
+            update();
         }
     }
 }

@@ -9,9 +9,12 @@
 #include "fileformat/LineArchive.h"
 #include "platform/Profile.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct MeasurementPoint {
@@ -32,6 +35,58 @@ struct TemperatureRecord {
     std::int16_t RxComp;
 };
 
+// A field that every reader sees by its given name and only its owner changes, so the owner can
+// keep the facts that tie it to its other fields. It reads as a const T (and, for a container,
+// by index and size).
+template <typename T, typename Owner>
+class OwnedField {
+public:
+    OwnedField() = default;
+    operator const T&() const noexcept { return m_value; }
+    const T& get() const noexcept { return m_value; }
+    const T* operator->() const noexcept { return &m_value; }
+    decltype(auto) operator[](std::size_t i) const { return m_value[i]; }
+    auto size() const { return m_value.size(); }
+    bool empty() const { return m_value.empty(); }
+
+private:
+    friend Owner;
+    OwnedField& operator=(T value) {
+        m_value = std::move(value);
+        return *this;
+    }
+    T& Mutable() { return m_value; }
+
+    T m_value{};
+};
+
+class CVorlaneDoc;
+
+// A view's registration with its document, owned by the view: while the handle lives the view
+// is told of every change, and once it is gone (or reset) never again. The handle may outlive
+// the document.
+class ViewSubscription {
+public:
+    ViewSubscription() = default;
+    ~ViewSubscription() { Reset(); }
+    ViewSubscription(ViewSubscription&& other) noexcept;
+    ViewSubscription& operator=(ViewSubscription&& other) noexcept;
+    ViewSubscription(const ViewSubscription&) = delete;
+    ViewSubscription& operator=(const ViewSubscription&) = delete;
+
+    // Ends the registration now.
+    void Reset();
+    bool IsActive() const { return !m_views.expired(); }
+
+private:
+    friend class CVorlaneDoc;
+    struct Registry;
+    ViewSubscription(std::weak_ptr<Registry> views, int id) : m_views(std::move(views)), m_nId(id) {}
+
+    std::weak_ptr<Registry> m_views;
+    int m_nId = 0;
+};
+
 class CVorlaneDoc {
 public:
     // Points are stored in one block grown by this many entries at a time.
@@ -44,6 +99,9 @@ public:
     explicit CVorlaneDoc(const Profile& settings);
 
     // --- Point list ------------------------------------------------------------------------
+    // The points change only through these operations, which keep the count, the capacity and
+    // the storage in step (m_nCount <= m_nCapacity == the size of each storage block).
+    //
     // Appends one point, growing the storage by kGrowBy entries when it is full. Returns false,
     // with the document unchanged, when the storage cannot grow (the sweep then ends).
     bool AddMeasurement(float input, float carrier, float noise, float npr);
@@ -53,11 +111,13 @@ public:
                          std::int16_t dnTmp, std::int16_t txComp, std::int16_t rxComp);
     // Forgets the points; the storage and its capacity stay.
     void ClearPoints();
+    // The results file reader's operation: replaces the points with `count` points (none when
+    // negative), each taken from `next` in order, and forgets the temperature records (no file
+    // holds them, and an earlier sweep's would not belong to these points). The storage grows
+    // to exactly `count` entries when it holds fewer. False, with no points and nothing taken
+    // from `next`, when the storage cannot be had.
+    bool PutFilePoints(int count, const std::function<MeasurementPoint()>& next);
     bool HasTemperatures() const { return !m_pTemps.empty(); }
-    // Grows the storage (and the temperature storage, when there is one) to exactly `count`
-    // entries when it holds fewer, zero-filling the new ones; never shrinks it. False, with
-    // nothing changed, when the storage cannot be had.
-    bool Reserve(int count);
 
     float GetNpr(int i) const { return m_pPoints[static_cast<size_t>(i)].npr; }
     float GetInput(int i) const { return ToUnits(m_pPoints[static_cast<size_t>(i)].input); }
@@ -80,13 +140,18 @@ public:
     // The passing range's ends in the document's units (the sentinels +-32000 converted too).
     float GetMinPassing() const { return ToUnits(m_fMinPassing); }
     float GetMaxPassing() const { return ToUnits(m_fMaxPassing); }
+    // Whether the analysis found a lower or an upper end of the passing range: -32000 and 32000
+    // stand for "no end", and the thresholds -30000 and 30000 tell them from real powers. The
+    // analysis, the report page and vorlane-cli all decide by these two.
+    bool HasMinPassing() const { return m_fMinPassing > -30000.0f; }
+    bool HasMaxPassing() const { return m_fMaxPassing < 30000.0f; }
 
     // --- Texts -----------------------------------------------------------------------------
     std::string GetFreqRange() const { return m_strFreqRange; }
     std::string GetNotchFreq() const { return m_strNotchFreq; }
     void SetFreqRange(const std::string& text) { m_strFreqRange = text; }
     void SetNotchFreq(const std::string& text) { m_strNotchFreq = text; }
-    // m_strFileName without anything up to its last "\\" or "/".
+    // m_strFileName without anything up to its last "/".
     std::string GetDisplayName() const;
 
     // --- Analysis --------------------------------------------------------------------------
@@ -96,7 +161,8 @@ public:
     // Sets m_strFileName and m_strFilePath from the archive's file, then writes (version 6) or
     // reads the results data file. Reading returns false when the first word of the file lacks
     // "Version" (the document then holds no points). The data directory is the command's
-    // business (core/DocumentCommands.h).
+    // business (core/DocumentCommands.h). These two are defined beside the results file's
+    // reader and writer (ResultsFile.cpp), which use the document only through its interface.
     bool Serialize(LineArchive& ar);
     // Reads the file at path: 1 when it cannot be opened (nothing changed), otherwise 0.
     int LoadFromFile(const std::string& path);
@@ -107,18 +173,24 @@ public:
     // --- Framework hooks -------------------------------------------------------------------
     // Views register to be told when the document changed (points added, analysis done).
     using ViewUpdate = std::function<void()>;
+    // The registration a view holds for as long as it lives.
+    [[nodiscard]] ViewSubscription Subscribe(ViewUpdate update);
+    // The same by number, for a caller that ends it itself with RemoveView.
     int AddView(ViewUpdate update);
     void RemoveView(int id);
+    // Tells every registered view, in the order they registered. A view that unregisters (or
+    // goes away) while others are told is not called after that.
     void UpdateAllViews();
     bool IsModified() const { return m_bModified; }
     void SetModifiedFlag(bool modified = true) { m_bModified = modified; }
 
     // --- Fields ----------------------------------------------------------------------------
-    // Point storage: m_nCapacity entries (m_pPoints.size()), the first m_nCount in use.
-    std::vector<MeasurementPoint> m_pPoints;
+    // Point storage: m_nCapacity entries (m_pPoints.size()), the first m_nCount in use. Read
+    // only: the point list operations above change them.
+    OwnedField<std::vector<MeasurementPoint>, CVorlaneDoc> m_pPoints;
     // Parallel to m_pPoints with the same capacity once the first temperature record is set;
     // empty before that. Records of points that got none are zero.
-    std::vector<TemperatureRecord> m_pTemps;
+    OwnedField<std::vector<TemperatureRecord>, CVorlaneDoc> m_pTemps;
     // Axis limits. Construction gives them the values a file without axes reads as, so a
     // document that was neither swept nor read still has a sensible graph.
     float m_fGraphXMin = -50.0f;
@@ -133,8 +205,8 @@ public:
     bool m_bGraphChanged = false;
     int m_nViewMode = 0; // 0 Graph, 1 Table, 2 Carrier Pwr
     int m_nUnits = 0;
-    int m_nCount = 0;
-    int m_nCapacity = 0;
+    OwnedField<int, CVorlaneDoc> m_nCount;
+    OwnedField<int, CVorlaneDoc> m_nCapacity;
     int m_nVersion = kFileVersion; // a new document is of the version it will be written as
     std::string m_strDateSaved;
     std::string m_strTestName;
@@ -156,15 +228,27 @@ public:
     bool m_bPass = false; // no verdict before an analysis
 
 private:
+    // Grows the storage (and the temperature storage, when there is one) to exactly `count`
+    // entries when it holds fewer, zero-filling the new ones; never shrinks it. False, with
+    // nothing changed, when the storage cannot be had.
+    bool Reserve(int count);
     float Interpolate(int a, int b) const;
 
     Profile m_settings;
 
-    struct View {
-        int id;
-        ViewUpdate update;
+    // The registered views, shared with the subscriptions so that a subscription outliving
+    // the document finds it gone. A copy of the document starts without views.
+    class Views {
+    public:
+        Views();
+        Views(const Views&) : Views() {}
+        Views& operator=(const Views&) { return *this; }
+        ViewSubscription::Registry& operator*() const { return *m_pRegistry; }
+        const std::shared_ptr<ViewSubscription::Registry>& Shared() const { return m_pRegistry; }
+
+    private:
+        std::shared_ptr<ViewSubscription::Registry> m_pRegistry;
     };
-    std::vector<View> m_views;
-    int m_nNextViewId = 1;
+    Views m_views;
     bool m_bModified = false;
 };

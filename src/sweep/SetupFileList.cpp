@@ -1,5 +1,6 @@
 #include "sweep/SetupFileList.h"
 
+#include "platform/Paths.h"
 #include "platform/Text.h"
 
 #include <algorithm>
@@ -31,9 +32,9 @@ bool ListedBefore(const std::string& a, const std::string& b) {
 
 std::vector<std::string> FindSetupFiles(const std::string& directory) {
     std::vector<std::string> names;
-    const std::size_t slash = directory.rfind('/');
-    const std::string dir = slash == std::string::npos ? "." : directory.substr(0, slash + 1);
-    const std::string prefix = slash == std::string::npos ? directory : directory.substr(slash + 1);
+    const std::string parent = PathDirectory(directory);
+    const std::string dir = parent.empty() ? "." : parent;
+    const std::string prefix = PathFileName(directory);
 
     std::error_code ec;
     std::filesystem::directory_iterator it(dir, ec);

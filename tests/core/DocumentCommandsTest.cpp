@@ -52,6 +52,11 @@ TEST(DocumentCommands, SucceedingCommandsMoveTheDataDirectory) {
     EXPECT_EQ(OverlayDocument(program, copy, overlay), 0);
     EXPECT_EQ(overlay.m_nCount, 1);
     EXPECT_EQ(program.m_strDataDir, dir.Dir() + "a/");
+
+    // A backslash is part of a directory's name: "run\1/" is the directory, not "run\".
+    const std::string odd = dir.Write("run\\1/Amp.txt", TempDir::Read(dir.Path("Amp.txt")));
+    ASSERT_TRUE(OpenDocument(program, odd, opened));
+    EXPECT_EQ(program.m_strDataDir, dir.Dir() + "run\\1/");
 }
 
 // Two programs in one process: each context's settings reach only what is made with it.

@@ -10,11 +10,11 @@
 #include "dialogs/ViewCommands.h"
 #include "graph/GraphTestSupport.h"
 #include "graph/VorlaneView.h"
-#include "testsupport/RecordingProcessLauncher.h"
 #include "platform/qt/QtEventLoop.h"
 #include "platform/qt/QtSurface.h"
 #include "sim/SimTransport.h"
 #include "support/TempDir.h"
+#include "testsupport/RecordingProcessLauncher.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -5,10 +5,10 @@
 #include "ScriptedDialogControls.h"
 #include "core/ProgramContext.h"
 #include "dialogs/Connect.h"
-#include "testsupport/RecordingProcessLauncher.h"
-#include "testsupport/TestEventLoop.h"
 #include "support/SimProcess.h"
 #include "support/TempDir.h"
+#include "testsupport/RecordingProcessLauncher.h"
+#include "testsupport/TestEventLoop.h"
 
 #include <gtest/gtest.h>
 

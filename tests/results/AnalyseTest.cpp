@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -237,10 +238,10 @@ TEST(Units, ConversionsAndNames) {
     EXPECT_EQ(doc.GetBandwidth(), 810.0f);
 }
 
-TEST(DisplayName, StripsDirectoriesOfEitherPlatform) {
+TEST(DisplayName, StripsDirectoriesUpToTheLastSlash) {
     CVorlaneDoc doc{Profile()};
     const char* cases[][2] = {{"Amp12.txt", "Amp12.txt"},
-                              {"C:\\Data\\Amp12.txt", "Amp12.txt"},
+                              {"C:\\Data\\Amp12.txt", "C:\\Data\\Amp12.txt"}, // one name
                               {"/srv/data/Amp12.txt", "Amp12.txt"},
                               {"", ""}};
     for (auto& c : cases) {
@@ -262,6 +263,51 @@ TEST(ViewHooks, UpdateAllViewsReachesEveryRegisteredView) {
     EXPECT_FALSE(doc.IsModified());
     doc.SetModifiedFlag();
     EXPECT_TRUE(doc.IsModified());
+}
+
+TEST(ViewHooks, ASubscriptionEndsWithItsHandleAndMayOutliveTheDocument) {
+    auto doc = std::make_unique<CVorlaneDoc>(Profile());
+    std::vector<char> calls;
+    ViewSubscription a = doc->Subscribe([&] { calls.push_back('a'); });
+    ViewSubscription c;
+    // b, while being told, ends c's registration: c is not called after that.
+    ViewSubscription b = doc->Subscribe([&] {
+        calls.push_back('b');
+        c.Reset();
+    });
+    c = doc->Subscribe([&] { calls.push_back('c'); });
+    {
+        ViewSubscription moved = std::move(a);
+        EXPECT_FALSE(a.IsActive());
+        doc->UpdateAllViews();
+    } // the moved handle goes: a is told no more
+    doc->UpdateAllViews();
+    EXPECT_EQ(calls, (std::vector<char>{'a', 'b', 'b'}));
+
+    doc.reset();
+    EXPECT_FALSE(b.IsActive());
+    b.Reset(); // the document is gone: nothing to do, nothing touched
+}
+
+TEST(PointList, TheFileReadersOperationReplacesThePointsAndDropsTemperatures) {
+    CVorlaneDoc doc{Profile()};
+    for (int i = 0; i < 70; ++i) doc.AddMeasurement(1, 2, 3, 4);
+    ASSERT_TRUE(doc.SetTemperatures(1, 2, 3, 4, 5, 6));
+    int taken = 0;
+    ASSERT_TRUE(doc.PutFilePoints(3, [&] {
+        ++taken;
+        return MeasurementPoint{float(taken), 0, 0, 0};
+    }));
+    EXPECT_EQ(taken, 3);
+    EXPECT_EQ(doc.m_nCount, 3);
+    EXPECT_EQ(doc.m_nCapacity, 128); // the storage stays
+    EXPECT_FALSE(doc.HasTemperatures());
+    EXPECT_EQ(doc.m_pPoints[2].input, 3.0f);
+
+    EXPECT_TRUE(doc.PutFilePoints(-5, [&] { return MeasurementPoint{}; }));
+    EXPECT_EQ(doc.m_nCount, 0);
+    EXPECT_TRUE(doc.PutFilePoints(200, [] { return MeasurementPoint{}; }));
+    EXPECT_EQ(doc.m_nCapacity, 200); // grown to exactly the file's count
 }
 
 } // namespace

@@ -9,8 +9,13 @@ namespace {
 TEST(PathHelpers, SplitPath) {
     const char* cases[][4] = {
         {"/srv/data/Amp12.txt", "/srv/data/", "Amp12", ".txt"},
-        {"C:\\Data\\Amp.12.txt", "C:\\Data\\", "Amp.12", ".txt"},
-        {"C:\\Data/x\\Amp", "C:\\Data/x\\", "Amp", ""}, // the last "\\" wins over any "/"
+        // A backslash is an ordinary character of a name: "/" alone separates.
+        {"C:\\Data\\Amp.12.txt", "", "C:\\Data\\Amp.12", ".txt"},
+        {"C:\\Data/x\\Amp", "C:\\Data/", "x\\Amp", ""},
+        {"d/run\\1/a.txt", "d/run\\1/", "a", ".txt"},
+        {"/srv/data/", "/srv/data/", "", ""},
+        {"/srv/.hidden/.txt", "/srv/.hidden/", "", ".txt"},
+        {"a//b.c", "a//", "b", ".c"},
         {"dir.d/name", "dir.d/", "name", ""},
         {"Amp12.txt", "", "Amp12", ".txt"},
         {".txt", "", "", ".txt"},

@@ -250,7 +250,7 @@ TEST_F(ResultsFile, UnitNamesAreMatchedExactly) {
 TEST_F(ResultsFile, SerializeNamesTheDocumentAfterItsFile) {
     const char* cases[][2] = {
         {"/srv/data/Amp.txt", "Amp.txt"},
-        {"C:\\Data\\Amp.txt", "Amp.txt"},
+        {"C:\\Data\\Amp.txt", "C:\\Data\\Amp.txt"}, // a backslash is part of the name
         {"Amp.txt", "Amp.txt"},
     };
     for (auto& c : cases) {

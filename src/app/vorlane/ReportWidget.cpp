@@ -87,7 +87,7 @@ ReportWidget::ReportWidget(CVorlaneApp& app, std::shared_ptr<CVorlaneDoc> docume
           // then has nobody waiting for it.
       }) {
     m_pView = std::make_unique<CVorlaneView>(*m_pDocument, *this);
-    m_nViewId = m_pDocument->AddView([this] { OnDocumentUpdate(); });
+    m_subscription = m_pDocument->Subscribe([this] { OnDocumentUpdate(); });
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setAutoFillBackground(false);
     setFocusPolicy(Qt::StrongFocus);
@@ -96,9 +96,7 @@ ReportWidget::ReportWidget(CVorlaneApp& app, std::shared_ptr<CVorlaneDoc> docume
     m_pView->OnInitialUpdate();
 }
 
-ReportWidget::~ReportWidget() {
-    m_pDocument->RemoveView(m_nViewId);
-}
+ReportWidget::~ReportWidget() = default;
 
 // --- Host of the page logic ----------------------------------------------------------------
 

@@ -75,11 +75,13 @@ private:
     std::shared_ptr<CVorlaneDoc> m_pDocument;
     std::unique_ptr<CVorlaneView> m_pView;
     MessageWindow m_window;
-    int m_nViewId = 0;
     QImage m_image;
     bool m_bDirty = true;
     int m_nTotalWidth = 0;
     int m_nTotalHeight = 0;
     int m_nFullDraws = 0;
     int m_nPointDraws = 0;
+    // The document tells the window of every change through this registration; last, so that
+    // it ends before anything else of the window goes and a closed window is never called.
+    ViewSubscription m_subscription;
 };

@@ -25,9 +25,9 @@ namespace {
 
 double D(float f) { return static_cast<double>(f); }
 
-// A passing-range end in the document's units, or "none" for the sentinels +-32000.
-std::string PassingEnd(const CVorlaneDoc& doc, float dBm, float shown) {
-    if (dBm <= -30000.0f || dBm >= 30000.0f) {
+// A passing-range end in the document's units, or "none" when the analysis found no such end.
+std::string PassingEnd(const CVorlaneDoc& doc, bool found, float shown) {
+    if (!found) {
         return "none";
     }
     return Format("%.2f %s", D(shown), doc.GetUnitsName());
@@ -46,7 +46,7 @@ void PrintText(const CVorlaneDoc& doc) {
     std::printf("Frequency range:   %s\n", doc.m_strFreqRange.c_str());
     std::printf("Notch frequency:   %s\n", doc.m_strNotchFreq.c_str());
     std::printf("Units:             %s\n", units);
-    std::printf("Points:            %d\n", doc.m_nCount);
+    std::printf("Points:            %d\n", doc.m_nCount.get());
     if (doc.m_nPeak >= 0 && doc.m_nPeak < doc.m_nCount) {
         std::printf("Peak:              point %d, input %.2f %s, NPR %.2f dB\n", doc.m_nPeak,
                     D(doc.GetInput(doc.m_nPeak)), units, D(doc.GetNpr(doc.m_nPeak)));
@@ -55,9 +55,9 @@ void PrintText(const CVorlaneDoc& doc) {
     }
     std::printf("Spec limit:        %.2f dB\n", D(doc.m_fSpecLimit));
     std::printf("Minimum passing:   %s\n",
-                PassingEnd(doc, doc.m_fMinPassing, doc.GetMinPassing()).c_str());
+                PassingEnd(doc, doc.HasMinPassing(), doc.GetMinPassing()).c_str());
     std::printf("Maximum passing:   %s\n",
-                PassingEnd(doc, doc.m_fMaxPassing, doc.GetMaxPassing()).c_str());
+                PassingEnd(doc, doc.HasMaxPassing(), doc.GetMaxPassing()).c_str());
     std::printf("Dynamic range:     %.2f dB\n", D(doc.m_fDynamicRange));
     std::printf("Required range:    %.2f dB\n", D(doc.m_fRangeLimit));
     std::printf("Result:            %s\n", doc.m_bPass ? "PASS" : "FAIL");
