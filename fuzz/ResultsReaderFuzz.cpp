@@ -1,9 +1,8 @@
 // Results data file reader: arbitrary bytes as a results file, analysed, written as version 6,
 // read back, and every text and number put through vorlane-cli's JSON output helpers.
 
-#include "FuzzTarget.h"
-
 #include "CliJson.h"
+#include "FuzzTarget.h"
 #include "platform/Profile.h"
 #include "results/ResultsFile.h"
 
@@ -12,8 +11,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const Profile settings("/nonexistent/vorlane-fuzz/Vorlane.ini");
     CVorlaneDoc doc(settings);
-    LineArchive in = LineArchive::ForLoading(
-        std::string(reinterpret_cast<const char*>(data), size), "/fuzz/input.txt");
+    LineArchive in = LineArchive::ForLoading(std::string(reinterpret_cast<const char*>(data), size),
+                                             "/fuzz/input.txt");
     ReadResults(doc, in);
 
     std::string json = JsonString(doc.m_strNotes) + JsonString(doc.m_strTestName) +

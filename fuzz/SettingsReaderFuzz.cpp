@@ -2,7 +2,6 @@
 // the programs use, then one key written into it and read again.
 
 #include "FuzzTarget.h"
-
 #include "core/ProgramValues.h"
 #include "core/Startup.h"
 #include "platform/AtomicFile.h"

@@ -2,7 +2,6 @@
 // read back, with the step counts and unit conversions the sweep and the editor use.
 
 #include "FuzzTarget.h"
-
 #include "platform/Profile.h"
 #include "setup/NprSetup.h"
 
@@ -11,8 +10,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const Profile settings("/nonexistent/vorlane-fuzz/Vorlane.ini");
     CNprSetup setup(settings, settings);
-    LineArchive in = LineArchive::ForLoading(
-        std::string(reinterpret_cast<const char*>(data), size), "/fuzz/input.swp");
+    LineArchive in = LineArchive::ForLoading(std::string(reinterpret_cast<const char*>(data), size),
+                                             "/fuzz/input.swp");
     setup.Serialize(in);
     volatile float sink = 0.0f;
     for (int i = 0; i < setup.SegmentsInTable(); ++i) {

@@ -15,18 +15,20 @@
 #include "support/TempDir.h"
 #include "testsupport/TestEventLoop.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <chrono>
 #include <string>
 
 int main(int argc, char** argv) {
     int count = 300;
     unsigned baud = 9600;
     for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--count") == 0) count = std::atoi(argv[i + 1]);
-        if (std::strcmp(argv[i], "--baud") == 0) baud = static_cast<unsigned>(std::atoi(argv[i + 1]));
+        if (std::strcmp(argv[i], "--count") == 0)
+            count = std::atoi(argv[i + 1]);
+        if (std::strcmp(argv[i], "--baud") == 0)
+            baud = static_cast<unsigned>(std::atoi(argv[i + 1]));
     }
     if (count < 1 || baud < 1200) {
         std::fputs("usage: comm_bench [--count N] [--baud N]\n", stderr);
@@ -76,23 +78,27 @@ int main(int argc, char** argv) {
         } else {
             // Each reply sends the next command at once, as a sweep does.
             int sent = 0;
-            auto next = [&] { instrument.SetLevel(static_cast<std::int16_t>(-3000 + (sent++ % 40) * 100)); };
+            auto next = [&] {
+                instrument.SetLevel(static_cast<std::int16_t>(-3000 + (sent++ % 40) * 100));
+            };
             int seen = 0;
             const auto start = std::chrono::steady_clock::now();
             next();
             while (done + failures < count) {
                 loop.RunUntil([&] { return done + failures > seen; }, 10000);
-                if (done + failures == seen) break; // stuck
+                if (done + failures == seen)
+                    break; // stuck
                 seen = done + failures;
-                if (seen < count) next();
+                if (seen < count)
+                    next();
             }
             const double seconds =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             const double rate = done / seconds;
             const double limit = baud / 10.0 / 30.0;
             std::printf("level exchanges: %d in %.3f s (%d failed)\n", done, seconds, failures);
-            std::printf("rate: %.2f exchanges/s, line limit at %u baud: %.2f/s, ratio: %.3f\n", rate,
-                        baud, limit, rate / limit);
+            std::printf("rate: %.2f exchanges/s, line limit at %u baud: %.2f/s, ratio: %.3f\n",
+                        rate, baud, limit, rate / limit);
             status = failures == 0 && done == count ? 0 : 1;
         }
         DestroyCommObjects(context);

@@ -16,9 +16,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-
 #include <benchmark/benchmark.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -31,11 +29,14 @@ public:
     NullSurface() : DrawSurface(96, 900) {}
 
 protected:
-    TextMetrics MeasureFont(const FontSpec& f) const override { return ScaleDesignMetrics(FontDesign{}, f.height); }
+    TextMetrics MeasureFont(const FontSpec& f) const override {
+        return ScaleDesignMetrics(FontDesign{}, f.height);
+    }
     int MeasureText(const FontSpec& f, const std::string& t) const override {
         return static_cast<int>(t.size()) * MeasureFont(f).aveCharWidth;
     }
-    void DrawDeviceText(SurfacePoint, const std::string&, const FontSpec&, TextAlign, Rgb) override {}
+    void DrawDeviceText(SurfacePoint, const std::string&, const FontSpec&, TextAlign,
+                        Rgb) override {}
     void DrawDeviceLine(SurfacePoint from, SurfacePoint to, const PenSpec&) override {
         benchmark::DoNotOptimize(from.x + to.y);
     }
@@ -72,7 +73,8 @@ std::unique_ptr<CVorlaneDoc> MakeDoc(int n, float shift) {
     doc->m_fSpecLimit = 40;
     doc->m_fRangeLimit = 10;
     doc->m_strFileName = "Bench.txt";
-    for (int i = 0; i < n; ++i) AddPoint(*doc, i, n, shift);
+    for (int i = 0; i < n; ++i)
+        AddPoint(*doc, i, n, shift);
     doc->Analyse();
     return doc;
 }
@@ -96,21 +98,21 @@ struct NullTarget {
     }
 };
 
-template <typename Target>
-void BM_DrawPage(benchmark::State& state) {
+template <typename Target> void BM_DrawPage(benchmark::State& state) {
     Host host;
     auto doc = MakeDoc(2000, 0);
     CVorlaneView view(*doc, host);
-    for (int k = 1; k <= 9; ++k) view.AddOverlay(MakeDoc(2000, -2.0f * static_cast<float>(k)));
+    for (int k = 1; k <= 9; ++k)
+        view.AddOverlay(MakeDoc(2000, -2.0f * static_cast<float>(k)));
     Target target;
     target.Draw(view); // builds the graph
-    for (auto _ : state) target.Draw(view);
+    for (auto _ : state)
+        target.Draw(view);
     state.counters["series"] = view.GetGraph()->GetSeriesCount();
 }
 
 // One redraw of a page holding N points, optionally after appending one point.
-template <typename Target, bool kAppend>
-void BM_Redraw(benchmark::State& state) {
+template <typename Target, bool kAppend> void BM_Redraw(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     Host host;
     auto doc = MakeDoc(n, 0);
@@ -151,15 +153,32 @@ BENCHMARK(BM_AppendNewPoint)->Arg(100)->Arg(100000)->Iterations(1000)->Unit(benc
 BENCHMARK_TEMPLATE(BM_DrawPage, QtTarget)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_DrawPage, NullTarget)->Unit(benchmark::kMillisecond);
 // A fixed number of iterations keeps the series near its starting size.
-BENCHMARK_TEMPLATE(BM_Redraw, NullTarget, false)->Arg(100)->Arg(100000)->Iterations(300)->Unit(benchmark::kMicrosecond);
-BENCHMARK_TEMPLATE(BM_Redraw, NullTarget, true)->Arg(100)->Arg(100000)->Iterations(300)->Unit(benchmark::kMicrosecond);
-BENCHMARK_TEMPLATE(BM_Redraw, QtTarget, false)->Arg(100)->Arg(100000)->Iterations(30)->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(BM_Redraw, QtTarget, true)->Arg(100)->Arg(100000)->Iterations(30)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Redraw, NullTarget, false)
+    ->Arg(100)
+    ->Arg(100000)
+    ->Iterations(300)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_Redraw, NullTarget, true)
+    ->Arg(100)
+    ->Arg(100000)
+    ->Iterations(300)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_Redraw, QtTarget, false)
+    ->Arg(100)
+    ->Arg(100000)
+    ->Iterations(30)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Redraw, QtTarget, true)
+    ->Arg(100)
+    ->Arg(100000)
+    ->Iterations(30)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QGuiApplication app(argc, argv);
     EnsureClassicNumericLocale();
     benchmark::Initialize(&argc, argv);

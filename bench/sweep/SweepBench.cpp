@@ -28,7 +28,6 @@
 #include <string>
 #include <thread>
 
-
 namespace {
 
 constexpr int kSteps = 200;
@@ -79,14 +78,16 @@ double RunSweep(const std::string& dir, const std::string& link, const std::stri
     CVorlaneDoc doc(settings);
     std::chrono::steady_clock::time_point last;
     doc.AddView([&] {
-        if (doc.m_nCount == kSteps) last = std::chrono::steady_clock::now();
+        if (doc.m_nCount == kSteps)
+            last = std::chrono::steady_clock::now();
     });
     CreateCommObjects(context, kNoWindow);
     double seconds = -1.0;
     {
         CPwrSweep sweep(controls, &doc, context);
         sweep.OnInitDialog();
-        if (!loop.RunUntil([&] { return sweep.m_nPhase == CPwrSweep::Ready && sweep.m_pSetup; }, 20000)) {
+        if (!loop.RunUntil([&] { return sweep.m_nPhase == CPwrSweep::Ready && sweep.m_pSetup; },
+                           20000)) {
             std::fprintf(stderr, "sweep_bench: the instrument did not get ready\n");
         } else {
             const auto start = std::chrono::steady_clock::now();
@@ -98,8 +99,8 @@ double RunSweep(const std::string& dir, const std::string& link, const std::stri
             if (closed && doc.m_nCount == kSteps && controls.m_nBoxes == 0) {
                 seconds = std::chrono::duration<double>(last - start).count();
             } else {
-                std::fprintf(stderr, "sweep_bench: the sweep did not end with %d points (%d)\n", kSteps,
-                             doc.m_nCount.get());
+                std::fprintf(stderr, "sweep_bench: the sweep did not end with %d points (%d)\n",
+                             kSteps, doc.m_nCount.get());
             }
         }
     }
@@ -113,8 +114,10 @@ int main(int argc, char** argv) {
     unsigned baud = 9600;
     int runs = 3;
     for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--baud") == 0) baud = static_cast<unsigned>(std::atoi(argv[i + 1]));
-        if (std::strcmp(argv[i], "--runs") == 0) runs = std::atoi(argv[i + 1]);
+        if (std::strcmp(argv[i], "--baud") == 0)
+            baud = static_cast<unsigned>(std::atoi(argv[i + 1]));
+        if (std::strcmp(argv[i], "--runs") == 0)
+            runs = std::atoi(argv[i + 1]);
     }
     if (baud < 1200 || runs < 1) {
         std::fputs("usage: sweep_bench [--baud N] [--runs N]\n", stderr);
@@ -146,8 +149,9 @@ int main(int argc, char** argv) {
         }
         const double rate = kSteps / seconds;
         best = std::max(best, rate / limit);
-        std::printf("run %d: %d steps in %.3f s, %.2f steps/s, line limit at %u baud %.2f/s, ratio %.3f\n",
-                    run + 1, kSteps, seconds, rate, baud, limit, rate / limit);
+        std::printf(
+            "run %d: %d steps in %.3f s, %.2f steps/s, line limit at %u baud %.2f/s, ratio %.3f\n",
+            run + 1, kSteps, seconds, rate, baud, limit, rate / limit);
     }
     if (status == 0) {
         std::printf("best ratio: %.3f (target 0.70)\n", best);

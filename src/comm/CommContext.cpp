@@ -1,4 +1,5 @@
 #include "comm/CommContext.h"
+
 #include "comm/CommPort.h"
 
 std::unique_ptr<CommTransport> CommContext::CreatePort(WindowHandle owner, unsigned message,

@@ -9,9 +9,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <future>
-
 #include <fcntl.h>
+#include <future>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/file.h>
@@ -85,14 +84,21 @@ using Clock = std::chrono::steady_clock;
 
 speed_t SpeedConstant(unsigned rate) {
     switch (rate) {
-    case 1200: return B1200;
-    case 2400: return B2400;
-    case 4800: return B4800;
-    case 19200: return B19200;
-    case 38400: return B38400;
+    case 1200:
+        return B1200;
+    case 2400:
+        return B2400;
+    case 4800:
+        return B4800;
+    case 19200:
+        return B19200;
+    case 38400:
+        return B38400;
     // 56000 bit/s is no standard rate here; 57600 is the rate a UART divides down to for it.
-    case 56000: return B57600;
-    default: return B9600;
+    case 56000:
+        return B57600;
+    default:
+        return B9600;
     }
 }
 
@@ -192,8 +198,8 @@ void RunPortThread(const std::shared_ptr<CCommPort::Shared>& shared) {
                 s.Fail(COMM_ERR_READ);
             }
         }
-        if (have > 0 && Clock::now() - lastByte >=
-                            std::chrono::milliseconds(CCommPort::kInterByteGapMs)) {
+        if (have > 0 &&
+            Clock::now() - lastByte >= std::chrono::milliseconds(CCommPort::kInterByteGapMs)) {
             handOver(); // 10 ms without a further byte end the read
         }
 
@@ -223,13 +229,20 @@ void RunPortThread(const std::shared_ptr<CCommPort::Shared>& shared) {
 } // namespace
 
 unsigned CCommPort::MapBaudRate(unsigned requested) {
-    if (requested <= 1200) return 1200;
-    if (requested <= 2400) return 2400;
-    if (requested <= 4800) return 4800;
-    if (requested <= 9600) return 9600;
-    if (requested <= 19200) return 19200;
-    if (requested <= 38400) return 38400;
-    if (requested <= 57600) return 56000;
+    if (requested <= 1200)
+        return 1200;
+    if (requested <= 2400)
+        return 2400;
+    if (requested <= 4800)
+        return 4800;
+    if (requested <= 9600)
+        return 9600;
+    if (requested <= 19200)
+        return 19200;
+    if (requested <= 38400)
+        return 38400;
+    if (requested <= 57600)
+        return 56000;
     return 9600;
 }
 
@@ -267,7 +280,9 @@ CCommPort::CCommPort(CommContext& comm, WindowHandle owner, unsigned message, in
     m_thread = std::thread([shared] { RunPortThread(shared); });
 }
 
-CCommPort::~CCommPort() { Close(); }
+CCommPort::~CCommPort() {
+    Close();
+}
 
 void CCommPort::FailOpen(int error) {
     Shared& s = *m_pShared;
@@ -358,8 +373,8 @@ int CCommPort::Read(void* destination, int n) {
     if (n <= 0 || destination == nullptr) {
         return 0;
     }
-    std::uint32_t copied = s.ring.Read(static_cast<std::uint8_t*>(destination),
-                                       static_cast<std::uint32_t>(n));
+    std::uint32_t copied =
+        s.ring.Read(static_cast<std::uint8_t*>(destination), static_cast<std::uint32_t>(n));
     if (!s.ring.IsEmpty()) {
         s.Post(COMM_RX_DATA); // bytes left behind: the owner reads again
     } else {
@@ -380,8 +395,8 @@ int CCommPort::BytesWaiting() const {
 }
 
 void CCommPort::StartResponseTimer(unsigned milliseconds) {
-    m_nTimer = m_comm.m_timers.StartPortResponseTimer(m_nPort, m_pShared->owner.load(),
-                                                       m_nMessage, milliseconds);
+    m_nTimer = m_comm.m_timers.StartPortResponseTimer(m_nPort, m_pShared->owner.load(), m_nMessage,
+                                                      milliseconds);
 }
 
 void CCommPort::StopResponseTimer() {
@@ -391,10 +406,16 @@ void CCommPort::StopResponseTimer() {
     }
 }
 
-void CCommPort::SetOwner(WindowHandle owner) { m_pShared->owner.store(owner); }
+void CCommPort::SetOwner(WindowHandle owner) {
+    m_pShared->owner.store(owner);
+}
 
-int CCommPort::GetError() const { return m_pShared->error.load(); }
-int CCommPort::GetSystemError() const { return m_pShared->systemError.load(); }
+int CCommPort::GetError() const {
+    return m_pShared->error.load();
+}
+int CCommPort::GetSystemError() const {
+    return m_pShared->systemError.load();
+}
 
 void CCommPort::Close() {
     if (m_bClosed) {

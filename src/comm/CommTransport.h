@@ -19,19 +19,19 @@ enum CommEvent : unsigned {
 // reaches the link only as the time-out that follows it.
 enum CommError : int {
     COMM_ERR_NONE = 0,
-    COMM_ERR_PORT_IN_USE = 1,      // "Port already in use." (not set by the driver)
-    COMM_ERR_NO_MODEM = 2,         // "Modem not responding." (not set by the driver)
-    COMM_ERR_PORT = 3,             // "Comm port error.": device missing, in use, or not a line
-    COMM_ERR_PORT_NUMBER = 4,      // "Invalid port number.": port 1 is used instead
-    COMM_ERR_EVENT = 5,            // "Error creating event handle."
-    COMM_ERR_THREAD_WAIT = 6,      // "Error in processing thread."
-    COMM_ERR_THREAD_START = 7,     // "Error creating thread."
-    COMM_ERR_READ = 8,             // "Error reading from port."
-    COMM_ERR_OVERLAPPED = 9,       // "Overlapped I/O error."
-    COMM_ERR_READ_ABORTED = 10,    // "Read operation aborted."
-    COMM_ERR_WRITE_TIMEOUT = 11,   // "Write operation timeout."
-    COMM_ERR_WRITE = 12,           // "Error writing to port."
-    COMM_ERR_WRITE_ABORTED = 13,   // "Write operation aborted."
+    COMM_ERR_PORT_IN_USE = 1,    // "Port already in use." (not set by the driver)
+    COMM_ERR_NO_MODEM = 2,       // "Modem not responding." (not set by the driver)
+    COMM_ERR_PORT = 3,           // "Comm port error.": device missing, in use, or not a line
+    COMM_ERR_PORT_NUMBER = 4,    // "Invalid port number.": port 1 is used instead
+    COMM_ERR_EVENT = 5,          // "Error creating event handle."
+    COMM_ERR_THREAD_WAIT = 6,    // "Error in processing thread."
+    COMM_ERR_THREAD_START = 7,   // "Error creating thread."
+    COMM_ERR_READ = 8,           // "Error reading from port."
+    COMM_ERR_OVERLAPPED = 9,     // "Overlapped I/O error."
+    COMM_ERR_READ_ABORTED = 10,  // "Read operation aborted."
+    COMM_ERR_WRITE_TIMEOUT = 11, // "Write operation timeout."
+    COMM_ERR_WRITE = 12,         // "Error writing to port."
+    COMM_ERR_WRITE_ABORTED = 13, // "Write operation aborted."
 };
 
 // The text that describes an error code ("" for 0 and for unknown codes).

@@ -50,24 +50,45 @@ CSerialLink::Answers AnswersTo(std::string_view payload) {
     // The longest answers: the identity reply ends with the minor number at positions 31 and
     // 32; "M" holds eight fields of 16 characters; "P" and "R" and "T" have fixed fields.
     switch (payload[0]) {
-    case 'X': a.m_strLetters = "XV"; a.m_nLongestReply = 33; break;
+    case 'X':
+        a.m_strLetters = "XV";
+        a.m_nLongestReply = 33;
+        break;
     case 'G': {
         // "G" bank (1 digit), address (4), count (2): the reply holds count bytes, two digits
         // each, so a late answer to another memory read is not taken for this one.
         a.m_strLetters = "G";
         unsigned count = 0;
-        if (payload.size() == 8 && std::sscanf(std::string(payload.substr(6, 2)).c_str(), "%2X", &count) == 1) {
+        if (payload.size() == 8 &&
+            std::sscanf(std::string(payload.substr(6, 2)).c_str(), "%2X", &count) == 1) {
             a.m_nReplyLength = 1 + 2 * static_cast<int>(count);
             a.m_nLongestReply = a.m_nReplyLength;
         }
         break;
     }
-    case 'M': a.m_strLetters = "M"; a.m_nLongestReply = 1 + 8 * 16; break;
-    case 'H': a.m_strLetters = "PN"; a.m_bAck = true; a.m_nLongestReply = 11; break;
-    case 'R': a.m_strLetters = "RP"; a.m_bAck = true; a.m_nLongestReply = 19; break;
-    case 'T': a.m_strLetters = "T"; a.m_nLongestReply = 25; break;
+    case 'M':
+        a.m_strLetters = "M";
+        a.m_nLongestReply = 1 + 8 * 16;
+        break;
+    case 'H':
+        a.m_strLetters = "PN";
+        a.m_bAck = true;
+        a.m_nLongestReply = 11;
+        break;
+    case 'R':
+        a.m_strLetters = "RP";
+        a.m_bAck = true;
+        a.m_nLongestReply = 19;
+        break;
+    case 'T':
+        a.m_strLetters = "T";
+        a.m_nLongestReply = 25;
+        break;
     case 'A':
-    case 'Q': a.m_bAck = true; a.m_nLongestReply = 0; break;
+    case 'Q':
+        a.m_bAck = true;
+        a.m_nLongestReply = 0;
+        break;
     default: // not a command of this program: any answer, as long as the link takes
         a.m_bAnyFrame = true;
         a.m_bAck = true;
@@ -101,14 +122,18 @@ std::string CInstrument::IdentityBlockRequest() const {
 }
 
 std::string CInstrument::RangeLabelRequest() const {
-    if (m_fVersion >= 4.0f) return "M";
-    if (m_fVersion >= 3.0f) return "G2023040";
+    if (m_fVersion >= 4.0f)
+        return "M";
+    if (m_fVersion >= 3.0f)
+        return "G2023040";
     return (m_nVariant < 3 || m_nVariant == 4) ? "G101F030" : "G1023040";
 }
 
 std::string CInstrument::NotchLabelRequest() const {
-    if (m_fVersion >= 4.0f) return "M";
-    if (m_fVersion >= 3.0f) return "G2027040";
+    if (m_fVersion >= 4.0f)
+        return "M";
+    if (m_fVersion >= 3.0f)
+        return "G2027040";
     return (m_nVariant < 3 || m_nVariant == 4) ? "G1022030" : "G1027040";
 }
 
@@ -123,12 +148,15 @@ int CInstrument::ReadNotchLabels() {
 }
 
 int CInstrument::SetRangeNotch(int range, int notch, int flag) {
-    if (range < 1 || range > 4) range = 1;
-    if (notch < 1 || notch > 4) notch = 1;
-    if (flag != 0 && flag != 1) flag = 1;
+    if (range < 1 || range > 4)
+        range = 1;
+    if (notch < 1 || notch > 4)
+        notch = 1;
+    if (flag != 0 && flag != 1)
+        flag = 1;
     m_nPendingCode = RSP_H_DONE;
-    return Send(Format("H%01X%01X%01X", static_cast<unsigned>(range),
-                       static_cast<unsigned>(notch), static_cast<unsigned>(flag)));
+    return Send(Format("H%01X%01X%01X", static_cast<unsigned>(range), static_cast<unsigned>(notch),
+                       static_cast<unsigned>(flag)));
 }
 
 int CInstrument::SetLevel(std::int16_t level) {
@@ -146,7 +174,8 @@ int CInstrument::ReadTemps() {
 }
 
 int CInstrument::SendA(int a, int b, int c, int d) {
-    if (b < 0 || b > 3) b = 3;
+    if (b < 0 || b > 3)
+        b = 3;
     m_nPendingCode = RSP_A_DONE;
     return Send(Format("A%01X%01X%02X%04X", static_cast<unsigned>(a), static_cast<unsigned>(b),
                        static_cast<unsigned>(c), static_cast<unsigned>(d)));
@@ -209,8 +238,9 @@ int CInstrument::ParseReply() {
         Store(v, std::sscanf(r.substr(1, 2).c_str(), "%2hX", &v[0]), &m_nIValue);
         return RSP_I_REPLY;
     case 'K': // reading stops after position 16
-        Store(v, std::sscanf(r.substr(1, 16).c_str(), "%2hX%2hX%4hX%4hX%4hX", &v[0], &v[1], &v[2],
-                             &v[3], &v[4]),
+        Store(v,
+              std::sscanf(r.substr(1, 16).c_str(), "%2hX%2hX%4hX%4hX%4hX", &v[0], &v[1], &v[2],
+                          &v[3], &v[4]),
               m_nKValues);
         return RSP_K_REPLY;
     case 'M':
@@ -218,14 +248,18 @@ int CInstrument::ParseReply() {
     case 'N': {
         int got = std::sscanf(r.c_str() + 1, "%4hX%2hX", &v[0], &v[1]);
         Store(v, std::min(got, 1), &m_nNValue);
-        if (got == 2) m_nNFlag = v[1];
+        if (got == 2)
+            m_nNFlag = v[1];
         return RSP_N_REPLY;
     }
     case 'P': {
         int got = std::sscanf(r.c_str() + 1, "%4hX%4hX%2hX", &v[0], &v[1], &v[2]);
-        if (got >= 1) m_nPLevel = v[0];
-        if (got >= 2) m_nPPower = v[1];
-        if (got >= 3) m_nPStatus = v[2];
+        if (got >= 1)
+            m_nPLevel = v[0];
+        if (got >= 2)
+            m_nPPower = v[1];
+        if (got >= 3)
+            m_nPStatus = v[2];
         return RSP_P_REPLY;
     }
     case 'R':
@@ -260,8 +294,9 @@ int CInstrument::ParseLevelReply() {
         complete = std::isxdigit(static_cast<unsigned char>(r[i])) != 0;
     }
     unsigned short v[5] = {};
-    if (complete && std::sscanf(r.c_str() + 1, "%4hX%4hX%4hX%4hX%2hX", &v[0], &v[1], &v[2], &v[3],
-                                &v[4]) == 5 &&
+    if (complete &&
+        std::sscanf(r.c_str() + 1, "%4hX%4hX%4hX%4hX%2hX", &v[0], &v[1], &v[2], &v[3], &v[4]) ==
+            5 &&
         static_cast<std::int16_t>(v[0]) == m_nLevelSent) {
         m_nInput = static_cast<std::int16_t>(v[0]);
         m_nCarrier = static_cast<std::int16_t>(v[1]);
@@ -348,7 +383,8 @@ int CInstrument::ParseGReply() {
         std::string text;
         for (int k = 0; k < kLabelLength; ++k) {
             unsigned byte = 0;
-            if (!dataByte(1 + 32 * static_cast<std::size_t>(label) + 2 * static_cast<std::size_t>(k),
+            if (!dataByte(1 + 32 * static_cast<std::size_t>(label) +
+                              2 * static_cast<std::size_t>(k),
                           byte) ||
                 byte == 0xFF || byte == 0) {
                 break;

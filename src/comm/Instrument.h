@@ -44,8 +44,8 @@ enum ResponseCode : int {
 
 class CInstrument {
 public:
-    static constexpr int kLabelLength = 15;  // characters of a range or notch label
-    static constexpr int kMinIdentity = 26;  // characters of the shortest identity reply
+    static constexpr int kLabelLength = 15; // characters of a range or notch label
+    static constexpr int kMinIdentity = 26; // characters of the shortest identity reply
 
     // Power readings before the first measurement: -32700 hundredths (8044h).
     static constexpr std::int16_t kNoReading = -32700;
@@ -53,14 +53,14 @@ public:
     explicit CInstrument(CSerialLink* link);
 
     // Commands. Each returns the link's write result, which nobody needs.
-    int Identify();                                  // "X"
-    int ReadRangeLabels();                           // "M", "G2023040", "G101F030" or "G1023040"
-    int ReadNotchLabels();                           // "M", "G2027040", "G1022030" or "G1027040"
+    int Identify();                                    // "X"
+    int ReadRangeLabels();                             // "M", "G2023040", "G101F030" or "G1023040"
+    int ReadNotchLabels();                             // "M", "G2027040", "G1022030" or "G1027040"
     int SetRangeNotch(int range, int notch, int flag); // "H%01X%01X%01X"
-    int SetLevel(std::int16_t level);                // "R%04hX", hundredths of a dBm
-    int ReadTemps();                                 // "T"
-    int SendA(int a, int b, int c, int d);           // "A%01X%01X%02X%04X"
-    int Finish();                                    // "Q"
+    int SetLevel(std::int16_t level);                  // "R%04hX", hundredths of a dBm
+    int ReadTemps();                                   // "T"
+    int SendA(int a, int b, int c, int d);             // "A%01X%01X%02X%04X"
+    int Finish();                                      // "Q"
 
     void SetOwner(WindowHandle owner);
 
@@ -100,7 +100,7 @@ public:
     std::uint16_t m_nPStatus = 0; // 1 over range, 2 under range
     std::uint16_t m_nNValue = 0;  // noise floor, tenths of a dB
     std::uint16_t m_nNFlag = 0;
-    std::uint16_t m_nPLevel = 0;  // also the argument of the last level command
+    std::uint16_t m_nPLevel = 0; // also the argument of the last level command
     std::uint16_t m_nPPower = static_cast<std::uint16_t>(kNoReading);
     std::int16_t m_nInput = kNoReading;
     std::int16_t m_nCarrier = kNoReading;

@@ -45,11 +45,16 @@ constexpr unsigned char kAction[5 * kInputs] = {
 
 CSerialLink::Input Classify(std::uint8_t byte) {
     switch (byte) {
-    case CSerialLink::STX: return CSerialLink::Stx;
-    case CSerialLink::ETX: return CSerialLink::Etx;
-    case CSerialLink::ACK: return CSerialLink::Ack;
-    case CSerialLink::NAK: return CSerialLink::Nak;
-    default: return CSerialLink::OtherByte;
+    case CSerialLink::STX:
+        return CSerialLink::Stx;
+    case CSerialLink::ETX:
+        return CSerialLink::Etx;
+    case CSerialLink::ACK:
+        return CSerialLink::Ack;
+    case CSerialLink::NAK:
+        return CSerialLink::Nak;
+    default:
+        return CSerialLink::OtherByte;
     }
 }
 

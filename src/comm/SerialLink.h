@@ -61,7 +61,15 @@ public:
 
     // Receive states and inputs of the table.
     enum State : unsigned { Idle = 0, Sending = 1, AwaitReply = 2, InFrame = 3, AwaitChecksum = 4 };
-    enum Input : unsigned { TxDone = 0, Stx = 1, Etx = 2, Ack = 3, Nak = 4, OtherByte = 5, Timeout = 6 };
+    enum Input : unsigned {
+        TxDone = 0,
+        Stx = 1,
+        Etx = 2,
+        Ack = 3,
+        Nak = 4,
+        OtherByte = 5,
+        Timeout = 6
+    };
 
     // The port comes from the program's port factory, and results are posted on its loop.
     CSerialLink(CommContext& comm, WindowHandle owner, unsigned resultMessage,

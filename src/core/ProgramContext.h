@@ -33,8 +33,8 @@ public:
     // The "Options" labels' file ("Vorlane.ini" in the install directory).
     Profile OptionsSettings() const { return Profile(m_values.OptionsFileName()); }
 
-    Profile m_settings;      // the program's own settings file
-    ProgramValues m_values;  // start-up values, data directory, current sweep definition
+    Profile m_settings;     // the program's own settings file
+    ProgramValues m_values; // start-up values, data directory, current sweep definition
     EventLoop& m_loop;
     ProcessLauncher& m_launcher;
     CommContext m_comm;        // response timers and port factory, on m_loop with m_settings

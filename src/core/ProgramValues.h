@@ -14,11 +14,11 @@ struct ProgramValues {
     std::string m_strTablesDir;  // kept for the run; nothing reads files from it
     std::string m_strListName;   // current sweep definition: ".swp" name without extension
 
-    bool m_bUnattended = false;        // the command line asked for an automatic run
-    bool m_bPrint = false;             // print after the automatic save
-    std::string m_strUnattendedFile;   // base name of the automatic save
-    int m_nUnattendedRange = 0;        // frequency range 1 to 4, 0 when not given
-    int m_nUnattendedNotch = 0;        // notch 1 to 4, 0 when not given
+    bool m_bUnattended = false;      // the command line asked for an automatic run
+    bool m_bPrint = false;           // print after the automatic save
+    std::string m_strUnattendedFile; // base name of the automatic save
+    int m_nUnattendedRange = 0;      // frequency range 1 to 4, 0 when not given
+    int m_nUnattendedNotch = 0;      // notch 1 to 4, 0 when not given
 
     // The file the "Options" labels are read from: "Vorlane.ini" in the install directory,
     // whatever the program's own settings file is called.

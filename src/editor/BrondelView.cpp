@@ -458,8 +458,9 @@ void CBrondelView::OnFileSaveAs() {
         return;
     }
     if (chosen != m_document.GetPathName() && FileExists(chosen)) {
-        if (m_controls.MessageBox(PathFileName(chosen) + " already exists.\nDo you want to replace it?", "Save As",
-                                  MessageButtons::YesNo) != IDYES) {
+        if (m_controls.MessageBox(PathFileName(chosen) +
+                                      " already exists.\nDo you want to replace it?",
+                                  "Save As", MessageButtons::YesNo) != IDYES) {
             return;
         }
     }

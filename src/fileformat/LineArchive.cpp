@@ -30,4 +30,6 @@ std::string LineArchive::ReadLine() {
     return line;
 }
 
-std::string LineArchive::GetFileName() const { return PathFileName(m_strFilePath); }
+std::string LineArchive::GetFileName() const {
+    return PathFileName(m_strFilePath);
+}

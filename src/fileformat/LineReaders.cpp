@@ -14,9 +14,13 @@ std::string ValueAfter(std::string_view line, char separator) {
     return std::string(TrimLeft(line.substr(at + 1)));
 }
 
-std::string ReadKeyString(LineArchive& ar) { return ValueAfter(ar.ReadLine(), '='); }
+std::string ReadKeyString(LineArchive& ar) {
+    return ValueAfter(ar.ReadLine(), '=');
+}
 
-std::string ReadAfterTab(LineArchive& ar) { return ValueAfter(ar.ReadLine(), '\t'); }
+std::string ReadAfterTab(LineArchive& ar) {
+    return ValueAfter(ar.ReadLine(), '\t');
+}
 
 float ReadKeyFloat(LineArchive& ar, float unparsed) {
     std::string line = ar.ReadLine();
@@ -97,7 +101,9 @@ int ScanFloats(std::string_view text, float* values, int count) {
     return done;
 }
 
-bool ScanFloat(std::string_view text, float& value) { return ScanFloats(text, &value, 1) == 1; }
+bool ScanFloat(std::string_view text, float& value) {
+    return ScanFloats(text, &value, 1) == 1;
+}
 
 std::string_view SkipFirstWord(std::string_view text, std::string_view* word) {
     text = TrimLeft(text);

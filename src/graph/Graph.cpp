@@ -25,8 +25,10 @@ constexpr Rgb kReferenceBlue{0, 0, 255};
 // Logical coordinates are truncated; values far outside any page (or not numbers) are held at
 // a billion units so that the truncation stays defined and the point stays outside the plot.
 int TruncateCoordinate(double v) {
-    if (!(v > -1e9)) return -1000000000;
-    if (v > 1e9) return 1000000000;
+    if (!(v > -1e9))
+        return -1000000000;
+    if (v > 1e9)
+        return 1000000000;
     return static_cast<int>(v);
 }
 
@@ -37,14 +39,16 @@ CGraph::CGraph(std::string title, bool grid) : m_strTitle(std::move(title)), m_b
 CGraph::~CGraph() = default;
 
 bool CGraph::AddSeries(std::unique_ptr<CGraphSeries>&& series) {
-    if (!series || m_nSeriesCount >= kMaxSeries) return false;
+    if (!series || m_nSeriesCount >= kMaxSeries)
+        return false;
     m_nLongestName = std::max(m_nLongestName, static_cast<int>(series->GetName().size()));
     m_pSeries[static_cast<std::size_t>(m_nSeriesCount++)] = std::move(series);
     return true;
 }
 
 void CGraph::AddLine(double x1, double y1, double x2, double y2) {
-    if (m_nLineCount >= kMaxLines) return;
+    if (m_nLineCount >= kMaxLines)
+        return;
     m_Lines[static_cast<std::size_t>(m_nLineCount++)] = Line{x1, y1, x2, y2};
 }
 
@@ -57,12 +61,14 @@ void CGraph::SetYAxis(std::unique_ptr<CGraphAxis> axis) {
 }
 
 Rgb CGraph::GetColor(int index) {
-    if (index < 0) index = 0;
+    if (index < 0)
+        index = 0;
     return kPalette[index % kPaletteSize];
 }
 
 CGraphSeries* CGraph::GetSeries(int index) const {
-    if (index < 0 || index >= m_nSeriesCount) return nullptr;
+    if (index < 0 || index >= m_nSeriesCount)
+        return nullptr;
     return m_pSeries[static_cast<std::size_t>(index)].get();
 }
 
@@ -75,24 +81,32 @@ bool CGraph::CanMap() const {
 }
 
 int CGraph::ToDeviceX(double x) const {
-    if (!m_pXAxis || m_pXAxis->m_dSpan == 0) return m_nPlotLeft;
-    return TruncateCoordinate((x - m_pXAxis->m_dMin) / m_pXAxis->m_dSpan * m_nPlotWidth + m_nPlotLeft);
+    if (!m_pXAxis || m_pXAxis->m_dSpan == 0)
+        return m_nPlotLeft;
+    return TruncateCoordinate((x - m_pXAxis->m_dMin) / m_pXAxis->m_dSpan * m_nPlotWidth +
+                              m_nPlotLeft);
 }
 
 int CGraph::ToDeviceY(double y) const {
-    if (!m_pYAxis || m_pYAxis->m_dSpan == 0) return m_nPlotBottom;
-    return TruncateCoordinate(m_nPlotBottom - (y - m_pYAxis->m_dMin) / m_pYAxis->m_dSpan * m_nPlotHeight);
+    if (!m_pYAxis || m_pYAxis->m_dSpan == 0)
+        return m_nPlotBottom;
+    return TruncateCoordinate(m_nPlotBottom -
+                              (y - m_pYAxis->m_dMin) / m_pYAxis->m_dSpan * m_nPlotHeight);
 }
 
 int CGraph::ClampX(int px) const {
-    if (px < m_nPlotLeft) return m_nPlotLeft;
-    if (px > m_nPlotLeft + m_nPlotWidth) return m_nPlotLeft + m_nPlotWidth;
+    if (px < m_nPlotLeft)
+        return m_nPlotLeft;
+    if (px > m_nPlotLeft + m_nPlotWidth)
+        return m_nPlotLeft + m_nPlotWidth;
     return px;
 }
 
 int CGraph::ClampY(int py) const {
-    if (py > m_nPlotBottom) return m_nPlotBottom;
-    if (py < m_nPlotBottom - m_nPlotHeight) return m_nPlotBottom - m_nPlotHeight;
+    if (py > m_nPlotBottom)
+        return m_nPlotBottom;
+    if (py < m_nPlotBottom - m_nPlotHeight)
+        return m_nPlotBottom - m_nPlotHeight;
     return py;
 }
 
@@ -136,9 +150,11 @@ void CGraph::Draw(DrawSurface& surface) {
         m_nPlotBottom = m_nUsableHeight - 2 * h;
         m_nPlotHeight = m_nUsableHeight - 4 * h;
         m_nPlotLeft = 8 * c;
-        m_nPlotWidth = m_nLegendWidth > 0 ? m_nUsableWidth - m_nLegendWidth - 8 * c : m_nUsableWidth - 16 * c;
+        m_nPlotWidth =
+            m_nLegendWidth > 0 ? m_nUsableWidth - m_nLegendWidth - 8 * c : m_nUsableWidth - 16 * c;
         DrawAxes(surface);
-        if (m_nLegendWidth > 0) DrawLegend(surface);
+        if (m_nLegendWidth > 0)
+            DrawLegend(surface);
         DrawSeries(surface);
         DrawReferenceLines(surface);
     }
@@ -146,7 +162,8 @@ void CGraph::Draw(DrawSurface& surface) {
 }
 
 void CGraph::DrawTitle(DrawSurface& surface) {
-    if (m_strTitle.empty()) return;
+    if (m_strTitle.empty())
+        return;
     FontSpec font = surface.SelectFont(m_fontTitle);
     TextAlign align = surface.SetTextAlign(TextAlign::Center);
     surface.TextOut(m_nUsableWidth / 2, m_nMetricHeight / 2, m_strTitle);
@@ -166,7 +183,8 @@ void CGraph::DrawAxes(DrawSurface& surface) {
     const FontSpec font = surface.SelectFont(m_fontAxisY);
     surface.TextOut(c, m_nPlotBottom - m_nPlotHeight / 2, m_pYAxis->m_strTitle);
     surface.SelectFont(m_fontAxisX);
-    surface.TextOut(m_nPlotLeft + m_nPlotWidth / 2, m_nPlotBottom + h + h / 2, m_pXAxis->m_strTitle);
+    surface.TextOut(m_nPlotLeft + m_nPlotWidth / 2, m_nPlotBottom + h + h / 2,
+                    m_pXAxis->m_strTitle);
     DrawVerticalTicks(surface, gridPen);
     DrawHorizontalTicks(surface, gridPen);
     DrawFrame(surface, framePen);
@@ -201,8 +219,10 @@ CGraphAxis CGraph::VerticalTickAxis(int labelHeight) const {
     // label at every step: the step grows (1, 2, 5 times a power of ten) until the labels are
     // apart by more than their height. The truncation of the mapping may take a unit off.
     const double span = std::abs(axis.m_dSpan);
-    if (m_nPlotHeight <= 0 || labelHeight <= 0 || !(span > 0) || !(axis.m_dStep > 0)) return axis;
-    for (int i = 0; i < 40 && span > 0 && m_nPlotHeight * axis.m_dStep / span < labelHeight + 1; ++i) {
+    if (m_nPlotHeight <= 0 || labelHeight <= 0 || !(span > 0) || !(axis.m_dStep > 0))
+        return axis;
+    for (int i = 0; i < 40 && span > 0 && m_nPlotHeight * axis.m_dStep / span < labelHeight + 1;
+         ++i) {
         axis.m_dStep = NextAxisStep(axis.m_dStep);
     }
     return axis;
@@ -263,10 +283,12 @@ void CGraph::DrawLegend(DrawSurface& surface) {
 }
 
 void CGraph::DrawSeries(DrawSurface& surface) {
-    if (!CanMap()) return; // an axis without span has nowhere to put a point
+    if (!CanMap())
+        return; // an axis without span has nowhere to put a point
     surface.SaveState();
     surface.SelectClipRect(surface.LogicalToDevice(GetPlotRect()));
-    for (int k = 0; k < m_nSeriesCount; ++k) DrawOneSeries(surface, *m_pSeries[static_cast<std::size_t>(k)], k);
+    for (int k = 0; k < m_nSeriesCount; ++k)
+        DrawOneSeries(surface, *m_pSeries[static_cast<std::size_t>(k)], k);
     surface.RestoreState();
 }
 
@@ -275,8 +297,8 @@ void CGraph::DrawOneSeries(DrawSurface& surface, const CGraphSeries& series, int
     const int r = c / 3;
     const int top = m_nPlotBottom - m_nPlotHeight, right = m_nPlotLeft + m_nPlotWidth;
     const BrushSpec brush = surface.SelectBrush(BrushSpec{GetColor(index)});
-    const PenSpec pen =
-        surface.SelectPen(AtLeastMinWidth(surface, PenSpec{PenStyle::Solid, c / 5, GetColor(index)}));
+    const PenSpec pen = surface.SelectPen(
+        AtLeastMinWidth(surface, PenSpec{PenStyle::Solid, c / 5, GetColor(index)}));
     bool& drawnAny = m_bDrawnAny[static_cast<std::size_t>(index)];
     if (first == 0) {
         drawnAny = false;
@@ -293,7 +315,8 @@ void CGraph::DrawOneSeries(DrawSurface& surface, const CGraphSeries& series, int
         if (inside) {
             // A line joins an inside point to the previous point, inside or not, once any
             // marker of this series has been drawn; the clip cuts it at the plot edge.
-            if (i > 0 && drawnAny) surface.LineTo(x, y);
+            if (i > 0 && drawnAny)
+                surface.LineTo(x, y);
             surface.Ellipse(x - r, y - r, x + r, y + r);
             drawnAny = true;
         }
@@ -304,10 +327,12 @@ void CGraph::DrawOneSeries(DrawSurface& surface, const CGraphSeries& series, int
 }
 
 void CGraph::DrawSeriesFrom(DrawSurface& surface, int index, int first) {
-    if (!CanMap() || index < 0 || index >= m_nSeriesCount || m_nMetricWidth == 0) return;
+    if (!CanMap() || index < 0 || index >= m_nSeriesCount || m_nMetricWidth == 0)
+        return;
     const CGraphSeries& series = *m_pSeries[static_cast<std::size_t>(index)];
     first = std::clamp(first, 0, series.GetCount());
-    if (first == series.GetCount()) return;
+    if (first == series.GetCount())
+        return;
     surface.SaveState();
     surface.SelectClipRect(surface.LogicalToDevice(GetPlotRect()));
     DrawOneSeries(surface, series, index, first);
@@ -317,7 +342,8 @@ void CGraph::DrawSeriesFrom(DrawSurface& surface, int index, int first) {
 }
 
 void CGraph::DrawReferenceLines(DrawSurface& surface) {
-    if (!CanMap() || m_nLineCount == 0) return;
+    if (!CanMap() || m_nLineCount == 0)
+        return;
     const PenSpec pen = surface.SelectPen(
         AtLeastMinWidth(surface, PenSpec{PenStyle::Solid, m_nMetricWidth / 5, kReferenceBlue}));
     for (int i = 0; i < m_nLineCount; ++i) {

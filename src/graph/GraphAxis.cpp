@@ -7,11 +7,12 @@
 namespace {
 constexpr double kMaxTicks = 100000;
 constexpr double kTickTolerance = 1e-3; // of a step
-}
+} // namespace
 
 int AxisTickCount(const CGraphAxis& axis) {
     double q = (axis.m_dMax - axis.m_dMin) / axis.m_dStep;
-    if (!(q >= 0) || q > kMaxTicks) return -1;
+    if (!(q >= 0) || q > kMaxTicks)
+        return -1;
     // Limits that come from single-precision values (per-hertz units above all) make a span a
     // hair under a whole number of steps: that last tick is still counted.
     return static_cast<int>(q + kTickTolerance);
@@ -26,7 +27,8 @@ std::vector<std::string> AxisTickLabels(const CGraphAxis& axis) {
     for (int i = 0; i <= n; ++i) {
         values.push_back(v);
         // Whole numbers outside the int range are printed as "%.1f" too.
-        if (v != std::trunc(v) || std::fabs(v) >= 2147483647.0f) whole = false;
+        if (v != std::trunc(v) || std::fabs(v) >= 2147483647.0f)
+            whole = false;
         v += step;
     }
     std::vector<std::string> labels;

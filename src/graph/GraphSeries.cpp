@@ -17,10 +17,13 @@ CGraphSeries::~CGraphSeries() = default;
 
 bool CGraphSeries::AddPoint(double x, double y) {
     if (m_nCount == m_nCapacity) {
-        if (m_nCapacity > INT_MAX / 2) return false;
+        if (m_nCapacity > INT_MAX / 2)
+            return false;
         int capacity = m_nCapacity > 0 ? m_nCapacity * 2 : kInitialCapacity;
-        std::unique_ptr<Point[]> grown(new (std::nothrow) Point[static_cast<std::size_t>(capacity)]);
-        if (!grown) return false;
+        std::unique_ptr<Point[]> grown(new (std::nothrow)
+                                           Point[static_cast<std::size_t>(capacity)]);
+        if (!grown)
+            return false;
         std::copy(m_pPoints.get(), m_pPoints.get() + m_nCount, grown.get());
         m_pPoints = std::move(grown);
         m_nCapacity = capacity;

@@ -12,12 +12,14 @@ int LimitGraphLines(int lines) {
 } // namespace
 
 int GraphLinesForPage(int pageHeight, int lineHeight, int overlayCount) {
-    if (lineHeight <= 0) return kMaxGraphLines;
+    if (lineHeight <= 0)
+        return kMaxGraphLines;
     return LimitGraphLines(pageHeight / lineHeight - overlayCount - 16);
 }
 
 int GraphLinesForCopy(int clientHeight, int lineHeight, int overlayCount) {
-    if (lineHeight <= 0) return kMaxGraphLines;
+    if (lineHeight <= 0)
+        return kMaxGraphLines;
     return LimitGraphLines(clientHeight / lineHeight - overlayCount - 10);
 }
 
@@ -31,20 +33,28 @@ SurfaceSize ReportScrollSize(int pointCount, int viewMode, int graphLines) {
 }
 
 double AxisStepForSpan(float span) {
-    if (span < 1.1f) return 0.1;
-    if (span < 5.5f) return 0.5;
-    if (span < 11.0f) return 1.0;
-    if (span < 22.0f) return 2.0;
-    if (span < 55.0f) return 5.0;
+    if (span < 1.1f)
+        return 0.1;
+    if (span < 5.5f)
+        return 0.5;
+    if (span < 11.0f)
+        return 1.0;
+    if (span < 22.0f)
+        return 2.0;
+    if (span < 55.0f)
+        return 5.0;
     return 10.0;
 }
 
 double NextAxisStep(double step) {
-    if (!(step > 0) || !std::isfinite(step)) return 1.0;
+    if (!(step > 0) || !std::isfinite(step))
+        return 1.0;
     const double power = std::pow(10.0, std::floor(std::log10(step)));
     const double mantissa = step / power;
-    if (mantissa < 1.5) return 2 * power;
-    if (mantissa < 3.5) return 5 * power;
+    if (mantissa < 1.5)
+        return 2 * power;
+    if (mantissa < 3.5)
+        return 5 * power;
     return 10 * power;
 }
 
@@ -52,8 +62,10 @@ int MinLineWidth(const DrawSurface& surface) {
     // 0.2 mm in device units, rounded up, then in logical units of the current mapping.
     const int device = static_cast<int>(std::ceil(surface.GetDpiY() * 0.2 / 25.4));
     const SurfaceSize window = surface.GetWindowExt(), viewport = surface.GetViewportExt();
-    if (viewport.cx == 0) return std::max(device, 1);
-    const double logical = std::ceil(static_cast<double>(device) * std::abs(window.cx) / std::abs(viewport.cx));
+    if (viewport.cx == 0)
+        return std::max(device, 1);
+    const double logical =
+        std::ceil(static_cast<double>(device) * std::abs(window.cx) / std::abs(viewport.cx));
     return std::max(static_cast<int>(std::min(logical, 1e6)), 1);
 }
 
@@ -63,22 +75,27 @@ PenSpec AtLeastMinWidth(const DrawSurface& surface, PenSpec pen) {
 }
 
 std::string FitText(const DrawSurface& surface, const std::string& text, int width) {
-    if (text.empty() || surface.GetTextWidth(text) <= width) return text;
+    if (text.empty() || surface.GetTextWidth(text) <= width)
+        return text;
     static const std::string kEllipsis = "...";
     auto isContinuation = [&text](std::size_t i) {
         return i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80;
     };
     auto start = [&](std::size_t n) {
-        while (n > 0 && isContinuation(n)) --n;
+        while (n > 0 && isContinuation(n))
+            --n;
         return text.substr(0, n) + kEllipsis;
     };
     // The longest start that fits with the ellipsis (a text grows with every character).
     std::size_t lo = 0, hi = text.size() - 1;
     while (lo < hi) {
         const std::size_t mid = (lo + hi + 1) / 2;
-        if (surface.GetTextWidth(start(mid)) <= width) lo = mid;
-        else hi = mid - 1;
+        if (surface.GetTextWidth(start(mid)) <= width)
+            lo = mid;
+        else
+            hi = mid - 1;
     }
-    if (lo == 0 && surface.GetTextWidth(kEllipsis) > width) return "";
+    if (lo == 0 && surface.GetTextWidth(kEllipsis) > width)
+        return "";
     return start(lo);
 }

@@ -41,7 +41,8 @@ CVorlaneView::CVorlaneView(CVorlaneDoc& document, ReportViewHost& host)
 CVorlaneView::~CVorlaneView() = default;
 
 const CVorlaneDoc* CVorlaneView::GetOverlay(int index) const {
-    if (index < 0 || index >= m_nOverlayCount) return nullptr;
+    if (index < 0 || index >= m_nOverlayCount)
+        return nullptr;
     return m_pOverlay[static_cast<std::size_t>(index)].get();
 }
 
@@ -53,7 +54,8 @@ void CVorlaneView::DeleteGraph() {
 }
 
 bool CVorlaneView::AddOverlay(std::unique_ptr<CVorlaneDoc>&& overlay) {
-    if (!overlay || m_nOverlayCount >= kMaxOverlays) return false;
+    if (!overlay || m_nOverlayCount >= kMaxOverlays)
+        return false;
     CVorlaneDoc& doc = *overlay;
     m_pOverlay[static_cast<std::size_t>(m_nOverlayCount)] = std::move(overlay);
     ++m_nOverlayCount;
@@ -78,50 +80,61 @@ void CVorlaneView::BuildGraph() {
     std::string xTitle = m_bCarrierMode ? "Carrier Power (" : "Input Power (";
     xTitle += doc.GetUnitsName();
     xTitle += ")";
-    m_pGraph->SetXAxis(std::make_unique<CGraphAxis>(D(xMin), D(xMax), AxisStepForSpan(xMax - xMin), xTitle));
-    m_pGraph->SetYAxis(std::make_unique<CGraphAxis>(D(yMin), D(yMax), AxisStepForSpan(yMax - yMin), "NPR (dB)"));
+    m_pGraph->SetXAxis(
+        std::make_unique<CGraphAxis>(D(xMin), D(xMax), AxisStepForSpan(xMax - xMin), xTitle));
+    m_pGraph->SetYAxis(
+        std::make_unique<CGraphAxis>(D(yMin), D(yMax), AxisStepForSpan(yMax - yMin), "NPR (dB)"));
 
     if (doc.m_fSpecLimit > 0.1f) {
         m_pGraph->AddLine(D(xMin), D(doc.m_fSpecLimit), D(xMax), D(doc.m_fSpecLimit));
         const float minPassing = doc.GetMinPassing(), maxPassing = doc.GetMaxPassing();
-        if (minPassing > -1000.0f) m_pGraph->AddLine(D(minPassing), D(yMin), D(minPassing), D(yMax));
-        if (doc.HasMaxPassing()) m_pGraph->AddLine(D(maxPassing), D(yMin), D(maxPassing), D(yMax));
+        if (minPassing > -1000.0f)
+            m_pGraph->AddLine(D(minPassing), D(yMin), D(minPassing), D(yMax));
+        if (doc.HasMaxPassing())
+            m_pGraph->AddLine(D(maxPassing), D(yMin), D(maxPassing), D(yMax));
     }
     m_bGraphBuilt = true;
 }
 
 void CVorlaneView::AddDocumentSeries(CVorlaneDoc& document, int slot) {
     document.m_nUnits = m_document.m_nUnits;
-    if (!m_pGraph || slot < 0 || slot >= kSeriesSlots) return;
+    if (!m_pGraph || slot < 0 || slot >= kSeriesSlots)
+        return;
     // No name: the graph draws no legend of its own; the page has one.
     auto series = std::make_unique<CGraphSeries>("");
     for (int i = 0; i < document.m_nCount; ++i) {
         float x = m_bCarrierMode ? document.GetCarrier(i) : document.GetInput(i);
-        if (!series->AddPoint(D(x), D(document.GetNpr(i)))) break;
+        if (!series->AddPoint(D(x), D(document.GetNpr(i))))
+            break;
     }
     CGraphSeries* raw = series.get();
-    if (m_pGraph->AddSeries(std::move(series))) m_pSeries[static_cast<std::size_t>(slot)] = raw;
+    if (m_pGraph->AddSeries(std::move(series)))
+        m_pSeries[static_cast<std::size_t>(slot)] = raw;
 }
 
 void CVorlaneView::AppendNewPoints() {
     // Points measured since the last draw; the graph is not rebuilt for them.
     CGraphSeries* series = m_pSeries[0];
-    if (!series) return;
+    if (!series)
+        return;
     for (int i = series->GetCount(); i < m_document.m_nCount; ++i) {
         float x = m_bCarrierMode ? m_document.GetCarrier(i) : m_document.GetInput(i);
-        if (!series->AddPoint(D(x), D(m_document.GetNpr(i)))) break;
+        if (!series->AddPoint(D(x), D(m_document.GetNpr(i))))
+            break;
     }
 }
 
 bool CVorlaneView::DrawNewPoints(DrawSurface& surface) {
     CGraphSeries* series = m_pSeries[0];
     const CVorlaneDoc& doc = m_document;
-    if (!m_bGraphShown || !m_bGraphBuilt || !series || doc.m_bGraphChanged || doc.m_nViewMode == 1 ||
-        (doc.m_nViewMode == 2) != m_bCarrierMode || doc.m_nCount < series->GetCount()) {
+    if (!m_bGraphShown || !m_bGraphBuilt || !series || doc.m_bGraphChanged ||
+        doc.m_nViewMode == 1 || (doc.m_nViewMode == 2) != m_bCarrierMode ||
+        doc.m_nCount < series->GetCount()) {
         return false;
     }
     const int first = series->GetCount();
-    if (first == doc.m_nCount) return true;
+    if (first == doc.m_nCount)
+        return true;
     // The mapping of DrawGraphArea, from the measures of the last draw.
     surface.SaveState();
     const SurfacePoint viewportOrg = surface.GetViewportOrg();
@@ -157,7 +170,8 @@ FontSpec CVorlaneView::MakeFontsAndMeasures(DrawSurface& surface) {
 void CVorlaneView::OnDraw(DrawSurface& surface) {
     CVorlaneDoc& doc = m_document;
     m_bGraphShown = false;
-    if (doc.m_nCount <= 0) return;
+    if (doc.m_nCount <= 0)
+        return;
     m_bCarrierMode = doc.m_nViewMode == 2;
     if (doc.m_bGraphChanged) {
         m_bGraphBuilt = false;
@@ -167,17 +181,22 @@ void CVorlaneView::OnDraw(DrawSurface& surface) {
     surface.SetTextColor(kBlack);
 
     int y = m_bCopyRender ? 0 : DrawTitleBlock(surface);
-    if (doc.m_nViewMode == 0 || doc.m_nViewMode == 2) y = DrawGraphArea(surface, y);
-    else y += 3 * m_nLineHeight;
+    if (doc.m_nViewMode == 0 || doc.m_nViewMode == 2)
+        y = DrawGraphArea(surface, y);
+    else
+        y += 3 * m_nLineHeight;
 
     const int top = y;
     int bottom = top;
     surface.SelectFont(m_fontBody);
     const int resultsLabelRight = ResultsLabelRight(surface);
-    bottom = std::max(bottom, DrawHeaderBlock(surface, top, ResultsBlockLeft(surface, resultsLabelRight)));
+    bottom = std::max(bottom,
+                      DrawHeaderBlock(surface, top, ResultsBlockLeft(surface, resultsLabelRight)));
     bottom = std::max(bottom, DrawResultsBlock(surface, top, resultsLabelRight));
-    if (doc.m_nViewMode != 1) bottom = DrawLegendBlock(surface, bottom);
-    if (doc.m_nViewMode == 1) DrawTable(surface, bottom);
+    if (doc.m_nViewMode != 1)
+        bottom = DrawLegendBlock(surface, bottom);
+    if (doc.m_nViewMode == 1)
+        DrawTable(surface, bottom);
 
     surface.SelectFont(previousFont);
     m_fontBody = m_fontTitle = m_fontTableHeader = FontSpec{};
@@ -188,7 +207,8 @@ int CVorlaneView::DrawTitleBlock(DrawSurface& surface) {
     const int L = m_nPageLeft, R = m_nPageRight;
     const int y0 = h;
     if (const Picture* picture = m_host.GetHeaderPicture()) {
-        surface.StretchPicture(*picture, SurfaceRect{L, y0 + 1, L + 16 * c, y0 + 1 + 2 * h + 2 * H - 1},
+        surface.StretchPicture(*picture,
+                               SurfaceRect{L, y0 + 1, L + 16 * c, y0 + 1 + 2 * h + 2 * H - 1},
                                SurfaceRect{0, 0, 300, 245});
     }
     LineAt(surface, L, y0, R, y0);
@@ -216,9 +236,11 @@ int CVorlaneView::DrawGraphArea(DrawSurface& surface, int y) {
     surface.SetViewportOrg({m_nPageLeft + viewportOrg.x, y + viewportOrg.y});
     surface.SetViewportExt(area);
 
-    if (!m_bGraphBuilt) BuildGraph();
+    if (!m_bGraphBuilt)
+        BuildGraph();
     AppendNewPoints();
-    if (m_bGraphBuilt) m_pGraph->Draw(surface);
+    if (m_bGraphBuilt)
+        m_pGraph->Draw(surface);
     m_nGraphTop = y;
     m_bGraphShown = m_bGraphBuilt && m_pSeries[0] != nullptr && !m_bCopyRender && !m_bPrinting;
 
@@ -232,17 +254,20 @@ int CVorlaneView::DrawGraphArea(DrawSurface& surface, int y) {
 int CVorlaneView::DrawHeaderBlock(DrawSurface& surface, int top, int resultsLeft) {
     const int c = m_nCharWidth, h = m_nLineHeight, L = m_nPageLeft;
     const CVorlaneDoc& doc = m_document;
-    static const char* const kLabels[] = {" Date saved :", "  Test Name :", " Technician :", "  DUT Model :",
-                                          "DUT Serial# :", " Freq range :", " Notch freq :"};
-    const std::string values[] = {doc.m_strDateSaved, doc.m_strTestName, doc.m_strTechnician, doc.m_strModel,
-                                  doc.m_strSerial,    doc.GetFreqRange(), doc.GetNotchFreq()};
+    static const char* const kLabels[] = {
+        " Date saved :", "  Test Name :", " Technician :", "  DUT Model :",
+        "DUT Serial# :", " Freq range :", " Notch freq :"};
+    const std::string values[] = {doc.m_strDateSaved, doc.m_strTestName, doc.m_strTechnician,
+                                  doc.m_strModel,     doc.m_strSerial,   doc.GetFreqRange(),
+                                  doc.GetNotchFreq()};
     surface.SelectFont(m_fontBody);
     // A value longer than its column is cut one character before the results block: the
     // opaque text cells would otherwise chop both texts where they meet.
     const int room = resultsLeft - c - (L + 31 * c);
     for (int i = 0; i < 7; ++i) {
         TextAt(surface, TextAlign::Right, L + 30 * c, top + i * h, kLabels[i]);
-        TextAt(surface, TextAlign::Left, L + 31 * c, top + i * h, FitText(surface, values[i], room));
+        TextAt(surface, TextAlign::Left, L + 31 * c, top + i * h,
+               FitText(surface, values[i], room));
     }
     return top + 7 * h + m_nTitleHeight;
 }
@@ -266,8 +291,8 @@ std::array<CVorlaneView::ResultsLine, 7> CVorlaneView::ResultsLines() const {
                     units, false};
         lines[4] = {"     Max Passing :", doc.HasMaxPassing() ? value(doc.GetMaxPassing()) : "",
                     units, false};
-        lines[5] = {"   Dynamic Range :", doc.m_fDynamicRange >= 0.0f ? value(doc.m_fDynamicRange) : "", "dB",
-                    false};
+        lines[5] = {"   Dynamic Range :",
+                    doc.m_fDynamicRange >= 0.0f ? value(doc.m_fDynamicRange) : "", "dB", false};
         if (rangeSet) {
             lines[6].label = "  Required Range :";
             lines[6].value = value(doc.m_fRangeLimit);
@@ -287,7 +312,8 @@ int CVorlaneView::ResultsLabelRight(const DrawSurface& surface) const {
     const int c = m_nCharWidth, valueX = m_nPageRight - 25 * c;
     int right = m_nPageRight - 31 * c;
     for (const ResultsLine& line : ResultsLines()) {
-        if (!line.value.empty()) right = std::min(right, valueX - surface.GetTextWidth(line.value) - c / 2);
+        if (!line.value.empty())
+            right = std::min(right, valueX - surface.GetTextWidth(line.value) - c / 2);
     }
     return right;
 }
@@ -295,7 +321,8 @@ int CVorlaneView::ResultsLabelRight(const DrawSurface& surface) const {
 int CVorlaneView::ResultsBlockLeft(const DrawSurface& surface, int labelRight) const {
     int left = labelRight;
     for (const ResultsLine& line : ResultsLines()) {
-        if (!line.label.empty()) left = std::min(left, labelRight - surface.GetTextWidth(line.label));
+        if (!line.label.empty())
+            left = std::min(left, labelRight - surface.GetTextWidth(line.label));
     }
     return left;
 }
@@ -307,15 +334,18 @@ int CVorlaneView::DrawResultsBlock(DrawSurface& surface, int top, int labelRight
     const std::array<ResultsLine, 7> lines = ResultsLines();
     for (int i = 0; i < 7; ++i) {
         const ResultsLine& line = lines[static_cast<std::size_t>(i)];
-        if (!line.label.empty()) TextAt(surface, TextAlign::Right, labelRight, top + i * h, line.label);
+        if (!line.label.empty())
+            TextAt(surface, TextAlign::Right, labelRight, top + i * h, line.label);
     }
     for (int i = 0; i < 7; ++i) {
         const ResultsLine& line = lines[static_cast<std::size_t>(i)];
-        if (!line.value.empty()) TextAt(surface, TextAlign::Right, valueX, top + i * h, line.value);
+        if (!line.value.empty())
+            TextAt(surface, TextAlign::Right, valueX, top + i * h, line.value);
     }
     for (int i = 0; i < 7; ++i) {
         const ResultsLine& line = lines[static_cast<std::size_t>(i)];
-        if (line.unit.empty()) continue;
+        if (line.unit.empty())
+            continue;
         if (line.verdict) {
             const FontSpec font = surface.SelectFont(m_fontTitle);
             TextAt(surface, TextAlign::Left, unitX, top + i * h, line.unit);
@@ -336,17 +366,20 @@ int CVorlaneView::DrawLegendBlock(DrawSurface& surface, int top) {
     return std::max(top, top + (m_nOverlayCount + 1) * h);
 }
 
-void CVorlaneView::DrawLegendEntry(DrawSurface& surface, int x, int y, const CVorlaneDoc& document, int slot) {
+void CVorlaneView::DrawLegendEntry(DrawSurface& surface, int x, int y, const CVorlaneDoc& document,
+                                   int slot) {
     const int c = m_nCharWidth, h = m_nLineHeight;
     // A long file name or note is cut with an ellipsis at the page's edges.
     TextAt(surface, TextAlign::Right, x - 11 * c, y,
            FitText(surface, document.GetDisplayName(), x - 11 * c - m_nPageLeft));
     // Two device units on the screen, at least 0.2 mm on paper.
-    const PenSpec pen = surface.SelectPen(AtLeastMinWidth(surface, PenSpec{PenStyle::Solid, 2, CGraph::GetColor(slot)}));
+    const PenSpec pen = surface.SelectPen(
+        AtLeastMinWidth(surface, PenSpec{PenStyle::Solid, 2, CGraph::GetColor(slot)}));
     surface.MoveTo(x - 10 * c, y + h / 2);
     surface.LineTo(x, y + h / 2);
     surface.SelectPen(pen);
-    TextAt(surface, TextAlign::Left, x + c, y, FitText(surface, document.m_strNotes, m_nPageRight - (x + c)));
+    TextAt(surface, TextAlign::Left, x + c, y,
+           FitText(surface, document.m_strNotes, m_nPageRight - (x + c)));
 }
 
 void CVorlaneView::DrawTable(DrawSurface& surface, int top) {
@@ -363,7 +396,8 @@ void CVorlaneView::DrawTable(DrawSurface& surface, int top) {
     int widest = 0;
     surface.SelectFont(m_fontTableHeader);
     for (int k = 0; k < 4; ++k) {
-        widest = std::max({widest, surface.GetTextWidth(names[k]), surface.GetTextWidth(unitRow[k])});
+        widest =
+            std::max({widest, surface.GetTextWidth(names[k]), surface.GetTextWidth(unitRow[k])});
     }
     surface.SelectFont(m_fontBody);
     for (int i = 0; i < doc.m_nCount; ++i) {
@@ -371,7 +405,8 @@ void CVorlaneView::DrawTable(DrawSurface& surface, int top) {
             widest = std::max(widest, surface.GetTextWidth(Format("%5.1f", D(v))));
     }
     const int pitch = std::max(10 * c, widest + c);
-    const int columns[4] = {L + 40 * c, L + 40 * c + pitch, L + 40 * c + 2 * pitch, L + 40 * c + 3 * pitch};
+    const int columns[4] = {L + 40 * c, L + 40 * c + pitch, L + 40 * c + 2 * pitch,
+                            L + 40 * c + 3 * pitch};
 
     surface.SelectFont(m_fontTableHeader);
     for (int k = 0; k < 4; ++k) {
@@ -381,9 +416,11 @@ void CVorlaneView::DrawTable(DrawSurface& surface, int top) {
     LineAt(surface, L + 30 * c, T + 2 * h + h / 2, columns[3] + 2 * c, T + 2 * h + h / 2);
     surface.SelectFont(m_fontBody);
     for (int i = 0; i < doc.m_nCount; ++i) {
-        const float values[4] = {doc.GetInput(i), doc.GetCarrier(i), doc.GetNoise(i), doc.GetNpr(i)};
+        const float values[4] = {doc.GetInput(i), doc.GetCarrier(i), doc.GetNoise(i),
+                                 doc.GetNpr(i)};
         for (int k = 0; k < 4; ++k)
-            TextAt(surface, TextAlign::Right, columns[k], T + 3 * h + i * h, Format("%5.1f", D(values[k])));
+            TextAt(surface, TextAlign::Right, columns[k], T + 3 * h + i * h,
+                   Format("%5.1f", D(values[k])));
     }
 }
 

@@ -80,15 +80,15 @@ public:
     CGraph* GetGraph() const { return m_pGraph.get(); }
 
     // Fields, as the commands of the view use them.
-    bool m_bCopyRender = false;       // drawing into the clipboard bitmap
+    bool m_bCopyRender = false;             // drawing into the clipboard bitmap
     int m_nGraphLines = kInitialGraphLines; // height of the graph area in text lines
     bool m_bPrinting = false;
-    bool m_bCarrierMode = false;      // x values are carrier powers
+    bool m_bCarrierMode = false; // x values are carrier powers
     bool m_bGraphBuilt = false;
-    int m_nCharWidth = 0;             // c of the last draw
-    int m_nLineHeight = 0;            // h
-    int m_nPageLeft = 0;              // L = 10c
-    int m_nPageRight = 0;             // R = 120c
+    int m_nCharWidth = 0;  // c of the last draw
+    int m_nLineHeight = 0; // h
+    int m_nPageLeft = 0;   // L = 10c
+    int m_nPageRight = 0;  // R = 120c
 
 private:
     // Before the first draw the scroll height assumes a full graph.
@@ -118,8 +118,8 @@ private:
     int m_nOverlayCount = 0;
     std::unique_ptr<CGraph> m_pGraph;
     std::array<CGraphSeries*, kSeriesSlots> m_pSeries{}; // owned by the graph
-    int m_nTitleHeight = 0; // H
-    int m_nGraphTop = 0;      // page y of the graph area in the last draw that showed it
+    int m_nTitleHeight = 0;                              // H
+    int m_nGraphTop = 0;        // page y of the graph area in the last draw that showed it
     bool m_bGraphShown = false; // the last draw showed the graph with series 0
     bool m_bScrollSizesSet = false;
     // The three fonts of one draw.

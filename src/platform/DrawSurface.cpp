@@ -18,7 +18,8 @@ bool FaceAsksForBold(const std::string& face, std::string* family) {
         char c = face[face.size() - kSuffix.size() + i];
         bold = std::tolower(static_cast<unsigned char>(c)) == kSuffix[i];
     }
-    if (family) *family = bold ? face.substr(0, face.size() - kSuffix.size()) : face;
+    if (family)
+        *family = bold ? face.substr(0, face.size() - kSuffix.size()) : face;
     return bold;
 }
 
@@ -26,16 +27,20 @@ namespace {
 
 // Rounds half away from zero and keeps the result inside the int range.
 int RoundToInt(double v) {
-    if (!(v > -2e9)) return -2000000000; // also NaN
-    if (v > 2e9) return 2000000000;
+    if (!(v > -2e9))
+        return -2000000000; // also NaN
+    if (v > 2e9)
+        return 2000000000;
     return static_cast<int>(std::lround(v));
 }
 
 } // namespace
 
 double EmHeight(const FontDesign& design, int deviceHeight) {
-    if (deviceHeight < 0) return -static_cast<double>(deviceHeight);
-    if (deviceHeight == 0) return 13.0;
+    if (deviceHeight < 0)
+        return -static_cast<double>(deviceHeight);
+    if (deviceHeight == 0)
+        return 13.0;
     int cell = design.ascent + design.descent;
     return cell > 0 ? static_cast<double>(deviceHeight) * design.unitsPerEm / cell : deviceHeight;
 }
@@ -50,7 +55,8 @@ TextMetrics ScaleDesignMetrics(const FontDesign& design, int deviceHeight) {
     return m;
 }
 
-DrawSurface::DrawSurface(int dpiY, int vertRes) : m_nDpiY(dpiY > 0 ? dpiY : 96), m_nVertRes(vertRes) {}
+DrawSurface::DrawSurface(int dpiY, int vertRes)
+    : m_nDpiY(dpiY > 0 ? dpiY : 96), m_nVertRes(vertRes) {}
 
 SurfacePoint DrawSurface::SetWindowOrg(SurfacePoint origin) {
     return std::exchange(m_state.windowOrg, origin);
@@ -69,13 +75,15 @@ SurfaceSize DrawSurface::GetViewportExt() const {
 }
 
 bool DrawSurface::SetWindowExt(SurfaceSize extent) {
-    if (m_state.mapMode == MapMode::Text || extent.cx == 0 || extent.cy == 0) return false;
+    if (m_state.mapMode == MapMode::Text || extent.cx == 0 || extent.cy == 0)
+        return false;
     m_state.windowExt = extent;
     return true;
 }
 
 bool DrawSurface::SetViewportExt(SurfaceSize extent) {
-    if (m_state.mapMode == MapMode::Text || extent.cx == 0 || extent.cy == 0) return false;
+    if (m_state.mapMode == MapMode::Text || extent.cx == 0 || extent.cy == 0)
+        return false;
     m_state.viewportExt = extent;
     return true;
 }
@@ -195,8 +203,8 @@ void DrawSurface::LineTo(int x, int y) {
 }
 
 void DrawSurface::Ellipse(int left, int top, int right, int bottom) {
-    DrawDeviceEllipse(LogicalToDevice(SurfaceRect{left, top, right, bottom}), DevicePen(m_state.pen),
-                      m_state.brush);
+    DrawDeviceEllipse(LogicalToDevice(SurfaceRect{left, top, right, bottom}),
+                      DevicePen(m_state.pen), m_state.brush);
 }
 
 void DrawSurface::Rectangle(int left, int top, int right, int bottom) {
@@ -206,12 +214,15 @@ void DrawSurface::Rectangle(int left, int top, int right, int bottom) {
 
 void DrawSurface::StretchPicture(const Picture& picture, const SurfaceRect& destination,
                                  const SurfaceRect& source) {
-    if (source.Width() <= 0 || source.Height() <= 0) return;
+    if (source.Width() <= 0 || source.Height() <= 0)
+        return;
     // Only the part of the source that lies on the picture is copied, onto the matching part of
     // the destination.
     SurfaceRect src{std::max(source.left, 0), std::max(source.top, 0),
-                    std::min(source.right, picture.Width()), std::min(source.bottom, picture.Height())};
-    if (src.Width() <= 0 || src.Height() <= 0) return;
+                    std::min(source.right, picture.Width()),
+                    std::min(source.bottom, picture.Height())};
+    if (src.Width() <= 0 || src.Height() <= 0)
+        return;
     double sx = static_cast<double>(destination.Width()) / source.Width();
     double sy = static_cast<double>(destination.Height()) / source.Height();
     SurfaceRect dst{destination.left + RoundToInt((src.left - source.left) * sx),
@@ -226,7 +237,8 @@ void DrawSurface::SaveState() {
 }
 
 bool DrawSurface::RestoreState() {
-    if (m_saved.empty()) return false;
+    if (m_saved.empty())
+        return false;
     m_state = std::move(m_saved.back());
     m_saved.pop_back();
     ApplyDeviceClip(m_state.hasClip ? &m_state.clip : nullptr);

@@ -90,8 +90,8 @@ struct BrushSpec {
 
 // Integer text metrics, as the layout uses them.
 struct TextMetrics {
-    int height = 0;       // ascent + descent: the height of a text line
-    int ascent = 0;       // from the top of the cell to the baseline
+    int height = 0; // ascent + descent: the height of a text line
+    int ascent = 0; // from the top of the cell to the baseline
     int descent = 0;
     int aveCharWidth = 0; // weighted average width of a-z and space
 };
@@ -190,8 +190,8 @@ protected:
     virtual TextMetrics MeasureFont(const FontSpec& deviceFont) const = 0;
     virtual int MeasureText(const FontSpec& deviceFont, const std::string& text) const = 0;
     // `at` is the alignment point at the top of the text cell.
-    virtual void DrawDeviceText(SurfacePoint at, const std::string& text, const FontSpec& deviceFont,
-                                TextAlign align, Rgb color) = 0;
+    virtual void DrawDeviceText(SurfacePoint at, const std::string& text,
+                                const FontSpec& deviceFont, TextAlign align, Rgb color) = 0;
     virtual void DrawDeviceLine(SurfacePoint from, SurfacePoint to, const PenSpec& devicePen) = 0;
     virtual void DrawDeviceEllipse(const SurfaceRect& box, const PenSpec& devicePen,
                                    const BrushSpec& brush) = 0;
@@ -237,12 +237,12 @@ private:
 // The weighted average character width of the classic text metrics: the advances of a-z and the
 // space weighted by their frequency in English text (per mille). `advance(c)` gives the advance
 // of one character in any unit; the result is in the same unit.
-template <typename AdvanceOf>
-double WeightedAverageCharWidth(AdvanceOf advance) {
-    static constexpr int kWeights[27] = {64, 14, 27, 35, 100, 20, 14, 42, 63, 3,  6,  35, 20, 56,
-                                         56, 17, 4,  49, 56, 71,  31, 10, 18, 3,  18, 2,  166};
+template <typename AdvanceOf> double WeightedAverageCharWidth(AdvanceOf advance) {
+    static constexpr int kWeights[27] = {64, 14, 27, 35, 100, 20, 14, 42, 63, 3, 6,  35, 20, 56,
+                                         56, 17, 4,  49, 56,  71, 31, 10, 18, 3, 18, 2,  166};
     double sum = 0;
-    for (int i = 0; i < 26; ++i) sum += kWeights[i] * advance(static_cast<char>('a' + i));
+    for (int i = 0; i < 26; ++i)
+        sum += kWeights[i] * advance(static_cast<char>('a' + i));
     sum += kWeights[26] * advance(' ');
     return sum / 1000.0;
 }
@@ -252,8 +252,8 @@ double WeightedAverageCharWidth(AdvanceOf advance) {
 // nearest device unit on its own, and the line height is their sum.
 struct FontDesign {
     int unitsPerEm = 2048;
-    int ascent = 1854;  // the font's ascent for line layout (OS/2 winAscent)
-    int descent = 434;  // (OS/2 winDescent)
+    int ascent = 1854;         // the font's ascent for line layout (OS/2 winAscent)
+    int descent = 434;         // (OS/2 winDescent)
     double aveCharWidth = 904; // WeightedAverageCharWidth of the font's advances
 };
 // The em height in device units of a font height (negative: em height; positive: cell height;

@@ -3,4 +3,6 @@
 MessageWindow::MessageWindow(EventLoop& loop, MessageHandler handler)
     : m_loop(loop), m_hWnd(loop.CreateWindowHandle(std::move(handler))) {}
 
-MessageWindow::~MessageWindow() { m_loop.DestroyWindowHandle(m_hWnd); }
+MessageWindow::~MessageWindow() {
+    m_loop.DestroyWindowHandle(m_hWnd);
+}

@@ -206,8 +206,8 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key,
     }
 
     const std::string keyLine = std::string(key) + "=" + std::string(value);
-    int sectionAt = -1;     // index of the section line
-    int lastContent = -1;   // last non-blank line inside the section
+    int sectionAt = -1;   // index of the section line
+    int lastContent = -1; // last non-blank line inside the section
     int keyAt = -1;
     for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
         std::string_view name;
@@ -263,8 +263,7 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key,
 #pragma GCC diagnostic pop
 #endif
 
-int Profile::GetProfileInt(std::string_view section, std::string_view key,
-                           int defaultValue) const {
+int Profile::GetProfileInt(std::string_view section, std::string_view key, int defaultValue) const {
     return GetPrivateProfileInt(section, key, defaultValue, m_strFileName);
 }
 

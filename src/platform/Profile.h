@@ -52,8 +52,7 @@ public:
     // key) gives the default, otherwise the number at the start of the text by "%f" (leading
     // white space skipped, trailing text ignored). Text that does not start with a number also
     // gives the default.
-    float GetProfileFloat(std::string_view section, std::string_view key,
-                          float defaultValue) const;
+    float GetProfileFloat(std::string_view section, std::string_view key, float defaultValue) const;
 
 private:
     std::string m_strFileName;

@@ -51,9 +51,13 @@ std::string_view TrimRight(std::string_view s) {
     return s.substr(0, n);
 }
 
-std::string_view Trim(std::string_view s) { return TrimRight(TrimLeft(s)); }
+std::string_view Trim(std::string_view s) {
+    return TrimRight(TrimLeft(s));
+}
 
-static char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+static char LowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) {
@@ -106,4 +110,6 @@ int AtoiClamped(std::string_view s) {
     return static_cast<int>(value);
 }
 
-void EnsureClassicNumericLocale() { std::setlocale(LC_NUMERIC, "C"); }
+void EnsureClassicNumericLocale() {
+    std::setlocale(LC_NUMERIC, "C");
+}

@@ -32,10 +32,14 @@ void WriteText(LineArchive& ar, const char* key, const std::string& text) {
     ar.WriteString("\r\n");
 }
 
-double D(float f) { return static_cast<double>(f); }
+double D(float f) {
+    return static_cast<double>(f);
+}
 
 // "%s %d" / "%s %f" / "%s %f %f": the first word (the key) is skipped whatever it says.
-void ReadKeyedInt(LineArchive& ar, int& value) { ScanInt(SkipFirstWord(ar.ReadLine()), value); }
+void ReadKeyedInt(LineArchive& ar, int& value) {
+    ScanInt(SkipFirstWord(ar.ReadLine()), value);
+}
 void ReadKeyedFloat(LineArchive& ar, float& value) {
     ScanFloat(SkipFirstWord(ar.ReadLine()), value);
 }
@@ -82,13 +86,13 @@ void WriteResults(const CVorlaneDoc& doc, LineArchive& ar) {
     const int n = std::min(doc.m_nCount, doc.m_nCapacity);
     for (int i = 0; i < n; ++i) {
         const MeasurementPoint& p = doc.m_pPoints[static_cast<size_t>(i)];
-        ar.WriteString(Format("%.2f\t%.2f\t%.2f\t%.2f", D(p.input), D(p.carrier), D(p.noise),
-                              D(p.npr)));
+        ar.WriteString(
+            Format("%.2f\t%.2f\t%.2f\t%.2f", D(p.input), D(p.carrier), D(p.noise), D(p.npr)));
         if (temps) {
             const TemperatureRecord& t = doc.m_pTemps[static_cast<size_t>(i)];
             ar.WriteString(Format("\t%.1f\t%.1f\t%.1f\t%.1f\t%.2f\t%.2f", t.NsTmp / 10.0,
-                                  t.FsTmp / 10.0, t.RxTmp / 10.0, t.DnTmp / 10.0,
-                                  t.TxComp / 100.0, t.RxComp / 100.0));
+                                  t.FsTmp / 10.0, t.RxTmp / 10.0, t.DnTmp / 10.0, t.TxComp / 100.0,
+                                  t.RxComp / 100.0));
         }
         ar.WriteString("\r\n");
     }

@@ -15,8 +15,7 @@ constexpr float kNoLowerEnd = -32000.0f;
 constexpr float kNoUpperEnd = 32000.0f;
 
 // Resizes a vector without letting an allocation failure escape: false leaves it as it was.
-template <typename T>
-bool TryResize(std::vector<T>& v, size_t size) {
+template <typename T> bool TryResize(std::vector<T>& v, size_t size) {
     try {
         v.resize(size, T{});
         return true;
@@ -85,7 +84,9 @@ bool CVorlaneDoc::SetTemperatures(std::int16_t nsTmp, std::int16_t fsTmp, std::i
     return true;
 }
 
-void CVorlaneDoc::ClearPoints() { m_nCount = 0; }
+void CVorlaneDoc::ClearPoints() {
+    m_nCount = 0;
+}
 
 bool CVorlaneDoc::PutFilePoints(int count, const std::function<MeasurementPoint()>& next) {
     m_pTemps.Mutable().clear();
@@ -101,7 +102,9 @@ bool CVorlaneDoc::PutFilePoints(int count, const std::function<MeasurementPoint(
     return true;
 }
 
-float CVorlaneDoc::GetBandwidth() const { return BandwidthOfFreqRange(m_strFreqRange); }
+float CVorlaneDoc::GetBandwidth() const {
+    return BandwidthOfFreqRange(m_strFreqRange);
+}
 
 float CVorlaneDoc::ToUnits(float dBm) const {
     if (m_nUnits < 3) {
@@ -117,9 +120,13 @@ float CVorlaneDoc::FromUnits(float value) const {
     return FromPowerUnits(m_nUnits, GetBandwidth(), value);
 }
 
-const char* CVorlaneDoc::GetUnitsName() const { return PowerUnitName(m_nUnits); }
+const char* CVorlaneDoc::GetUnitsName() const {
+    return PowerUnitName(m_nUnits);
+}
 
-std::string CVorlaneDoc::GetDisplayName() const { return PathFileName(m_strFileName); }
+std::string CVorlaneDoc::GetDisplayName() const {
+    return PathFileName(m_strFileName);
+}
 
 // The input power at which the straight line through points a and b reaches the acceptable
 // NPR (SpecLimit).
@@ -133,11 +140,10 @@ float CVorlaneDoc::Interpolate(int a, int b) const {
         return pa.input;
     }
     const float dx = pb.input - pa.input;
-    const double result =
-        static_cast<double>(pa.input) + static_cast<double>(dx) *
-                                            (static_cast<double>(m_fSpecLimit) -
-                                             static_cast<double>(pa.npr)) /
-                                            static_cast<double>(d);
+    const double result = static_cast<double>(pa.input) +
+                          static_cast<double>(dx) *
+                              (static_cast<double>(m_fSpecLimit) - static_cast<double>(pa.npr)) /
+                              static_cast<double>(d);
     return static_cast<float>(result);
 }
 
@@ -222,9 +228,9 @@ struct ViewSubscription::Registry {
     int nextId = 1;
 
     void Remove(int id) {
-        views.erase(std::remove_if(views.begin(), views.end(),
-                                   [id](const View& v) { return v.id == id; }),
-                    views.end());
+        views.erase(
+            std::remove_if(views.begin(), views.end(), [id](const View& v) { return v.id == id; }),
+            views.end());
     }
 };
 
@@ -264,7 +270,9 @@ int CVorlaneDoc::AddView(ViewUpdate update) {
     return id;
 }
 
-void CVorlaneDoc::RemoveView(int id) { (*m_views).Remove(id); }
+void CVorlaneDoc::RemoveView(int id) {
+    (*m_views).Remove(id);
+}
 
 void CVorlaneDoc::UpdateAllViews() {
     // A view may unregister itself or another view while being told: each one is looked up

@@ -38,8 +38,7 @@ struct TemperatureRecord {
 // A field that every reader sees by its given name and only its owner changes, so the owner can
 // keep the facts that tie it to its other fields. It reads as a const T (and, for a container,
 // by index and size).
-template <typename T, typename Owner>
-class OwnedField {
+template <typename T, typename Owner> class OwnedField {
 public:
     OwnedField() = default;
     operator const T&() const noexcept { return m_value; }
@@ -81,7 +80,8 @@ public:
 private:
     friend class CVorlaneDoc;
     struct Registry;
-    ViewSubscription(std::weak_ptr<Registry> views, int id) : m_views(std::move(views)), m_nId(id) {}
+    ViewSubscription(std::weak_ptr<Registry> views, int id)
+        : m_views(std::move(views)), m_nId(id) {}
 
     std::weak_ptr<Registry> m_views;
     int m_nId = 0;

@@ -11,7 +11,9 @@
 
 namespace {
 
-double D(float f) { return static_cast<double>(f); }
+double D(float f) {
+    return static_cast<double>(f);
+}
 
 // trunc(q) + 1, or 1 when that is below 1 or q does not fit an int (as a 32-bit conversion
 // of an out-of-range value yields the smallest int, the same outcome).
@@ -29,8 +31,8 @@ int CountFromQuotient(double q) {
 } // namespace
 
 std::string ReadOptionsLabel(const Profile& options, const std::string& key) {
-    std::string label = GetPrivateProfileString("Options", key, "N/A",
-                                                options.GetProfileFileName(), 64);
+    std::string label =
+        GetPrivateProfileString("Options", key, "N/A", options.GetProfileFileName(), 64);
     return label.empty() ? std::string("N/A") : label;
 }
 
@@ -57,7 +59,9 @@ void CNprSetup::TakeGraphDefaults() {
     m_bAuto = true;
 }
 
-int CNprSetup::UnitsFromName(std::string_view name) { return PowerUnitsFromName(name); }
+int CNprSetup::UnitsFromName(std::string_view name) {
+    return PowerUnitsFromName(name);
+}
 
 float CNprSetup::GetBandwidth() const {
     return BandwidthOfFreqRange(std::string_view(m_strFreqRange).substr(0, 255));
@@ -71,7 +75,9 @@ float CNprSetup::FromUnits(float value) const {
     return FromPowerUnits(m_nUnits, m_nUnits >= 3 ? GetBandwidth() : 0.0f, value);
 }
 
-int CNprSetup::SegmentsInTable() const { return std::clamp(m_nSegments, 0, kMaxSegments); }
+int CNprSetup::SegmentsInTable() const {
+    return std::clamp(m_nSegments, 0, kMaxSegments);
+}
 
 bool CNprSetup::Serialize(LineArchive& ar) {
     if (ar.IsStoring()) {
@@ -114,8 +120,8 @@ void CNprSetup::WriteSetup(LineArchive& ar) {
     ar.WriteString("FreqRange=" + m_strFreqRange + "\r\n");
     ar.WriteString("NotchFreq=" + m_strNotchFreq + "\r\n");
     // A count above the table's 100 entries cannot be backed by rows: the rows written decide.
-    ar.WriteString(Format("Segments=%d\r\n", m_nSegments > kMaxSegments ? kMaxSegments
-                                                                        : m_nSegments));
+    ar.WriteString(
+        Format("Segments=%d\r\n", m_nSegments > kMaxSegments ? kMaxSegments : m_nSegments));
     ar.WriteString("Min\tMax\tStep\r\n");
     for (int i = 0; i < segments; ++i) {
         const SweepSegment& s = m_Segments[static_cast<size_t>(i)];

@@ -45,8 +45,12 @@ public:
     // Segment accessors do not check the index: callers keep it within 0 to m_nSegments - 1.
     float GetMinPower(int i) const { return ToUnits(m_Segments[static_cast<size_t>(i)].fMin); }
     float GetMaxPower(int i) const { return ToUnits(m_Segments[static_cast<size_t>(i)].fMax); }
-    void SetMinPower(int i, float value) { m_Segments[static_cast<size_t>(i)].fMin = FromUnits(value); }
-    void SetMaxPower(int i, float value) { m_Segments[static_cast<size_t>(i)].fMax = FromUnits(value); }
+    void SetMinPower(int i, float value) {
+        m_Segments[static_cast<size_t>(i)].fMin = FromUnits(value);
+    }
+    void SetMaxPower(int i, float value) {
+        m_Segments[static_cast<size_t>(i)].fMax = FromUnits(value);
+    }
     float GetStepSize(int i) const { return m_Segments[static_cast<size_t>(i)].fStep; }
     void SetStepSize(int i, float step) { m_Segments[static_cast<size_t>(i)].fStep = step; }
     std::string GetFreqRange() const { return m_strFreqRange; }

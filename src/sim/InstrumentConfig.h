@@ -40,19 +40,19 @@ struct InstrumentConfig {
     // firmware 4.00 does.
     bool m_bNulLabels = false;
 
-    int m_nBusyCount = 0;         // the first N identifications are answered "V"
+    int m_nBusyCount = 0;           // the first N identifications are answered "V"
     unsigned m_nMeasureDelayMs = 0; // time the level measurement takes
 
     DutModel m_dut;
 
-    bool m_bHReplyN = false;  // answer H with an "N" reply instead of ACK
-    int m_nNFloor = 50;       // its noise floor, tenths of a dB
-    float m_fOverLimit = 20.0f;  // dBm: R above it gives "P" status 1, power 32766
-    float m_fUnderLimit = -70.0f; // dBm: R below it gives "P" status 2, power 32766
-    bool m_bRAckOnly = false; // answer R with ACK only (a fault of the instrument)
+    bool m_bHReplyN = false;          // answer H with an "N" reply instead of ACK
+    int m_nNFloor = 50;               // its noise floor, tenths of a dB
+    float m_fOverLimit = 20.0f;       // dBm: R above it gives "P" status 1, power 32766
+    float m_fUnderLimit = -70.0f;     // dBm: R below it gives "P" status 2, power 32766
+    bool m_bRAckOnly = false;         // answer R with ACK only (a fault of the instrument)
     std::set<int> m_outOfRangeSteps;  // R commands (counted from 1) with a carrier of 32001
     std::set<int> m_outOfRangeLevels; // levels (hundredths of a dBm) with a carrier of 32001
-    bool m_bTReplyAck = false; // answer T with ACK instead of a "T" reply
+    bool m_bTReplyAck = false;        // answer T with ACK instead of a "T" reply
     int m_nTemps[6] = {253, 261, 312, 298, 245, 410}; // tenths of a degree
 
     // Fault injection, reproducible from the seed: each answer draws its fault with these

@@ -75,7 +75,8 @@ void InstrumentModel::Receive(std::string_view bytes, std::uint64_t nowUs) {
             } else if (b == NAK) {
                 // The PC refused the last reply (bad checksum): send it again.
                 ++m_nNaksReceived;
-                if (m_frameLogger) m_frameLogger(false, kNak);
+                if (m_frameLogger)
+                    m_frameLogger(false, kNak);
                 bool silent = m_config.m_nSilentAfter >= 0 && m_nCommands > m_config.m_nSilentAfter;
                 if (!silent && !m_strLastFrame.empty()) {
                     Respond(m_strLastFrame, true, nowUs, 0, DrawFault());
@@ -126,17 +127,26 @@ SimFault InstrumentModel::DrawFault() {
         double u = static_cast<double>(m_rng()) / 4294967296.0;
         return rate > 0.0 && u < rate;
     };
-    if (hit(m_config.m_fNakRate)) return SimFault::Nak;
-    if (hit(m_config.m_fDropRate)) return SimFault::Drop;
-    if (hit(m_config.m_fBadChecksumRate)) return SimFault::BadChecksum;
-    if (hit(m_config.m_fStrayRate)) return SimFault::Stray;
-    if (hit(m_config.m_fSplitRate)) return SimFault::Split;
+    if (hit(m_config.m_fNakRate))
+        return SimFault::Nak;
+    if (hit(m_config.m_fDropRate))
+        return SimFault::Drop;
+    if (hit(m_config.m_fBadChecksumRate))
+        return SimFault::BadChecksum;
+    if (hit(m_config.m_fStrayRate))
+        return SimFault::Stray;
+    if (hit(m_config.m_fSplitRate))
+        return SimFault::Split;
     // Drawn only when asked for, so that a seed gives the same faults as before they existed.
     auto hitIfSet = [&hit](double rate) { return rate > 0.0 && hit(rate); };
-    if (hitIfSet(m_config.m_fLateRate)) return SimFault::Late;
-    if (hitIfSet(m_config.m_fOtherLetterRate)) return SimFault::OtherLetter;
-    if (hitIfSet(m_config.m_fShortReadingRate)) return SimFault::ShortReading;
-    if (hitIfSet(m_config.m_fOtherInputRate)) return SimFault::OtherInput;
+    if (hitIfSet(m_config.m_fLateRate))
+        return SimFault::Late;
+    if (hitIfSet(m_config.m_fOtherLetterRate))
+        return SimFault::OtherLetter;
+    if (hitIfSet(m_config.m_fShortReadingRate))
+        return SimFault::ShortReading;
+    if (hitIfSet(m_config.m_fOtherInputRate))
+        return SimFault::OtherInput;
     return SimFault::None;
 }
 
@@ -238,7 +248,8 @@ void InstrumentModel::Schedule(std::string bytes, std::uint64_t due) {
 std::string InstrumentModel::TakeOutput(std::uint64_t nowUs) {
     std::string out;
     while (!m_output.empty() && m_output.front().due <= nowUs) {
-        if (m_frameLogger) m_frameLogger(true, m_output.front().bytes);
+        if (m_frameLogger)
+            m_frameLogger(true, m_output.front().bytes);
         out += m_output.front().bytes;
         m_output.pop_front();
     }
@@ -272,7 +283,8 @@ std::string InstrumentModel::IdentityReply() const {
     return "X" + Fixed(c.m_strModel, 9, ' ') + Fixed(c.m_strVersion, 5, ' ') +
            Fixed(c.m_strSerial, 7, ff) + Fixed(c.m_strProgram, 4, ff) +
            Format("%02X%02X.%02X", static_cast<unsigned>(c.m_nIdNumber) & 0xFF,
-                  static_cast<unsigned>(c.m_nMajor) & 0xFF, static_cast<unsigned>(c.m_nMinor) & 0xFF);
+                  static_cast<unsigned>(c.m_nMajor) & 0xFF,
+                  static_cast<unsigned>(c.m_nMinor) & 0xFF);
 }
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
@@ -340,7 +352,8 @@ std::string InstrumentModel::LevelReply(int level) {
     DutReading r = c.m_dut.Measure(input);
     int carrier = ClampShort(std::lround(static_cast<double>(r.m_fCarrier) * 100.0));
     int noise = ClampShort(std::lround(static_cast<double>(r.m_fNoise) * 100.0));
-    if (c.m_outOfRangeSteps.count(m_nLevelCommands) != 0 || c.m_outOfRangeLevels.count(level) != 0) {
+    if (c.m_outOfRangeSteps.count(m_nLevelCommands) != 0 ||
+        c.m_outOfRangeLevels.count(level) != 0) {
         carrier = 32001; // above 320.00: the PC must not record it
     }
     int npr = ClampShort(static_cast<long>(carrier) - noise);
@@ -352,25 +365,38 @@ std::string InstrumentModel::OtherReply(char command) const {
     // Letters that answer a command: its own, "V" for "X", "P" for "H" and "R", "N" for "H".
     auto answers = [command](char letter) {
         return letter == command || (command == 'X' && letter == 'V') ||
-               ((command == 'H' || command == 'R') && letter == 'P') || (command == 'H' && letter == 'N');
+               ((command == 'H' || command == 'R') && letter == 'P') ||
+               (command == 'H' && letter == 'N');
     };
     char letter = m_config.m_cOtherLetter;
     for (char fallback : {'T', 'N', 'V'}) {
-        if (!answers(letter)) break;
+        if (!answers(letter))
+            break;
         letter = fallback;
     }
     switch (letter) {
     case 'T': {
         std::string reply = "T";
-        for (int t : m_config.m_nTemps) reply += Format("%04X", static_cast<unsigned>(t) & 0xFFFF);
+        for (int t : m_config.m_nTemps)
+            reply += Format("%04X", static_cast<unsigned>(t) & 0xFFFF);
         return reply;
     }
-    case 'V': return "V";
-    case 'X': return IdentityReply();
-    case 'G': return LabelMemory(2, 0, 16);
-    case 'M': return "M" + std::string(128, ' ');
-    case 'R': return "R0000" "0BB8" "F448" "1770" "00";
-    default: return Format("N%04X%02X", static_cast<unsigned>(m_config.m_nNFloor) & 0xFFFF, 0u);
+    case 'V':
+        return "V";
+    case 'X':
+        return IdentityReply();
+    case 'G':
+        return LabelMemory(2, 0, 16);
+    case 'M':
+        return "M" + std::string(128, ' ');
+    case 'R':
+        return "R0000"
+               "0BB8"
+               "F448"
+               "1770"
+               "00";
+    default:
+        return Format("N%04X%02X", static_cast<unsigned>(m_config.m_nNFloor) & 0xFFFF, 0u);
     }
 }
 
@@ -379,11 +405,13 @@ std::string InstrumentModel::Answer(std::string_view payload) {
     if (payload.empty()) {
         return kNak;
     }
-    const float version = std::strtof(c.m_strVersion.c_str() + (c.m_strVersion.empty() ? 0 : 1), nullptr);
+    const float version =
+        std::strtof(c.m_strVersion.c_str() + (c.m_strVersion.empty() ? 0 : 1), nullptr);
     unsigned value = 0;
     switch (payload[0]) {
     case 'X':
-        if (payload.size() != 1) return kNak;
+        if (payload.size() != 1)
+            return kNak;
         if (m_nBusyAnswered < c.m_nBusyCount) {
             ++m_nBusyAnswered;
             return "V"; // in use on another port
@@ -392,32 +420,41 @@ std::string InstrumentModel::Answer(std::string_view payload) {
     case 'G':
         return MemoryRead(payload);
     case 'M': {
-        if (payload.size() != 1 || version < 4.0f) return kNak;
+        if (payload.size() != 1 || version < 4.0f)
+            return kNak;
         // Eight fields of 16 characters: four range labels, then four notch labels.
         const char pad = c.m_bNulLabels ? '\0' : ' ';
         std::string reply = "M";
-        for (const std::string& label : c.m_strRangeLabels) reply += Fixed(label.substr(0, 15), 16, pad);
-        for (const std::string& label : c.m_strNotchLabels) reply += Fixed(label.substr(0, 15), 16, pad);
+        for (const std::string& label : c.m_strRangeLabels)
+            reply += Fixed(label.substr(0, 15), 16, pad);
+        for (const std::string& label : c.m_strNotchLabels)
+            reply += Fixed(label.substr(0, 15), 16, pad);
         return reply;
     }
     case 'H':
-        if (payload.size() != 4 || !ParseHex(payload.substr(1), value)) return kNak;
+        if (payload.size() != 4 || !ParseHex(payload.substr(1), value))
+            return kNak;
         if (c.m_bHReplyN) {
             return Format("N%04X%02X", static_cast<unsigned>(c.m_nNFloor) & 0xFFFF, 0u);
         }
         return kAck;
     case 'R':
-        if (payload.size() != 5 || !ParseHex(payload.substr(1), value)) return kNak;
+        if (payload.size() != 5 || !ParseHex(payload.substr(1), value))
+            return kNak;
         return LevelReply(static_cast<std::int16_t>(static_cast<std::uint16_t>(value)));
     case 'T': {
-        if (payload.size() != 1) return kNak;
-        if (c.m_bTReplyAck) return kAck;
+        if (payload.size() != 1)
+            return kNak;
+        if (c.m_bTReplyAck)
+            return kAck;
         std::string reply = "T";
-        for (int t : c.m_nTemps) reply += Format("%04X", static_cast<unsigned>(t) & 0xFFFF);
+        for (int t : c.m_nTemps)
+            reply += Format("%04X", static_cast<unsigned>(t) & 0xFFFF);
         return reply;
     }
     case 'A':
-        if (payload.size() != 9 || !ParseHex(payload.substr(1), value)) return kNak;
+        if (payload.size() != 9 || !ParseHex(payload.substr(1), value))
+            return kNak;
         return kAck;
     case 'Q':
         return payload.size() == 1 ? kAck : kNak;

@@ -76,8 +76,8 @@ private:
     };
 
     void OnFrame(std::uint64_t nowUs);
-    void Respond(const std::string& answer, bool isFrame, std::uint64_t nowUs, std::uint64_t delayUs,
-                 SimFault fault);
+    void Respond(const std::string& answer, bool isFrame, std::uint64_t nowUs,
+                 std::uint64_t delayUs, SimFault fault);
     SimFault DrawFault();
     void Schedule(std::string bytes, std::uint64_t due);
     std::string MemoryRead(std::string_view payload) const;

@@ -10,13 +10,17 @@ SimTransport::SimTransport(CommContext& comm, WindowHandle owner, unsigned messa
     : m_comm(comm), m_hOwner(owner), m_nMessage(message), m_nPort(port), m_model(model),
       m_nByteTimeUs(byteTimeUs) {}
 
-SimTransport::~SimTransport() { Close(); }
+SimTransport::~SimTransport() {
+    Close();
+}
 
 std::uint64_t SimTransport::NowUs() const {
     return m_comm.m_loop.NowMs() * 1000;
 }
 
-void SimTransport::Post(unsigned code) { m_comm.m_loop.PostMessage(m_hOwner, m_nMessage, code, 0); }
+void SimTransport::Post(unsigned code) {
+    m_comm.m_loop.PostMessage(m_hOwner, m_nMessage, code, 0);
+}
 
 int SimTransport::Write(const void* data, int length) {
     if (m_bClosed || data == nullptr || m_bTxPending) {
@@ -86,11 +90,15 @@ void SimTransport::Pump() {
 
 void SimTransport::Reschedule() {
     std::uint64_t next = UINT64_MAX;
-    if (!m_toInstrument.empty()) next = std::min(next, m_toInstrument.front().at);
-    if (m_bTxPending) next = std::min(next, m_nTxDoneUs);
-    if (!m_toPc.empty()) next = std::min(next, m_toPc.front().at);
+    if (!m_toInstrument.empty())
+        next = std::min(next, m_toInstrument.front().at);
+    if (m_bTxPending)
+        next = std::min(next, m_nTxDoneUs);
+    if (!m_toPc.empty())
+        next = std::min(next, m_toPc.front().at);
     std::uint64_t due = 0;
-    if (m_model.NextOutputTime(due)) next = std::min(next, due);
+    if (m_model.NextOutputTime(due))
+        next = std::min(next, due);
 
     if (m_nPumpTimer != 0) {
         m_comm.m_loop.KillCallbackTimer(m_nPumpTimer);
@@ -141,7 +149,9 @@ void SimTransport::StopResponseTimer() {
     }
 }
 
-void SimTransport::SetOwner(WindowHandle owner) { m_hOwner = owner; }
+void SimTransport::SetOwner(WindowHandle owner) {
+    m_hOwner = owner;
+}
 
 void SimTransport::Close() {
     if (m_bClosed) {
@@ -166,4 +176,6 @@ PortFactory MakeSimPortFactory(InstrumentModel& model, unsigned byteTimeUs) {
 ScopedSimPort::ScopedSimPort(CommContext& comm, InstrumentModel& model, unsigned byteTimeUs)
     : m_comm(comm), m_previous(comm.SetPortFactory(MakeSimPortFactory(model, byteTimeUs))) {}
 
-ScopedSimPort::~ScopedSimPort() { m_comm.SetPortFactory(std::move(m_previous)); }
+ScopedSimPort::~ScopedSimPort() {
+    m_comm.SetPortFactory(std::move(m_previous));
+}

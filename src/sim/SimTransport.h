@@ -59,9 +59,9 @@ private:
     std::uint64_t m_nTxFreeUs = 0;    // when the line to the instrument is free
     std::uint64_t m_nTxDoneUs = 0;    // when the block being written has gone out
     bool m_bTxPending = false;
-    std::deque<Timed> m_toPc;         // sent by the instrument, not yet at the PC
+    std::deque<Timed> m_toPc; // sent by the instrument, not yet at the PC
     std::uint64_t m_nRxFreeUs = 0;
-    std::deque<char> m_received;      // the receive ring's equivalent
+    std::deque<char> m_received; // the receive ring's equivalent
     bool m_bNotificationPending = false;
     unsigned m_nPumpTimer = 0;
     unsigned m_nResponseTimer = 0;

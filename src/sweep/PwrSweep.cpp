@@ -27,9 +27,13 @@ constexpr std::uint16_t kPStatusOver = 1;
 constexpr std::uint16_t kPStatusUnder = 2;
 
 // End-of-test command: SendA(0, 3, 31, 0), payload A031F0000.
-void SendEndOfTest(CInstrument& instrument) { instrument.SendA(0, 3, 31, 0); }
+void SendEndOfTest(CInstrument& instrument) {
+    instrument.SendA(0, 3, 31, 0);
+}
 
-std::string Trimmed(const std::string& s) { return std::string(TrimRight(s)); }
+std::string Trimmed(const std::string& s) {
+    return std::string(TrimRight(s));
+}
 
 // Button number 1 to 4 of a radio button id, 0 when it is none of them.
 int ButtonNumber(const int (&ids)[4], int id) {
@@ -51,29 +55,36 @@ std::int16_t LevelField(int level) {
 
 CPwrSweep::CPwrSweep(PwrSweepControls& controls, CVorlaneDoc* document, ProgramContext& context)
     : m_pDoc(document), m_controls(controls), m_context(context),
-      m_pWindow(std::make_unique<MessageWindow>(context.m_loop, [this](unsigned message, WPARAM wParam, LPARAM lParam) {
-          switch (message) {
-          case WM_COMM_EVENT:
-              OnCommEvent(wParam, lParam);
-              break;
-          case WM_LINK_RESULT:
-              OnLinkResult(wParam, lParam);
-              break;
-          case WM_TIMER:
-              OnTimer(static_cast<unsigned>(wParam));
-              break;
-          default:
-              break;
-          }
-      })) {}
+      m_pWindow(std::make_unique<MessageWindow>(
+          context.m_loop, [this](unsigned message, WPARAM wParam, LPARAM lParam) {
+              switch (message) {
+              case WM_COMM_EVENT:
+                  OnCommEvent(wParam, lParam);
+                  break;
+              case WM_LINK_RESULT:
+                  OnLinkResult(wParam, lParam);
+                  break;
+              case WM_TIMER:
+                  OnTimer(static_cast<unsigned>(wParam));
+                  break;
+              default:
+                  break;
+              }
+          })) {}
 
 CPwrSweep::~CPwrSweep() = default;
 
-WindowHandle CPwrSweep::GetSafeHwnd() const { return m_pWindow ? m_pWindow->Handle() : kNoWindow; }
+WindowHandle CPwrSweep::GetSafeHwnd() const {
+    return m_pWindow ? m_pWindow->Handle() : kNoWindow;
+}
 
-CInstrument* CPwrSweep::Instrument() const { return m_context.m_commObjects.m_pInstrument.get(); }
+CInstrument* CPwrSweep::Instrument() const {
+    return m_context.m_commObjects.m_pInstrument.get();
+}
 
-int CPwrSweep::SegmentsInUse() const { return m_pSetup ? m_pSetup->SegmentsInTable() : 0; }
+int CPwrSweep::SegmentsInUse() const {
+    return m_pSetup ? m_pSetup->SegmentsInTable() : 0;
+}
 
 // --- Dialog data exchange -----------------------------------------------------------------
 
@@ -108,7 +119,9 @@ void CPwrSweep::Close(int result) {
     m_controls.EndDialog(result);
 }
 
-void CPwrSweep::Error(const char* text) { Ask(text, "Error", MessageBoxButtons::Ok); }
+void CPwrSweep::Error(const char* text) {
+    Ask(text, "Error", MessageBoxButtons::Ok);
+}
 
 int CPwrSweep::Ask(const std::string& text, const char* title, MessageBoxButtons buttons) {
     if (m_context.m_values.m_bUnattended) {
@@ -140,7 +153,8 @@ bool CPwrSweep::OnInitDialog() {
     // less the dialog's half height.
     const ScreenRect parent = m_controls.GetParentRect();
     const ScreenRect self = m_controls.GetWindowRect();
-    m_controls.MoveWindow(parent.right - 10 - self.Width(), parent.Height() / 2 - self.Height() / 2);
+    m_controls.MoveWindow(parent.right - 10 - self.Width(),
+                          parent.Height() / 2 - self.Height() / 2);
 
     m_nRange = m_context.m_settings.GetProfileInt("Sweep", "Range", 1);
     m_nNotch = m_context.m_settings.GetProfileInt("Sweep", "Notch", 1);
@@ -224,7 +238,9 @@ void CPwrSweep::LoadSetup() {
     SelectNotchButton();
 }
 
-bool CPwrSweep::HasDefinition() const { return m_pSetup && m_pSetup->m_nSegments > 0; }
+bool CPwrSweep::HasDefinition() const {
+    return m_pSetup && m_pSetup->m_nSegments > 0;
+}
 
 void CPwrSweep::EnableStart(bool enable) {
     m_bStartEnabled = enable;
@@ -284,9 +300,13 @@ void CPwrSweep::OnButtonOfGroup(const int (&buttons)[4], int id, int& choice) {
     choice = number;
 }
 
-void CPwrSweep::OnRangeButton(int id) { OnButtonOfGroup(kRangeButtons, id, m_nRange); }
+void CPwrSweep::OnRangeButton(int id) {
+    OnButtonOfGroup(kRangeButtons, id, m_nRange);
+}
 
-void CPwrSweep::OnNotchButton(int id) { OnButtonOfGroup(kNotchButtons, id, m_nNotch); }
+void CPwrSweep::OnNotchButton(int id) {
+    OnButtonOfGroup(kNotchButtons, id, m_nNotch);
+}
 
 void CPwrSweep::PrepareRangeNotchButtons() {
     const CInstrument* instrument = Instrument();
@@ -326,7 +346,9 @@ void CPwrSweep::PrepareRangeNotchButtons() {
     SelectNotchButton();
 }
 
-void CPwrSweep::OnRefresh() { FillSetupList(); }
+void CPwrSweep::OnRefresh() {
+    FillSetupList();
+}
 
 void CPwrSweep::OnEdit() {
     ProgramValues& program = m_context.m_values;
@@ -540,8 +562,9 @@ void CPwrSweep::OnNotches() {
     PrepareRangeNotchButtons();
     const ProgramValues& program = m_context.m_values;
     if (program.m_bUnattended) {
-        m_strNotes = Format("Range %s Notch %s", instrument.RangeLabel(program.m_nUnattendedRange).c_str(),
-                            instrument.NotchLabel(program.m_nUnattendedNotch).c_str());
+        m_strNotes =
+            Format("Range %s Notch %s", instrument.RangeLabel(program.m_nUnattendedRange).c_str(),
+                   instrument.NotchLabel(program.m_nUnattendedNotch).c_str());
         // START takes the edits into the members first: the notes must be in their edit.
         ShowValues();
         OnStart();
@@ -738,7 +761,8 @@ void CPwrSweep::RejectReading() {
         MeasureStep();
         return;
     }
-    if (Ask("Data out of range, continue with test?", "Error", MessageBoxButtons::OkCancel) == IDOK) {
+    if (Ask("Data out of range, continue with test?", "Error", MessageBoxButtons::OkCancel) ==
+        IDOK) {
         NextStep();
     } else {
         EndTest();

@@ -30,13 +30,13 @@ enum PwrSweepControlId : int {
     IDC_RANGE2 = 1019,
     IDC_RANGE3 = 1020,
     IDC_RANGE4 = 1026,
-    IDC_NOTCH1 = 1021,     // radio buttons of the notch filters 1 to 4
+    IDC_NOTCH1 = 1021, // radio buttons of the notch filters 1 to 4
     IDC_NOTCH2 = 1022,
     IDC_NOTCH3 = 1023,
     IDC_NOTCH4 = 1027,
-    IDC_EDIT = 1024,       // push button "Edit"
-    IDC_REFRESH = 1025,    // push button "Refresh"
-    IDC_UNITS = 1028,      // static: units of the power
+    IDC_EDIT = 1024,    // push button "Edit"
+    IDC_REFRESH = 1025, // push button "Refresh"
+    IDC_UNITS = 1028,   // static: units of the power
 };
 
 // Results of the dialog and answers of message boxes.

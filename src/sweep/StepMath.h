@@ -39,27 +39,34 @@ inline int RoundScaled(float x, int n) {
 // v - t + 0.0001, so that a value already on a multiple stays there; the quotient is held as a
 // float before it is truncated.
 inline float FloorToStep(float v, float t) {
-    const float q = v >= 0.0f
-                        ? v / t
-                        : static_cast<float>((static_cast<double>(v - t) + 0.0001) / static_cast<double>(t));
+    const float q =
+        v >= 0.0f
+            ? v / t
+            : static_cast<float>((static_cast<double>(v - t) + 0.0001) / static_cast<double>(t));
     return t * std::trunc(q);
 }
 
 // v rounded up to a multiple of t (t > 0), the mirror image of FloorToStep.
 inline float CeilToStep(float v, float t) {
-    const float q = v <= 0.0f
-                        ? v / t
-                        : static_cast<float>((static_cast<double>(v + t) - 0.0001) / static_cast<double>(t));
+    const float q =
+        v <= 0.0f
+            ? v / t
+            : static_cast<float>((static_cast<double>(v + t) - 0.0001) / static_cast<double>(t));
     return t * std::trunc(q);
 }
 
 // The tick step of an automatically scaled input power axis for a span of d (in the
 // definition's units): 0.1 below 1, 0.5 below 4, 1 below 9, 2 below 17, 5 below 41, else 10.
 inline float AutoAxisStep(float d) {
-    if (d < 1.0f) return 0.1f;
-    if (d < 4.0f) return 0.5f;
-    if (d < 9.0f) return 1.0f;
-    if (d < 17.0f) return 2.0f;
-    if (d < 41.0f) return 5.0f;
+    if (d < 1.0f)
+        return 0.1f;
+    if (d < 4.0f)
+        return 0.5f;
+    if (d < 9.0f)
+        return 1.0f;
+    if (d < 17.0f)
+        return 2.0f;
+    if (d < 41.0f)
+        return 5.0f;
     return 10.0f;
 }

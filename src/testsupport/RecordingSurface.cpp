@@ -4,7 +4,8 @@ RecordingSurface::RecordingSurface(int dpiY, int vertRes) : DrawSurface(dpiY, ve
 
 FontDesign RecordingSurface::DesignOf(const FontSpec& font) {
     FontDesign design; // regular: 904 units average width
-    if (font.weight >= kFontWeightBold || FaceAsksForBold(font.face, nullptr)) design.aveCharWidth = 980;
+    if (font.weight >= kFontWeightBold || FaceAsksForBold(font.face, nullptr))
+        design.aveCharWidth = 980;
     return design;
 }
 
@@ -92,19 +93,22 @@ void RecordingSurface::ApplyDeviceClip(const SurfaceRect* clip) {
 std::vector<RecordedPrimitive> RecordingSurface::OfKind(RecordedPrimitive::Kind kind) const {
     std::vector<RecordedPrimitive> out;
     for (const auto& p : m_primitives)
-        if (p.kind == kind) out.push_back(p);
+        if (p.kind == kind)
+            out.push_back(p);
     return out;
 }
 
 std::vector<std::string> RecordingSurface::Texts() const {
     std::vector<std::string> out;
     for (const auto& p : m_primitives)
-        if (p.kind == RecordedPrimitive::Kind::Text) out.push_back(p.text);
+        if (p.kind == RecordedPrimitive::Kind::Text)
+            out.push_back(p.text);
     return out;
 }
 
 const RecordedPrimitive* RecordingSurface::FindText(const std::string& text) const {
     for (const auto& p : m_primitives)
-        if (p.kind == RecordedPrimitive::Kind::Text && p.text == text) return &p;
+        if (p.kind == RecordedPrimitive::Kind::Text && p.text == text)
+            return &p;
     return nullptr;
 }

@@ -27,11 +27,11 @@ struct RecordedPrimitive {
     SurfaceRect deviceBox;
 
     std::string text;
-    FontSpec font;   // logical font of a text
+    FontSpec font; // logical font of a text
     TextAlign align = TextAlign::Left;
     Rgb textColor;
-    PenSpec pen;     // logical pen of lines and shapes
-    BrushSpec brush; // brush of shapes
+    PenSpec pen;        // logical pen of lines and shapes
+    BrushSpec brush;    // brush of shapes
     SurfaceRect source; // picture pixels copied
     int pictureWidth = 0;
     // Clip in force (device coordinates); for a Clip primitive the new clip.

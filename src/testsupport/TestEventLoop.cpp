@@ -23,7 +23,8 @@ void TestEventLoop::DestroyWindowHandle(WindowHandle window) {
     }
     // A destroyed window's timers die with it, as they do for a real window.
     for (auto it = m_timers.begin(); it != m_timers.end();) {
-        it = (window != kNoWindow && it->first.first == window) ? m_timers.erase(it) : std::next(it);
+        it =
+            (window != kNoWindow && it->first.first == window) ? m_timers.erase(it) : std::next(it);
     }
 }
 
@@ -52,7 +53,8 @@ unsigned TestEventLoop::SetTimer(WindowHandle window, unsigned id, unsigned mill
     // Like a window timer of the original platform: a periodic timer, never faster than 1 ms,
     // and restarting an existing id replaces it.
     std::uint64_t interval = std::max<std::uint64_t>(milliseconds, 1);
-    m_timers[{window, id}] = Timer{NowMs() + interval, interval, m_nTimerSequence++, window, id, {}};
+    m_timers[{window, id}] =
+        Timer{NowMs() + interval, interval, m_nTimerSequence++, window, id, {}};
     return id;
 }
 
@@ -72,11 +74,16 @@ unsigned TestEventLoop::SetCallbackTimer(unsigned milliseconds, TimerCallback ca
     // least 1 ms apart so that a timer nobody kills cannot hold the loop.
     m_timers[{kNoWindow, id}] = Timer{NowMs() + milliseconds,
                                       std::max<std::uint64_t>(milliseconds, 1),
-                                      m_nTimerSequence++, kNoWindow, id, std::move(callback)};
+                                      m_nTimerSequence++,
+                                      kNoWindow,
+                                      id,
+                                      std::move(callback)};
     return id;
 }
 
-bool TestEventLoop::KillCallbackTimer(unsigned id) { return m_timers.erase({kNoWindow, id}) != 0; }
+bool TestEventLoop::KillCallbackTimer(unsigned id) {
+    return m_timers.erase({kNoWindow, id}) != 0;
+}
 
 std::uint64_t TestEventLoop::NowMs() const {
     if (!m_bRealTime) {
@@ -226,4 +233,6 @@ std::size_t TestEventLoop::PendingMessages() const {
     return m_queue.size();
 }
 
-std::size_t TestEventLoop::RunningTimers() const { return m_timers.size(); }
+std::size_t TestEventLoop::RunningTimers() const {
+    return m_timers.size();
+}

@@ -2,11 +2,10 @@
 // the whole stack over the simulated instrument.
 
 #include "LinkOwner.h"
-#include "support/TempDir.h"
-
 #include "core/ProgramContext.h"
 #include "platform/Profile.h"
 #include "sim/SimTransport.h"
+#include "support/TempDir.h"
 #include "testsupport/RecordingProcessLauncher.h"
 #include "testsupport/TestEventLoop.h"
 
@@ -38,7 +37,7 @@ protected:
 
 TEST_F(CommObjectsTest, PortAndRetriesFromTheSettings) {
     struct Case {
-        const char* port;     // "" when the key is missing
+        const char* port; // "" when the key is missing
         const char* portUsed;
         int opened;
         unsigned retryLimit;
@@ -50,8 +49,10 @@ TEST_F(CommObjectsTest, PortAndRetriesFromTheSettings) {
     LinkOwner owner(m_loop);
     for (const Case& c : cases) {
         std::remove(m_settings.GetProfileFileName().c_str());
-        if (*c.port) m_settings.WriteProfileString("Communication", "Port", c.port);
-        if (*c.portUsed) m_settings.WriteProfileString("Communication", "PortUsed", c.portUsed);
+        if (*c.port)
+            m_settings.WriteProfileString("Communication", "Port", c.port);
+        if (*c.portUsed)
+            m_settings.WriteProfileString("Communication", "PortUsed", c.portUsed);
         m_settings.WriteProfileString("Communication", "Retries", "5");
         m_settings.WriteProfileString("Communication", "Baud", "19200");
         CreateCommObjects(m_context, owner.Handle());
@@ -68,7 +69,9 @@ TEST_F(CommObjectsTest, PortAndRetriesFromTheSettings) {
 TEST_F(CommObjectsTest, IdentifiesAndReadsLabelsOverTheModel) {
     LinkOwner owner(m_loop);
     int code = 0;
-    owner.m_onResult = [&](unsigned result) { code = m_objects.m_pInstrument->ParseResult(result); };
+    owner.m_onResult = [&](unsigned result) {
+        code = m_objects.m_pInstrument->ParseResult(result);
+    };
     for (const char* version : {"V2.10", "V3.00", "V4.00"}) {
         m_model.Config().m_strVersion = version;
         CreateCommObjects(m_context, owner.Handle());

@@ -2,18 +2,16 @@
 // ring, the response-timer table, and a port whose device is missing.
 
 #include "LinkOwner.h"
-#include "support/TempDir.h"
-
 #include "comm/CommContext.h"
 #include "comm/CommPort.h"
 #include "comm/ReceiveRing.h"
 #include "comm/ResponseTimers.h"
 #include "comm/SerialLink.h"
 #include "platform/Profile.h"
+#include "support/TempDir.h"
 #include "testsupport/TestEventLoop.h"
 
 #include <gtest/gtest.h>
-
 #include <numeric>
 #include <vector>
 
@@ -21,9 +19,9 @@ namespace {
 
 TEST(CommPortTest, BaudRateMapping) {
     const std::pair<unsigned, unsigned> cases[] = {
-        {0, 1200},     {300, 1200},     {1200, 1200},   {1201, 2400},  {2400, 2400},
-        {4800, 4800},  {9600, 9600},    {9601, 19200},  {19200, 19200}, {38400, 38400},
-        {38401, 56000}, {57600, 56000}, {57601, 9600},  {115200, 9600}};
+        {0, 1200},      {300, 1200},    {1200, 1200},  {1201, 2400},   {2400, 2400},
+        {4800, 4800},   {9600, 9600},   {9601, 19200}, {19200, 19200}, {38400, 38400},
+        {38401, 56000}, {57600, 56000}, {57601, 9600}, {115200, 9600}};
     for (auto [requested, used] : cases) {
         EXPECT_EQ(CCommPort::MapBaudRate(requested), used) << requested;
     }
@@ -92,10 +90,12 @@ TEST(ResponseTimerTest, PostsOnceToTheOwnerOfItsStartAndOnlyTheLatestPerPort) {
     ResponseTimers timers(loop);
     std::vector<std::pair<int, unsigned>> got; // (window number, code)
     MessageWindow first(loop, [&](unsigned m, WPARAM w, LPARAM) {
-        if (m == WM_COMM_EVENT) got.push_back({1, static_cast<unsigned>(w)});
+        if (m == WM_COMM_EVENT)
+            got.push_back({1, static_cast<unsigned>(w)});
     });
     MessageWindow second(loop, [&](unsigned m, WPARAM w, LPARAM) {
-        if (m == WM_COMM_EVENT) got.push_back({2, static_cast<unsigned>(w)});
+        if (m == WM_COMM_EVENT)
+            got.push_back({2, static_cast<unsigned>(w)});
     });
 
     timers.StartPortResponseTimer(3, first.Handle(), WM_COMM_EVENT, 100);

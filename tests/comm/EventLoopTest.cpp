@@ -3,7 +3,6 @@
 #include "testsupport/TestEventLoop.h"
 
 #include <gtest/gtest.h>
-
 #include <thread>
 #include <vector>
 
@@ -12,19 +11,20 @@ namespace {
 TEST(TestEventLoopTest, PostedMessagesArriveLaterInOrderAndDieWithTheirWindow) {
     TestEventLoop loop;
     std::vector<WPARAM> got;
-    auto window = std::make_unique<MessageWindow>(loop, [&](unsigned, WPARAM w, LPARAM) {
-        got.push_back(w);
-    });
+    auto window = std::make_unique<MessageWindow>(
+        loop, [&](unsigned, WPARAM w, LPARAM) { got.push_back(w); });
     const WindowHandle handle = window->Handle();
     EXPECT_TRUE(loop.PostMessage(handle, WM_USER, 1, 0));
     std::thread other([&] {
-        for (WPARAM i = 2; i <= 100; ++i) loop.PostMessage(handle, WM_USER, i, 0);
+        for (WPARAM i = 2; i <= 100; ++i)
+            loop.PostMessage(handle, WM_USER, i, 0);
     });
     other.join();
     EXPECT_TRUE(got.empty()); // never delivered inside the call that posted
     loop.RunUntilIdle();
     ASSERT_EQ(got.size(), 100u);
-    for (WPARAM i = 0; i < 100; ++i) EXPECT_EQ(got[i], i + 1);
+    for (WPARAM i = 0; i < 100; ++i)
+        EXPECT_EQ(got[i], i + 1);
 
     loop.PostMessage(handle, WM_USER, 7, 0);
     window.reset();
@@ -38,7 +38,8 @@ TEST(TestEventLoopTest, TimersFireOnVirtualTime) {
     TestEventLoop loop;
     std::vector<std::pair<std::uint64_t, unsigned>> ticks; // (time, id)
     MessageWindow window(loop, [&](unsigned m, WPARAM w, LPARAM) {
-        if (m == WM_TIMER) ticks.push_back({loop.NowMs(), static_cast<unsigned>(w)});
+        if (m == WM_TIMER)
+            ticks.push_back({loop.NowMs(), static_cast<unsigned>(w)});
     });
     EXPECT_EQ(loop.SetTimer(window.Handle(), 1128, 5000), 1128u);
     std::vector<std::uint64_t> oneShot;
@@ -59,7 +60,10 @@ TEST(TestEventLoopTest, TimersFireOnVirtualTime) {
 
     // RunUntil stops at the first moment the condition holds.
     bool fired = false;
-    loop.SetCallbackTimer(700, [&](unsigned id) { loop.KillCallbackTimer(id); fired = true; });
+    loop.SetCallbackTimer(700, [&](unsigned id) {
+        loop.KillCallbackTimer(id);
+        fired = true;
+    });
     const std::uint64_t start = loop.NowMs();
     EXPECT_TRUE(loop.RunUntil([&] { return fired; }, 10000));
     EXPECT_EQ(loop.NowMs() - start, 700u);
@@ -80,7 +84,10 @@ TEST(TestEventLoopTest, RealTimeModeWaitsForOtherThreadsAndTheSteadyClock) {
 
     bool fired = false;
     const std::uint64_t start = loop.NowMs();
-    loop.SetCallbackTimer(30, [&](unsigned id) { loop.KillCallbackTimer(id); fired = true; });
+    loop.SetCallbackTimer(30, [&](unsigned id) {
+        loop.KillCallbackTimer(id);
+        fired = true;
+    });
     EXPECT_TRUE(loop.RunUntil([&] { return fired; }, 10000));
     EXPECT_GE(loop.NowMs() - start, 30u);
 }

@@ -1,17 +1,16 @@
 // The instrument command set: payloads and reply parsing, as tables, over a scripted link.
 
+#include "comm/Instrument.h"
+
 #include "LinkOwner.h"
 #include "ScriptedTransport.h"
-
-#include "comm/Instrument.h"
 #include "comm/SerialLink.h"
 #include "platform/Text.h"
 #include "sim/InstrumentModel.h"
 #include "testsupport/TestEventLoop.h"
 
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace {
@@ -26,7 +25,8 @@ protected:
 
     // The payload of the last frame the PC wrote ("" when it wrote nothing).
     std::string LastPayload() const {
-        if (m_port->m_writes.empty()) return "";
+        if (m_port->m_writes.empty())
+            return "";
         const std::string& f = m_port->m_writes.back();
         return f.size() >= 3 ? f.substr(1, f.size() - 3) : "";
     }
@@ -293,7 +293,12 @@ TEST_F(InstrumentTest, RepliesByLetter) {
         int pending;
         int code;
     } cases[] = {
-        {"RFC18" "0BB8" "F448" "4E20" "00", RSP_LEVEL, RSP_LEVEL},
+        {"RFC18"
+         "0BB8"
+         "F448"
+         "4E20"
+         "00",
+         RSP_LEVEL, RSP_LEVEL},
         {"R0064", RSP_IDENTIFIED, RSP_IDENTIFIED}, // "R" returns whatever is pending
         {"N003201", RSP_H_DONE, RSP_N_REPLY},
         {"PFC187FFE01", RSP_LEVEL, RSP_P_REPLY},
@@ -339,15 +344,44 @@ TEST_F(InstrumentTest, LevelReplyIsAReadingOnlyWhenCompleteAndOfTheLevelSent) {
         std::string reply; // "" for a bare ACK
         bool reading;
     } cases[] = {
-        {"RFC18" "0BB8" "F448" "4E20" "01", true},
+        {"RFC18"
+         "0BB8"
+         "F448"
+         "4E20"
+         "01",
+         true},
         {"", false},
         {"R", false},
-        {"RFC18", false},                        // the input field only
-        {"RFC18" "0BB8" "F448" "4E20", false},     // no status
-        {"RFC18" "0BB8" "F448" "4E20" "0", false}, // a status of one digit
-        {"RFC1A" "0BB8" "F448" "4E20" "00", false}, // the reading of another level
-        {"RFC18" "0BB8" "F44 " "4E20" "00", false}, // a field of three digits
-        {"RFC18" "0BB8" "F448" "4E20" "00xx", true}, // anything after the fields is not read
+        {"RFC18", false}, // the input field only
+        {"RFC18"
+         "0BB8"
+         "F448"
+         "4E20",
+         false}, // no status
+        {"RFC18"
+         "0BB8"
+         "F448"
+         "4E20"
+         "0",
+         false}, // a status of one digit
+        {"RFC1A"
+         "0BB8"
+         "F448"
+         "4E20"
+         "00",
+         false}, // the reading of another level
+        {"RFC18"
+         "0BB8"
+         "F44 "
+         "4E20"
+         "00",
+         false}, // a field of three digits
+        {"RFC18"
+         "0BB8"
+         "F448"
+         "4E20"
+         "00xx",
+         true}, // anything after the fields is not read
     };
     for (const auto& c : cases) {
         m_instrument.SetLevel(-1000);
@@ -384,9 +418,12 @@ TEST_F(InstrumentTest, LinkResultsWithoutReply) {
     struct Case {
         unsigned result;
         int code;
-    } cases[] = {{LINK_NAK, RSP_NAK},           {LINK_TIMEOUT, RSP_NO_RESPONSE},
-                 {LINK_BAD_CHECKSUM, RSP_COMM_ERROR}, {5, RSP_COMM_ERROR},
-                 {6, RSP_UNEXPECTED},           {0xFFFFFFFFu, RSP_UNEXPECTED}};
+    } cases[] = {{LINK_NAK, RSP_NAK},
+                 {LINK_TIMEOUT, RSP_NO_RESPONSE},
+                 {LINK_BAD_CHECKSUM, RSP_COMM_ERROR},
+                 {5, RSP_COMM_ERROR},
+                 {6, RSP_UNEXPECTED},
+                 {0xFFFFFFFFu, RSP_UNEXPECTED}};
     for (const Case& c : cases) {
         EXPECT_EQ(m_instrument.ParseResult(c.result), c.code) << c.result;
     }

@@ -4,9 +4,7 @@
 
 #include <QCoreApplication>
 #include <QTimer>
-
 #include <gtest/gtest.h>
-
 #include <thread>
 #include <vector>
 
@@ -32,20 +30,27 @@ TEST(QtEventLoopTest, MessagesTimersAndWindows) {
     std::vector<WPARAM> got;
     std::vector<unsigned> timers;
     auto window = std::make_unique<MessageWindow>(loop, [&](unsigned m, WPARAM w, LPARAM) {
-        if (m == WM_TIMER) timers.push_back(static_cast<unsigned>(w));
-        else got.push_back(w);
+        if (m == WM_TIMER)
+            timers.push_back(static_cast<unsigned>(w));
+        else
+            got.push_back(w);
     });
     const WindowHandle handle = window->Handle();
     std::thread other([&] {
-        for (WPARAM i = 1; i <= 50; ++i) loop.PostMessage(handle, WM_USER, i, 0);
+        for (WPARAM i = 1; i <= 50; ++i)
+            loop.PostMessage(handle, WM_USER, i, 0);
     });
     other.join();
     EXPECT_TRUE(got.empty());
     ASSERT_TRUE(Spin([&] { return got.size() == 50; }, 5000));
-    for (WPARAM i = 0; i < 50; ++i) EXPECT_EQ(got[i], i + 1);
+    for (WPARAM i = 0; i < 50; ++i)
+        EXPECT_EQ(got[i], i + 1);
 
     int callbacks = 0;
-    loop.SetCallbackTimer(20, [&](unsigned id) { loop.KillCallbackTimer(id); ++callbacks; });
+    loop.SetCallbackTimer(20, [&](unsigned id) {
+        loop.KillCallbackTimer(id);
+        ++callbacks;
+    });
     loop.SetTimer(handle, 1128, 10);
     ASSERT_TRUE(Spin([&] { return callbacks == 1 && timers.size() >= 2; }, 5000));
     EXPECT_EQ(timers[0], 1128u);

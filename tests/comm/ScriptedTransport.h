@@ -58,14 +58,13 @@ public:
 class ScopedScriptedPort {
 public:
     explicit ScopedScriptedPort(CommContext& comm)
-        : m_comm(comm),
-          m_previous(comm.SetPortFactory([this](CommContext& c, WindowHandle owner, unsigned, int,
-                                                unsigned) {
-              auto port = std::make_unique<ScriptedTransport>(c);
-              port->m_hOwner = owner;
-              m_pPort = port.get();
-              return port;
-          })) {}
+        : m_comm(comm), m_previous(comm.SetPortFactory(
+                            [this](CommContext& c, WindowHandle owner, unsigned, int, unsigned) {
+                                auto port = std::make_unique<ScriptedTransport>(c);
+                                port->m_hOwner = owner;
+                                m_pPort = port.get();
+                                return port;
+                            })) {}
     ~ScopedScriptedPort() { m_comm.SetPortFactory(std::move(m_previous)); }
     ScopedScriptedPort(const ScopedScriptedPort&) = delete;
     ScopedScriptedPort& operator=(const ScopedScriptedPort&) = delete;

@@ -1,16 +1,15 @@
 // The link's framing and receive table against a scripted far end, and its repetition rules
 // against the simulated instrument, all on the deterministic loop.
 
+#include "comm/SerialLink.h"
+
 #include "LinkOwner.h"
 #include "ScriptedTransport.h"
-
 #include "comm/CommContext.h"
-#include "comm/SerialLink.h"
 #include "sim/SimTransport.h"
 #include "testsupport/TestEventLoop.h"
 
 #include <gtest/gtest.h>
-
 #include <memory>
 
 namespace {
@@ -85,18 +84,33 @@ TEST_F(LinkTest, ReceiveTableTurnsAnswersIntoResults) {
     } cases[] = {
         {"ACK", Bytes({0x06}), {LINK_ACK}, "", CSerialLink::Idle},
         {"reply", Bytes({0x02, 0x41, 0x42, 0x03, 0x83}), {LINK_REPLY}, "AB", CSerialLink::Idle},
-        {"STX inside a frame is payload", Bytes({0x02, 0x41, 0x02, 0x03, 0x43}), {LINK_REPLY},
-         "A\x02", CSerialLink::Idle},
-        {"NUL bytes are payload, with the rest after them", Bytes({0x02, 0x41, 0x00, 0x42, 0x03, 0x83}),
-         {LINK_REPLY}, std::string("A\0B", 3), CSerialLink::Idle},
-        {"ACK and NAK inside a frame are payload", Bytes({0x02, 0x41, 0x06, 0x15, 0x03, 0x5C}),
-         {LINK_REPLY}, "A\x06\x15", CSerialLink::Idle},
-        {"ETX and other bytes before the answer are ignored", Bytes({0x03, 0x41, 0xFF, 0x06}),
-         {LINK_ACK}, "", CSerialLink::Idle},
+        {"STX inside a frame is payload",
+         Bytes({0x02, 0x41, 0x02, 0x03, 0x43}),
+         {LINK_REPLY},
+         "A\x02",
+         CSerialLink::Idle},
+        {"NUL bytes are payload, with the rest after them",
+         Bytes({0x02, 0x41, 0x00, 0x42, 0x03, 0x83}),
+         {LINK_REPLY},
+         std::string("A\0B", 3),
+         CSerialLink::Idle},
+        {"ACK and NAK inside a frame are payload",
+         Bytes({0x02, 0x41, 0x06, 0x15, 0x03, 0x5C}),
+         {LINK_REPLY},
+         "A\x06\x15",
+         CSerialLink::Idle},
+        {"ETX and other bytes before the answer are ignored",
+         Bytes({0x03, 0x41, 0xFF, 0x06}),
+         {LINK_ACK},
+         "",
+         CSerialLink::Idle},
         {"a partial frame waits", Bytes({0x02, 0x41}), {}, "A", CSerialLink::InFrame},
         // The command has its answer: a reply after it answers nothing.
-        {"ACK then a reply gives the ACK only", Bytes({0x06, 0x02, 0x41, 0x03, 0x41}), {LINK_ACK},
-         "A", CSerialLink::Idle},
+        {"ACK then a reply gives the ACK only",
+         Bytes({0x06, 0x02, 0x41, 0x03, 0x41}),
+         {LINK_ACK},
+         "A",
+         CSerialLink::Idle},
     };
     for (const Case& c : cases) {
         Make(3);
@@ -297,8 +311,8 @@ TEST_F(LinkOverModelTest, RetriesAfterNakTimeOutAndChecksumShareOneCount) {
     Make(3);
     // Refused, not answered, refused for its checksum (NAK from the link): three retries used,
     // so the second bad checksum ends the exchange.
-    m_model.QueueFaults({SimFault::Nak, SimFault::Drop, SimFault::BadChecksum,
-                         SimFault::BadChecksum});
+    m_model.QueueFaults(
+        {SimFault::Nak, SimFault::Drop, SimFault::BadChecksum, SimFault::BadChecksum});
     EXPECT_EQ(Exchange("X"), std::vector<unsigned>{LINK_BAD_CHECKSUM});
     EXPECT_EQ(m_model.CommandLog().size(), 3u);
     EXPECT_EQ(m_model.NaksReceived(), 1);

@@ -2,19 +2,17 @@
 // own. These are the only tests that run on real time; their bounds are generous.
 
 #include "LinkOwner.h"
-#include "support/SimProcess.h"
-#include "support/TempDir.h"
-
 #include "comm/CommPort.h"
 #include "core/ProgramContext.h"
 #include "platform/Profile.h"
+#include "support/SimProcess.h"
+#include "support/TempDir.h"
 #include "testsupport/RecordingProcessLauncher.h"
 #include "testsupport/TestEventLoop.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -27,7 +25,8 @@ protected:
         m_settings.WriteProfileString("Communication", "Com1", path);
     }
     int Count(unsigned event) const {
-        return static_cast<int>(std::count(m_owner.m_events.begin(), m_owner.m_events.end(), event));
+        return static_cast<int>(
+            std::count(m_owner.m_events.begin(), m_owner.m_events.end(), event));
     }
 
     TestEventLoop m_loop{true};
@@ -51,7 +50,8 @@ public:
         m_strSlave = name;
     }
     ~Terminal() {
-        if (m_nMaster >= 0) ::close(m_nMaster);
+        if (m_nMaster >= 0)
+            ::close(m_nMaster);
     }
     bool Send(const std::string& bytes) const {
         return ::write(m_nMaster, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
@@ -89,7 +89,8 @@ TEST_F(SerialPortTest, BurstIsReadInTwoPartsWithOneNotificationEach) {
     ASSERT_EQ(port.GetError(), COMM_ERR_NONE);
 
     std::string burst;
-    for (int i = 0; i < 300; ++i) burst.push_back(static_cast<char>(i * 7));
+    for (int i = 0; i < 300; ++i)
+        burst.push_back(static_cast<char>(i * 7));
     ASSERT_TRUE(terminal.Send(burst));
     ASSERT_TRUE(m_loop.RunUntil([&] { return Count(COMM_RX_DATA) == 1; }, 5000));
     // The rest of the burst lands in the ring without a further event.
@@ -115,8 +116,8 @@ TEST_F(SerialPortTest, RingWrapsAroundWithoutLosingBytes) {
     ASSERT_EQ(port.GetError(), COMM_ERR_NONE);
     std::string sent;
     std::string received;
-    std::unique_ptr<MessageWindow> reader = std::make_unique<MessageWindow>(
-        m_loop, [&](unsigned message, WPARAM code, LPARAM) {
+    std::unique_ptr<MessageWindow> reader =
+        std::make_unique<MessageWindow>(m_loop, [&](unsigned message, WPARAM code, LPARAM) {
             if (message == WM_COMM_EVENT && code == COMM_RX_DATA) {
                 char buffer[256];
                 received.append(buffer, static_cast<std::size_t>(port.Read(buffer, 256)));
@@ -125,7 +126,8 @@ TEST_F(SerialPortTest, RingWrapsAroundWithoutLosingBytes) {
     port.SetOwner(reader->Handle());
     for (int block = 0; block < 16; ++block) { // 4800 bytes through a 4096-byte ring
         std::string bytes;
-        for (int i = 0; i < 300; ++i) bytes.push_back(static_cast<char>('A' + (block + i) % 26));
+        for (int i = 0; i < 300; ++i)
+            bytes.push_back(static_cast<char>('A' + (block + i) % 26));
         sent += bytes;
         ASSERT_TRUE(terminal.Send(bytes));
         ASSERT_TRUE(m_loop.RunUntil([&] { return received.size() == sent.size(); }, 5000));
@@ -143,7 +145,11 @@ TEST_F(SerialPortTest, BytesWaitingBeforeTheOpenAreDiscarded) {
     ASSERT_EQ(::tcgetattr(held, &tio), 0);
     ::cfmakeraw(&tio);
     ASSERT_EQ(::tcsetattr(held, TCSANOW, &tio), 0);
-    ASSERT_TRUE(terminal.Send(std::string("\x06\x02" "A" "\x03" "A", 5)));
+    ASSERT_TRUE(terminal.Send(std::string("\x06\x02"
+                                          "A"
+                                          "\x03"
+                                          "A",
+                                          5)));
     m_loop.RunFor(100);
 
     CCommPort port(m_comm, m_owner.Handle(), WM_COMM_EVENT, 1, 9600);
@@ -187,7 +193,9 @@ TEST_P(SerialVersionTest, IdentifiesAndReadsLabelsThroughTheWholeStack) {
     m_settings.WriteProfileString("Communication", "Timeout", "3000");
     int code = 0;
     CommObjects& objects = m_context.m_commObjects;
-    m_owner.m_onResult = [&](unsigned result) { code = objects.m_pInstrument->ParseResult(result); };
+    m_owner.m_onResult = [&](unsigned result) {
+        code = objects.m_pInstrument->ParseResult(result);
+    };
     CreateCommObjects(m_context, m_owner.Handle());
     m_owner.m_pLink = m_context.m_commObjects.m_pLink.get();
     CInstrument& instrument = *m_context.m_commObjects.m_pInstrument;

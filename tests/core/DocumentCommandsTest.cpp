@@ -1,16 +1,15 @@
 #include "core/DocumentCommands.h"
+
 #include "core/ProgramContext.h"
 #include "core/Startup.h"
 #include "results/ResultsFile.h"
 #include "setup/NprSetup.h"
 #include "support/TempDir.h"
+#include "testsupport/RecordingProcessLauncher.h"
 #include "testsupport/TestEventLoop.h"
 
-#include "testsupport/RecordingProcessLauncher.h"
-
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 
 namespace {
 

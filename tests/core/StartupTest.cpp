@@ -1,4 +1,5 @@
 #include "core/Startup.h"
+
 #include "platform/Profile.h"
 #include "setup/NprSetup.h"
 #include "support/TempDir.h"
@@ -99,8 +100,8 @@ namespace {
 
 TEST(Startup, OptionsLabelsComeFromVorlaneIniInTheInstallDirectory) {
     TempDir dir;
-    dir.Write("Vorlane.ini", "[Options]\r\nRange1=5:42 MHz\r\nNotch1=\r\nNotch2=" +
-                                 std::string(80, '9') + "\r\n");
+    dir.Write("Vorlane.ini",
+              "[Options]\r\nRange1=5:42 MHz\r\nNotch1=\r\nNotch2=" + std::string(80, '9') + "\r\n");
     // A program file not called Vorlane has its own settings file, which plays no part.
     dir.Write("Test.ini", "[Options]\r\nRange1=wrong\r\n");
     ProgramValues v;

@@ -1,9 +1,9 @@
 #include "graph/Graph.h"
+
 #include "testsupport/RecordingSurface.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -32,14 +32,16 @@ std::unique_ptr<CGraph> MakeGraph(double xMin, double xMax, double xStep, double
 std::unique_ptr<CGraphSeries> Series(std::initializer_list<std::pair<double, double>> points,
                                      const std::string& name = "") {
     auto s = std::make_unique<CGraphSeries>(name);
-    for (auto [x, y] : points) s->AddPoint(x, y);
+    for (auto [x, y] : points)
+        s->AddPoint(x, y);
     return s;
 }
 
 std::vector<RecordedPrimitive> LinesWithPen(const RecordingSurface& s, const PenSpec& pen) {
     std::vector<RecordedPrimitive> out;
     for (const auto& p : s.OfKind(Kind::Line))
-        if (p.pen == pen) out.push_back(p);
+        if (p.pen == pen)
+            out.push_back(p);
     return out;
 }
 
@@ -49,17 +51,20 @@ TEST(GraphAxis, TickLabelsAreWholeOrAllOneDecimal) {
         std::vector<std::string> labels;
     };
     const Case cases[] = {
-        {-50, 10, 5, {"-50", "-45", "-40", "-35", "-30", "-25", "-20", "-15", "-10", "-5", "0", "5", "10"}},
+        {-50,
+         10,
+         5,
+         {"-50", "-45", "-40", "-35", "-30", "-25", "-20", "-15", "-10", "-5", "0", "5", "10"}},
         {0, 2, 0.5, {"0.0", "0.5", "1.0", "1.5", "2.0"}},
-        {-0.5, 2, 1, {"-0.5", "0.5", "1.5"}}, // every value fractional
+        {-0.5, 2, 1, {"-0.5", "0.5", "1.5"}},        // every value fractional
         {0, 11, 2, {"0", "2", "4", "6", "8", "10"}}, // the last tick lies below the maximum
         // 0.3 / 0.1 is a hair under 3 in double: the last tick still counts.
         {0, 0.3, 0.1, {"0.0", "0.1", "0.2", "0.3"}},
         // Per-hertz limits converted in single precision: a span a hair under six steps
         // still has its tick at the maximum.
         {-76.9, -16.9001, 10, {"-76.9", "-66.9", "-56.9", "-46.9", "-36.9", "-26.9", "-16.9"}},
-        {10, -10, 5, {}},                            // maximum below minimum: no ticks
-        {0, 10, 0, {}},                              // a zero step draws no ticks
+        {10, -10, 5, {}}, // maximum below minimum: no ticks
+        {0, 10, 0, {}},   // a zero step draws no ticks
     };
     for (const Case& c : cases) {
         CGraphAxis axis(c.min, c.max, c.step, "");
@@ -73,8 +78,8 @@ TEST(Graph, LayoutMappingTruncationAndClamping) {
     auto g = MakeGraph(-40, 10, 5, 0, 60, 10);
     g->Draw(Prepare(s));
     EXPECT_EQ(g->GetPlotRect(), (SurfaceRect{64, 34, 588, 399}));
-    EXPECT_EQ(g->ToDeviceX(-35), 116);  // 5/50 * 524 + 64 = 116.4
-    EXPECT_EQ(g->ToDeviceY(10), 338);   // 399 - 10/60 * 365 = 338.17
+    EXPECT_EQ(g->ToDeviceX(-35), 116);                   // 5/50 * 524 + 64 = 116.4
+    EXPECT_EQ(g->ToDeviceY(10), 338);                    // 399 - 10/60 * 365 = 338.17
     EXPECT_EQ(g->ToDeviceX(-40 - 64.5 * 50 / 524.0), 0); // -0.5 truncates toward zero
     EXPECT_EQ(g->ClampX(10), 64);
     EXPECT_EQ(g->ClampX(600), 588);
@@ -88,7 +93,8 @@ TEST(Graph, LayoutMappingTruncationAndClamping) {
     mirrored->Draw(Prepare(m));
     EXPECT_EQ(mirrored->ToDeviceX(10), 64);
     EXPECT_EQ(mirrored->ToDeviceX(-40), 588);
-    for (const auto& t : m.OfKind(Kind::Text)) EXPECT_NE(t.text, "-40");
+    for (const auto& t : m.OfKind(Kind::Text))
+        EXPECT_NE(t.text, "-40");
 }
 
 TEST(Graph, TicksLabelsTitlesAndGridArePlacedFromTheMetrics) {
@@ -97,7 +103,7 @@ TEST(Graph, TicksLabelsTitlesAndGridArePlacedFromTheMetrics) {
     g->Draw(Prepare(s));
 
     const RecordedPrimitive* y10 = s.FindText("10");
-    ASSERT_NE(y10, nullptr); // the vertical axis is labelled first
+    ASSERT_NE(y10, nullptr);                       // the vertical axis is labelled first
     EXPECT_EQ(y10->from, (SurfacePoint{56, 330})); // (plot left - c, y - h/2)
     EXPECT_EQ(y10->align, TextAlign::Right);
     EXPECT_EQ(y10->font.height, -13);
@@ -148,7 +154,8 @@ TEST(Graph, PointsOutsideThePlotGetNoMarkerAndNoLineEndingAtThem) {
     auto markers = s.OfKind(Kind::Ellipse);
     ASSERT_EQ(markers.size(), 3u);
     const int y = g->ToDeviceY(5), r = 8 / 3;
-    EXPECT_EQ(markers[0].box, (SurfaceRect{g->ToDeviceX(2) - r, y - r, g->ToDeviceX(2) + r, y + r}));
+    EXPECT_EQ(markers[0].box,
+              (SurfaceRect{g->ToDeviceX(2) - r, y - r, g->ToDeviceX(2) + r, y + r}));
     EXPECT_EQ(markers[0].brush.color, CGraph::GetColor(0));
     EXPECT_TRUE(markers[0].clipped);
     EXPECT_EQ(markers[0].clip, g->GetPlotRect());
@@ -164,8 +171,8 @@ TEST(Graph, PointsOutsideThePlotGetNoMarkerAndNoLineEndingAtThem) {
 TEST(Graph, ReferenceLinesHaveTheirEndsClampedIntoThePlot) {
     RecordingSurface s;
     auto g = MakeGraph(-40, 10, 5, 0, 60, 10);
-    g->AddLine(-40, 70, 10, 70);          // above the range: along the top edge
-    g->AddLine(-32000, 0, -32000, 60);    // far left: along the left edge
+    g->AddLine(-40, 70, 10, 70);       // above the range: along the top edge
+    g->AddLine(-32000, 0, -32000, 60); // far left: along the left edge
     g->AddLine(-20, -100, -20, 100);
     g->Draw(Prepare(s));
     auto lines = LinesWithPen(s, PenSpec{PenStyle::Solid, 1, {0, 0, 255}});
@@ -231,18 +238,20 @@ TEST(Graph, WithoutBothAxesOnlyTheTitleIsDrawn) {
 
 TEST(Graph, SeriesAndLineTablesHoldTwentyEach) {
     CGraph g("", true);
-    for (int i = 0; i < CGraph::kMaxSeries; ++i) EXPECT_TRUE(g.AddSeries(Series({})));
+    for (int i = 0; i < CGraph::kMaxSeries; ++i)
+        EXPECT_TRUE(g.AddSeries(Series({})));
     auto extra = Series({{1, 2}});
     EXPECT_FALSE(g.AddSeries(std::move(extra)));
     ASSERT_NE(extra, nullptr); // not taken over
     EXPECT_EQ(g.GetSeriesCount(), 20);
-    for (int i = 0; i < 25; ++i) g.AddLine(0, i, 1, i);
+    for (int i = 0; i < 25; ++i)
+        g.AddLine(0, i, 1, i);
     EXPECT_EQ(g.GetLineCount(), 20);
 }
 
 TEST(Graph, PaletteAndItsReuseBeyondTheTenthSeries) {
-    const Rgb expected[] = {{45, 145, 45},   {0, 0, 255},   {255, 0, 0},     {138, 0, 28},
-                            {255, 153, 51},  {255, 51, 153}, {0, 255, 255},  {105, 210, 105},
+    const Rgb expected[] = {{45, 145, 45},   {0, 0, 255},    {255, 0, 0},   {138, 0, 28},
+                            {255, 153, 51},  {255, 51, 153}, {0, 255, 255}, {105, 210, 105},
                             {120, 120, 255}, {223, 70, 254}};
     for (int i = 0; i < 10; ++i) {
         EXPECT_EQ(CGraph::GetColor(i), expected[i]) << i;
@@ -253,7 +262,8 @@ TEST(Graph, PaletteAndItsReuseBeyondTheTenthSeries) {
 TEST(GraphSeries, StorageDoublesFromSixteenPoints) {
     CGraphSeries s("a");
     EXPECT_EQ(s.GetCapacity(), 16);
-    for (int i = 0; i < 16; ++i) s.AddPoint(i, -i);
+    for (int i = 0; i < 16; ++i)
+        s.AddPoint(i, -i);
     EXPECT_EQ(s.GetCapacity(), 16);
     s.AddPoint(16, -16);
     EXPECT_EQ(s.GetCapacity(), 32);

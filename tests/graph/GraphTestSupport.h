@@ -28,12 +28,14 @@ public:
 
 // Five points at inputs -40 to -20 dBm with NPR 20, 30, 45, 50, 35 dB: with an acceptable NPR
 // of 40 dB the passing range runs from -31.67 to -21.67 dBm (10 dB); the peak is point 3.
-inline std::unique_ptr<CVorlaneDoc> MakeFivePointDoc(float specLimit = 40.0f, float rangeLimit = 8.0f,
+inline std::unique_ptr<CVorlaneDoc> MakeFivePointDoc(float specLimit = 40.0f,
+                                                     float rangeLimit = 8.0f,
                                                      const std::string& fileName = "Run1.txt") {
     auto doc = std::make_unique<CVorlaneDoc>(Profile());
     const float inputs[] = {-40, -35, -30, -25, -20};
     const float nprs[] = {20, 30, 45, 50, 35};
-    for (int i = 0; i < 5; ++i) doc->AddMeasurement(inputs[i], inputs[i] + 15, inputs[i] + 15 - nprs[i], nprs[i]);
+    for (int i = 0; i < 5; ++i)
+        doc->AddMeasurement(inputs[i], inputs[i] + 15, inputs[i] + 15 - nprs[i], nprs[i]);
     doc->m_fGraphXMin = -40;
     doc->m_fGraphXMax = -20;
     doc->m_fGraphYMin = 0;

@@ -1,24 +1,21 @@
 // Real fonts and real output: the Qt surface's metrics, and pages rendered by vorlane-cli.
 
 #include "GraphTestSupport.h"
-#include "support/TempDir.h"
-
 #include "graph/VorlaneView.h"
 #include "platform/Text.h"
 #include "platform/qt/QtSurface.h"
 #include "results/ResultsFile.h"
+#include "support/TempDir.h"
 #include "testsupport/RecordingSurface.h"
 
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
 namespace {
@@ -30,7 +27,8 @@ struct CliResult {
 
 CliResult RunCli(const TempDir& dir, const std::string& args) {
     const std::string errFile = dir.Path("stderr.txt");
-    std::string command = std::string("'") + VORLANE_CLI + "' render " + args + " 2>'" + errFile + "'";
+    std::string command =
+        std::string("'") + VORLANE_CLI + "' render " + args + " 2>'" + errFile + "'";
     int raw = std::system(command.c_str());
     CliResult r;
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -89,8 +87,10 @@ PixelCount CountPixels(const QImage& image, const SurfaceRect& r) {
     for (int y = r.top; y < r.bottom; ++y) {
         for (int x = r.left; x < r.right; ++x) {
             QColor p = image.pixelColor(x, y);
-            if (p.red() < 100 && p.green() < 100 && p.blue() < 100) ++n.dark;
-            if (p.green() > p.red() + 40 && p.green() > p.blue() + 40) ++n.series;
+            if (p.red() < 100 && p.green() < 100 && p.blue() < 100)
+                ++n.dark;
+            if (p.green() > p.red() + 40 && p.green() > p.blue() + 40)
+                ++n.series;
         }
     }
     return n;
@@ -123,7 +123,8 @@ TEST(Render, EachModeDrawsItsPageIntoThePng) {
 }
 
 TEST(Render, PdfHoldsThePageAsText) {
-    if (std::system("command -v pdftotext >/dev/null 2>&1") != 0) GTEST_SKIP() << "pdftotext missing";
+    if (std::system("command -v pdftotext >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "pdftotext missing";
     TempDir dir;
     const std::string pdf = dir.Path("page.pdf"), txt = dir.Path("page.txt");
     CliResult r = RunCli(dir, Quoted(VORLANE_SAMPLE) + " --pdf " + Quoted(pdf) + " --overlay " +
@@ -131,8 +132,8 @@ TEST(Render, PdfHoldsThePageAsText) {
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_EQ(std::system(("pdftotext -layout " + Quoted(pdf) + " " + Quoted(txt)).c_str()), 0);
     const std::string text = TempDir::Read(txt);
-    for (const char* expected : {"Noise Power Ratio", "Power Sweep Graph", "Input Power (dBm)", "NPR (dB)",
-                                 "Dynamic Range : 19.8", "PASS", "DUT Serial# : A10342",
+    for (const char* expected : {"Noise Power Ratio", "Power Sweep Graph", "Input Power (dBm)",
+                                 "NPR (dB)", "Dynamic Range : 19.8", "PASS", "DUT Serial# : A10342",
                                  "Sample results shipped with the program"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
 }
@@ -143,7 +144,8 @@ TEST(Render, BadInputAndUsageErrors) {
     const std::string notResults = dir.Write("notes.txt", "Hello\r\n");
     const std::string missing = dir.Path("missing.txt");
     std::string nineOverlays, tenOverlays;
-    for (int i = 0; i < 9; ++i) nineOverlays += " --overlay " + sample;
+    for (int i = 0; i < 9; ++i)
+        nineOverlays += " --overlay " + sample;
     tenOverlays = nineOverlays + " --overlay " + sample;
     const std::string png = " --png " + Quoted(dir.Path("out.png"));
     struct Case {
@@ -189,12 +191,15 @@ public:
     std::vector<int> lineWidths;
 
 protected:
-    void DrawDeviceText(SurfacePoint at, const std::string& text, const FontSpec& font, TextAlign align,
-                        Rgb color) override {
+    void DrawDeviceText(SurfacePoint at, const std::string& text, const FontSpec& font,
+                        TextAlign align, Rgb color) override {
         if (!text.empty() && font.escapement == 0) {
             const int width = MeasureText(font, text);
-            const int left = align == TextAlign::Left ? at.x : align == TextAlign::Center ? at.x - width / 2 : at.x - width;
-            cells.push_back({{left, at.y, left + width, at.y + MeasureFont(font).height}, text, align});
+            const int left = align == TextAlign::Left     ? at.x
+                             : align == TextAlign::Center ? at.x - width / 2
+                                                          : at.x - width;
+            cells.push_back(
+                {{left, at.y, left + width, at.y + MeasureFont(font).height}, text, align});
         }
         QtSurface::DrawDeviceText(at, text, font, align, color);
     }
@@ -218,7 +223,8 @@ bool IsNumber(const std::string& text) {
 // text apart from every other, inside the page.
 std::unique_ptr<CVorlaneDoc> LongTextsDoc(int units, int viewMode, const std::string& name) {
     auto doc = MakeFivePointDoc(100.0f, 8.0f, std::string(60, 'F') + name + ".txt");
-    for (int i = 0; i < 3; ++i) doc->AddMeasurement(-15.0f + 2.0f * i, 0.0f, -130.0f, 115.0f + i); // NPR above 100
+    for (int i = 0; i < 3; ++i)
+        doc->AddMeasurement(-15.0f + 2.0f * i, 0.0f, -130.0f, 115.0f + i); // NPR above 100
     doc->m_fGraphXMin = -50;
     doc->m_fGraphXMax = 10;
     doc->m_fGraphYMax = 120;
@@ -258,7 +264,8 @@ TEST(PageOnPaper, NoTextCoversAnotherNoTickIsLostNothingRunsOffAndNoHairlines) {
             }
             CheckingSurface surface(painter, dpi, dpi * 5); // a page five inches high
             const bool printing = dpi > 96;
-            if (printing) view.OnBeginPrinting();
+            if (printing)
+                view.OnBeginPrinting();
             view.OnPrepareDC(surface, printing);
             view.OnDraw(surface);
             const int L = view.m_nPageLeft, R = view.m_nPageRight;
@@ -274,23 +281,27 @@ TEST(PageOnPaper, NoTextCoversAnotherNoTickIsLostNothingRunsOffAndNoHairlines) {
             }
             // The long texts are there, cut (the legend's only where the page has one).
             std::vector<const char*> cutTexts = {"Long test name", "Model "};
-            if (k.viewMode != 1) cutTexts.insert(cutTexts.end(), {"Notes ", "FFFFF"});
+            if (k.viewMode != 1)
+                cutTexts.insert(cutTexts.end(), {"Notes ", "FFFFF"});
             for (const char* start : cutTexts) {
-                auto cut = std::find_if(cells.begin(), cells.end(), [&](const CheckingSurface::Cell& c) {
-                    return c.text.rfind(start, 0) == 0 && c.text.ends_with("...");
-                });
+                auto cut =
+                    std::find_if(cells.begin(), cells.end(), [&](const CheckingSurface::Cell& c) {
+                        return c.text.rfind(start, 0) == 0 && c.text.ends_with("...");
+                    });
                 EXPECT_NE(cut, cells.end()) << start;
             }
             if (k.viewMode == 0) {
                 // Seven X labels (centred), a span of 60 in steps of 10, whatever the units.
                 std::vector<double> x;
                 for (const auto& c : cells)
-                    if (c.align == TextAlign::Center && IsNumber(c.text)) x.push_back(std::strtod(c.text.c_str(), nullptr));
+                    if (c.align == TextAlign::Center && IsNumber(c.text))
+                        x.push_back(std::strtod(c.text.c_str(), nullptr));
                 ASSERT_EQ(x.size(), 7u);
                 EXPECT_NEAR(x.back() - x.front(), 60.0, 0.15);
             }
             const int thinnest = static_cast<int>(std::ceil(dpi * 0.2 / 25.4));
-            for (int width : surface.lineWidths) EXPECT_GE(width, thinnest);
+            for (int width : surface.lineWidths)
+                EXPECT_GE(width, thinnest);
         }
     }
 }
@@ -299,7 +310,8 @@ TEST(PageOnPaper, NoTextCoversAnotherNoTickIsLostNothingRunsOffAndNoHairlines) {
 
 int main(int argc, char** argv) {
     // Test discovery runs this binary at build time, without the test environment.
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QGuiApplication app(argc, argv);
     EnsureClassicNumericLocale();
     ::testing::InitGoogleTest(&argc, argv);

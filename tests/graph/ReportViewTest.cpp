@@ -1,12 +1,10 @@
 #include "GraphTestSupport.h"
-
 #include "graph/ReportLayout.h"
 #include "graph/VorlaneView.h"
 #include "platform/Text.h"
 #include "testsupport/RecordingSurface.h"
 
 #include <gtest/gtest.h>
-
 #include <map>
 
 namespace {
@@ -43,13 +41,17 @@ std::map<int, std::string> ResultsLines(const RecordingSurface& s, int top) {
     const int columns[3] = {R - 31 * c, R - 25 * c, R - 23 * c};
     std::map<int, std::string> lines;
     for (const auto& p : s.OfKind(Kind::Text)) {
-        if (p.from.y < top) continue;
+        if (p.from.y < top)
+            continue;
         for (int k = 0; k < 3; ++k)
-            if (p.from.x == columns[k]) cells[k][(p.from.y - top) / h] = p.text;
+            if (p.from.x == columns[k])
+                cells[k][(p.from.y - top) / h] = p.text;
     }
     for (int k = 0; k < 3; ++k)
-        for (auto& [line, text] : cells[k]) lines[line];
-    for (auto& [line, text] : lines) text = cells[0][line] + "|" + cells[1][line] + "|" + cells[2][line];
+        for (auto& [line, text] : cells[k])
+            lines[line];
+    for (auto& [line, text] : lines)
+        text = cells[0][line] + "|" + cells[1][line] + "|" + cells[2][line];
     return lines;
 }
 
@@ -60,7 +62,9 @@ TEST(ReportView, ResultsBlockForTheAnalysisCases) {
         std::map<int, std::string> lines;
     };
     const Case cases[] = {
-        {"pass", 40, 8,
+        {"pass",
+         40,
+         8,
          {{0, "     Maximum NPR :|-25.0|dBm Input"},
           {1, "| 50.0|dB NPR"},
           {2, "      Spec Limit :| 40.0|dB"},
@@ -68,7 +72,9 @@ TEST(ReportView, ResultsBlockForTheAnalysisCases) {
           {4, "     Max Passing :|-21.7|dBm"},
           {5, "   Dynamic Range :| 10.0|dB"},
           {6, "  Required Range :|  8.0|PASS"}}},
-        {"range not met", 40, 12,
+        {"range not met",
+         40,
+         12,
          {{0, "     Maximum NPR :|-25.0|dBm Input"},
           {1, "| 50.0|dB NPR"},
           {2, "      Spec Limit :| 40.0|dB"},
@@ -76,16 +82,22 @@ TEST(ReportView, ResultsBlockForTheAnalysisCases) {
           {4, "     Max Passing :|-21.7|dBm"},
           {5, "   Dynamic Range :| 10.0|dB"},
           {6, "  Required Range :| 12.0|FAIL"}}},
-        {"acceptable NPR 0.1", 0.1f, 8,
+        {"acceptable NPR 0.1",
+         0.1f,
+         8,
          {{0, "     Maximum NPR :|-25.0|dBm Input"}, {1, "| 50.0|dB NPR"}}},
-        {"required range 0.1", 40, 0.1f,
+        {"required range 0.1",
+         40,
+         0.1f,
          {{0, "     Maximum NPR :|-25.0|dBm Input"},
           {1, "| 50.0|dB NPR"},
           {2, "      Spec Limit :| 40.0|dB"},
           {3, "     Min Passing :|-31.7|dBm"},
           {4, "     Max Passing :|-21.7|dBm"},
           {5, "   Dynamic Range :| 10.0|dB"}}},
-        {"no passing range", 60, 8,
+        {"no passing range",
+         60,
+         8,
          {{0, "     Maximum NPR :|-25.0|dBm Input"},
           {1, "| 50.0|dB NPR"},
           {2, "      Spec Limit :| 60.0|dB"},
@@ -145,7 +157,8 @@ TEST(ReportView, TitleBlockHeaderPictureAndGraphArea) {
     ASSERT_EQ(markers.size(), 5u);
     EXPECT_EQ(markers[0].clip, (SurfaceRect{plot.left + L, plot.top + kTitleBottom, plot.right + L,
                                             plot.bottom + kTitleBottom}));
-    EXPECT_EQ(s.FindText("Input Power (dBm)")->deviceFrom.y - s.FindText("Input Power (dBm)")->from.y,
+    EXPECT_EQ(s.FindText("Input Power (dBm)")->deviceFrom.y -
+                  s.FindText("Input Power (dBm)")->from.y,
               kTitleBottom);
 
     // The header block below the graph, labels right of L + 30c, values left of L + 31c.
@@ -174,7 +187,8 @@ TEST(ReportView, UnitsNameTheAxisTheMaximumAndTheTable) {
     page.doc->m_nViewMode = 1;
     page.Draw();
     int unitCells = 0;
-    for (const auto& t : page.surface.OfKind(Kind::Text)) unitCells += t.text == "dBuV";
+    for (const auto& t : page.surface.OfKind(Kind::Text))
+        unitCells += t.text == "dBuV";
     EXPECT_EQ(unitCells, 3 + 2); // the table's unit row and the two passing ends
 }
 
@@ -232,7 +246,8 @@ TEST(ReportView, OverlayLegendLinesAndTheNinthOverlayLimit) {
     const int x = L + 48 * c;
     std::vector<RecordedPrimitive> legend;
     for (const auto& p : s.OfKind(Kind::Line))
-        if (p.pen.width == 2) legend.push_back(p);
+        if (p.pen.width == 2)
+            legend.push_back(p);
     ASSERT_EQ(legend.size(), 4u);
     for (int k = 0; k < 4; ++k) {
         EXPECT_EQ(legend[k].from, (SurfacePoint{x - 10 * c, B + k * h + h / 2})) << k;
@@ -243,7 +258,8 @@ TEST(ReportView, OverlayLegendLinesAndTheNinthOverlayLimit) {
     EXPECT_EQ(s.FindText("Overlay3.txt")->from, (SurfacePoint{x - 11 * c, B + 3 * h}));
     EXPECT_EQ(s.FindText("notes of Overlay3.txt")->from, (SurfacePoint{x + c, B + 3 * h}));
 
-    for (int k = 4; k <= 9; ++k) EXPECT_TRUE(page.view->AddOverlay(MakeFivePointDoc()));
+    for (int k = 4; k <= 9; ++k)
+        EXPECT_TRUE(page.view->AddOverlay(MakeFivePointDoc()));
     auto tenth = MakeFivePointDoc();
     EXPECT_FALSE(page.view->AddOverlay(std::move(tenth)));
     EXPECT_NE(tenth, nullptr);
@@ -299,12 +315,12 @@ TEST(ReportView, ADocumentWithoutPointsDrawsNothing) {
 }
 
 TEST(ReportLayout, GraphLinesScrollSizesCopyBitmapAndSteps) {
-    EXPECT_EQ(GraphLinesForPage(900, 15, 0), 30);   // 60 - 16 = 44, at most 30
+    EXPECT_EQ(GraphLinesForPage(900, 15, 0), 30); // 60 - 16 = 44, at most 30
     EXPECT_EQ(GraphLinesForPage(46 * 15 + 14, 15, 0), 30);
-    EXPECT_EQ(GraphLinesForPage(600, 15, 2), 22);   // 40 - 2 - 16
+    EXPECT_EQ(GraphLinesForPage(600, 15, 2), 22);             // 40 - 2 - 16
     EXPECT_EQ(GraphLinesForPage(300, 15, 0), kMinGraphLines); // 20 - 16 = 4: a short window
     EXPECT_EQ(GraphLinesForPage(100, 15, 9), kMinGraphLines);
-    EXPECT_EQ(GraphLinesForCopy(600, 15, 2), 28);   // 40 - 2 - 10
+    EXPECT_EQ(GraphLinesForCopy(600, 15, 2), 28); // 40 - 2 - 10
     EXPECT_EQ(GraphLinesForCopy(900, 15, 0), 30);
     EXPECT_EQ(CopyBitmapSize(6, 15, 30, 2), (SurfaceSize{720, 44 * 15}));
     EXPECT_EQ(ReportScrollSize(5, 1, 30), (SurfaceSize{750, 22 * 18}));
@@ -313,7 +329,8 @@ TEST(ReportLayout, GraphLinesScrollSizesCopyBitmapAndSteps) {
     const std::pair<float, double> steps[] = {{1.0f, 0.1}, {1.1f, 0.5}, {5.4f, 0.5}, {5.5f, 1},
                                               {10.9f, 1},  {11, 2},     {21.9f, 2},  {22, 5},
                                               {54.9f, 5},  {55, 10},    {-3, 0.1}};
-    for (auto [span, step] : steps) EXPECT_EQ(AxisStepForSpan(span), step) << span;
+    for (auto [span, step] : steps)
+        EXPECT_EQ(AxisStepForSpan(span), step) << span;
 }
 
 TEST(ReportView, GraphHeightFollowsTheWindowOrThePrintableHeight) {
@@ -361,9 +378,11 @@ TEST(ReportView, PrintedPageHasTheScreenPageProportions) {
     Page printer(MakeFivePointDoc(), 1200, 13428);
     printer.view->OnBeginPrinting();
     printer.Draw(true);
-    const double scale = static_cast<double>(printer.view->m_nPageRight) / screen.view->m_nPageRight;
+    const double scale =
+        static_cast<double>(printer.view->m_nPageRight) / screen.view->m_nPageRight;
     EXPECT_NEAR(scale, 12.33, 0.01); // 74 / 6 across, 186 / 15 = 12.4 down
-    for (const char* text : {"Noise Power Ratio", "DUT Serial# :", "  Required Range :", "PASS", "Run1.txt", "-30"}) {
+    for (const char* text :
+         {"Noise Power Ratio", "DUT Serial# :", "  Required Range :", "PASS", "Run1.txt", "-30"}) {
         const RecordedPrimitive* a = screen.surface.FindText(text);
         const RecordedPrimitive* b = printer.surface.FindText(text);
         ASSERT_TRUE(a && b) << text;

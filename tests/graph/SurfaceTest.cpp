@@ -13,8 +13,8 @@ TEST(DrawSurface, PointFontsFollowTheResolutionAndRoundLikeThePlatform) {
     };
     // -round(pt * dpi / 72); line height and average width from the page font's design units.
     const Case cases[] = {
-        {96, 100, -13, 15, 6, "Arial"},      {96, 120, -16, 17, 8, "Arial Bold"},
-        {96, 160, -21, 23, 9, "Arial"},      {1200, 100, -167, 186, 74, "Arial"},
+        {96, 100, -13, 15, 6, "Arial"},           {96, 120, -16, 17, 8, "Arial Bold"},
+        {96, 160, -21, 23, 9, "Arial"},           {1200, 100, -167, 186, 74, "Arial"},
         {1200, 120, -200, 223, 96, "Arial Bold"},
     };
     for (const Case& c : cases) {

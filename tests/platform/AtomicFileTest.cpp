@@ -1,4 +1,5 @@
 #include "platform/AtomicFile.h"
+
 #include "platform/Profile.h"
 #include "support/TempDir.h"
 

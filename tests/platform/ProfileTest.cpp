@@ -1,4 +1,5 @@
 #include "platform/Profile.h"
+
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -27,11 +28,16 @@ TEST(Profile, ReadsValuesWithWindowsMatchingRules) {
         const char* key;
         const char* expected;
     } cases[] = {
-        {"Communication", "Port", "3"},     {"COMMUNICATION", "baud", "19200"},
-        {"communication", "BAUD", "19200"}, {"Paths", "Data", "/srv/npr/data"},
-        {"Paths", "Title", "quoted value"}, {"Paths", "Eq", "a=b"},
-        {"Paths", "Empty", ""},             {"Paths", "Missing", "default"},
-        {"Nowhere", "Port", "default"},     {"Options", "Range1", "5:42 MHz"},
+        {"Communication", "Port", "3"},
+        {"COMMUNICATION", "baud", "19200"},
+        {"communication", "BAUD", "19200"},
+        {"Paths", "Data", "/srv/npr/data"},
+        {"Paths", "Title", "quoted value"},
+        {"Paths", "Eq", "a=b"},
+        {"Paths", "Empty", ""},
+        {"Paths", "Missing", "default"},
+        {"Nowhere", "Port", "default"},
+        {"Options", "Range1", "5:42 MHz"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(GetPrivateProfileString(c.section, c.key, "default", ini), c.expected)
@@ -98,7 +104,8 @@ TEST(Profile, WriteCreatesFileAndKeepsLfFiles) {
 TEST(Profile, ValueWithLineBreakCannotAddLines) {
     TempDir dir;
     std::string ini = dir.Path("a.ini");
-    ASSERT_TRUE(WritePrivateProfileString("Previous", "Notes", "one\r\n[Communication]\r\nPort=9", ini));
+    ASSERT_TRUE(
+        WritePrivateProfileString("Previous", "Notes", "one\r\n[Communication]\r\nPort=9", ini));
     EXPECT_EQ(TempDir::Read(ini), "[Previous]\r\nNotes=one\r\n");
 }
 
@@ -109,7 +116,8 @@ TEST(Profile, UnwritableFileIsReportedAndLeftAlone) {
 
 TEST(Profile, ApplicationProfileAndFloats) {
     TempDir dir;
-    std::string ini = dir.Write("Vorlane.ini", "[Graph]\nSpecLimit=45.5dB\nYmin=\nXmin=  -30\nYmax=abc\n");
+    std::string ini =
+        dir.Write("Vorlane.ini", "[Graph]\nSpecLimit=45.5dB\nYmin=\nXmin=  -30\nYmax=abc\n");
     const Profile settings(ini);
     EXPECT_FLOAT_EQ(settings.GetProfileFloat("Graph", "SpecLimit", 60.0f), 45.5f);
     EXPECT_FLOAT_EQ(settings.GetProfileFloat("Graph", "Ymin", 5.0f), 5.0f);

@@ -1,4 +1,5 @@
 #include "results/PathHelpers.h"
+
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

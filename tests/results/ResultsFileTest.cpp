@@ -1,5 +1,6 @@
-#include "platform/AtomicFile.h"
 #include "results/ResultsFile.h"
+
+#include "platform/AtomicFile.h"
 #include "support/SettingsFixture.h"
 
 #include <cerrno>
@@ -7,7 +8,9 @@
 
 namespace {
 
-std::string Fixture(const std::string& name) { return TempDir::Read(RESULTS_FIXTURES + name); }
+std::string Fixture(const std::string& name) {
+    return TempDir::Read(RESULTS_FIXTURES + name);
+}
 
 std::string Written(CVorlaneDoc& doc, const std::string& path = "/data/out.txt") {
     LineArchive ar = LineArchive::ForStoring(path);
@@ -43,31 +46,32 @@ TEST_F(ResultsFile, WritesVersion6ByteForByte) {
     doc.AddMeasurement(-30.0f, -15.0f, -60.5f, 45.5f);
     doc.SetTemperatures(251, 260, -35, 310, 125, -50);
     doc.AddMeasurement(-29.5f, -14.5f, -60.0f, 45.5f);
-    EXPECT_EQ(Written(doc), "Version:\t6\r\n"
-                            "DateSaved:\t03/14/26\r\n"
-                            "TestName:\tAmp\r\n"
-                            "Model:\tLA-1\r\n"
-                            "Serial:\tS 9\r\n"
-                            "Technician:\tBench\r\n"
-                            "Notes:\tline one  line two\r\n"
-                            "FreqRange:\t5:42 MHz\r\n"
-                            "NotchFreq:\t21.4 MHz\r\n"
-                            "Samples:\t 2\r\n"
-                            "Floor:\t -62.5\r\n"
-                            "Minimum:\t -1\r\n"
-                            "Maximum:\t -1\r\n"
-                            "Peak:\t -1\r\n"
-                            "GraphX:\t -50.00\t 10.00\r\n"
-                            "GraphY:\t 0.00\t 60.00\r\n"
-                            "SpecLimit:\t40.00\r\n"
-                            "RangeLimit:\t15.00\r\n"
-                            "MinSpecInput:\t-3000.00\r\n"
-                            "MaxSpecInput:\t-3000.00\r\n"
-                            "DynamicRange:\t-1.00\r\n"
-                            "Units:\tdBuV/Hz\r\n"
-                            "Input\tCarrier\tNoise\tNPR\tNsTmp\tFsTmp\tRxTmp\tDnTmp\tTxComp\tRxComp\r\n"
-                            "-30.00\t-15.00\t-60.50\t45.50\t25.1\t26.0\t-3.5\t31.0\t1.25\t-0.50\r\n"
-                            "-29.50\t-14.50\t-60.00\t45.50\t0.0\t0.0\t0.0\t0.0\t0.00\t0.00\r\n");
+    EXPECT_EQ(Written(doc),
+              "Version:\t6\r\n"
+              "DateSaved:\t03/14/26\r\n"
+              "TestName:\tAmp\r\n"
+              "Model:\tLA-1\r\n"
+              "Serial:\tS 9\r\n"
+              "Technician:\tBench\r\n"
+              "Notes:\tline one  line two\r\n"
+              "FreqRange:\t5:42 MHz\r\n"
+              "NotchFreq:\t21.4 MHz\r\n"
+              "Samples:\t 2\r\n"
+              "Floor:\t -62.5\r\n"
+              "Minimum:\t -1\r\n"
+              "Maximum:\t -1\r\n"
+              "Peak:\t -1\r\n"
+              "GraphX:\t -50.00\t 10.00\r\n"
+              "GraphY:\t 0.00\t 60.00\r\n"
+              "SpecLimit:\t40.00\r\n"
+              "RangeLimit:\t15.00\r\n"
+              "MinSpecInput:\t-3000.00\r\n"
+              "MaxSpecInput:\t-3000.00\r\n"
+              "DynamicRange:\t-1.00\r\n"
+              "Units:\tdBuV/Hz\r\n"
+              "Input\tCarrier\tNoise\tNPR\tNsTmp\tFsTmp\tRxTmp\tDnTmp\tTxComp\tRxComp\r\n"
+              "-30.00\t-15.00\t-60.50\t45.50\t25.1\t26.0\t-3.5\t31.0\t1.25\t-0.50\r\n"
+              "-29.50\t-14.50\t-60.00\t45.50\t0.0\t0.0\t0.0\t0.0\t0.00\t0.00\r\n");
 }
 
 TEST_F(ResultsFile, RoundTripRestoresTheDocumentButNotTemperatures) {
@@ -119,10 +123,10 @@ TEST_F(ResultsFile, ReadsEveryVersion) {
         float minPassing, maxPassing, dynamicRange;
         bool pass;
     } cases[] = {
-        {"v1.txt", 1, "5:42 MHz", "21.4 MHz", "leading space", -50, 20, 0, 110, 0, 0, 0,
-         -45, -20, 25, true},
-        {"v2.txt", 2, "5:42 MHz", "21.4 MHz", "leading space", -45, 5, 10, 60, 0, 0, 0,
-         -45, -20, 25, true},
+        {"v1.txt", 1, "5:42 MHz", "21.4 MHz", "leading space", -50, 20, 0, 110, 0, 0, 0, -45, -20,
+         25, true},
+        {"v2.txt", 2, "5:42 MHz", "21.4 MHz", "leading space", -45, 5, 10, 60, 0, 0, 0, -45, -20,
+         25, true},
         {"v3.txt", 3, "5:42 MHz", "21.4 MHz", "leading space", -45, 5, 10, 60, 40, 0, 0,
          -31.666666f, -21.666666f, 10, true},
         {"v4.txt", 4, "5:42 MHz", "21.4 MHz", "leading space", -45, 5, 10, 60, 40, 0, 4,
@@ -236,8 +240,8 @@ TEST_F(ResultsFile, UnitNamesAreMatchedExactly) {
     struct Case {
         const char* line;
         int units;
-    } cases[] = {{"Units:\tdBm", 0},     {"Units:\tdBmV/Hz", 3}, {"Units:\tdBuV/Hz", 4},
-                 {"Units:\tdbm", 4},     {"Units:\t dBuV  ", 2}, {"Units dBm", 4}};
+    } cases[] = {{"Units:\tdBm", 0}, {"Units:\tdBmV/Hz", 3}, {"Units:\tdBuV/Hz", 4},
+                 {"Units:\tdbm", 4}, {"Units:\t dBuV  ", 2}, {"Units dBm", 4}};
     for (const Case& c : cases) {
         std::string text = v5;
         text.replace(text.find("Units:\tdBmV"), 11, c.line);

@@ -1,7 +1,8 @@
+#include "setup/NprSetup.h"
+
 #include "fileformat/LineReaders.h"
 #include "fileformat/PowerUnits.h"
 #include "platform/AtomicFile.h"
-#include "setup/NprSetup.h"
 #include "setup/SetupFile.h"
 #include "support/SettingsFixture.h"
 
@@ -10,7 +11,9 @@
 
 namespace {
 
-std::string Fixture(const std::string& name) { return TempDir::Read(SETUP_FIXTURES + name); }
+std::string Fixture(const std::string& name) {
+    return TempDir::Read(SETUP_FIXTURES + name);
+}
 
 std::string Written(CNprSetup& setup, const std::string& path = "/plans/out.swp") {
     LineArchive ar = LineArchive::ForStoring(path);
@@ -246,13 +249,12 @@ TEST(SegmentSteps, ReaderAndSweepCounts) {
         int reader, sweep;
     } cases[] = {
         {-30.0f, 0.0f, 0.1f, 300, 301}, // the float step makes the quotient 299.99999...
-        {-40.0f, -20.0f, 2.0f, 11, 11},
-        {-10.0f, -10.0f, 1.0f, 1, 1},
-        {0.0f, 10.0f, 0.0f, 1, 1},     // step 0
-        {10.0f, 0.0f, 1.0f, 1, 1},     // end below start
-        {0.0f, 10.0f, -1.0f, 1, 1},    // negative step
-        {0.0f, 1e30f, 1e-30f, 1, 1},   // quotient beyond the int range
-        {0.0f, 3.0f, 0.3f, 10, 11},    // 9.99999... truncates to 9 in the file reader
+        {-40.0f, -20.0f, 2.0f, 11, 11}, {-10.0f, -10.0f, 1.0f, 1, 1},
+        {0.0f, 10.0f, 0.0f, 1, 1},   // step 0
+        {10.0f, 0.0f, 1.0f, 1, 1},   // end below start
+        {0.0f, 10.0f, -1.0f, 1, 1},  // negative step
+        {0.0f, 1e30f, 1e-30f, 1, 1}, // quotient beyond the int range
+        {0.0f, 3.0f, 0.3f, 10, 11},  // 9.99999... truncates to 9 in the file reader
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.min << " " << c.max << " " << c.step);
@@ -293,8 +295,8 @@ TEST(PowerUnits, NamesAndConversions) {
     struct Name {
         const char* name;
         int units;
-    } names[] = {{"dBm", 0}, {"dBmV", 1}, {"dBuV", 2}, {"dBmV/Hz", 3}, {"dBuV/Hz", 4},
-                 {"dbm", 4}, {"Watts", 4}, {"", 4}, {" dBm", 4}};
+    } names[] = {{"dBm", 0}, {"dBmV", 1},  {"dBuV", 2}, {"dBmV/Hz", 3}, {"dBuV/Hz", 4},
+                 {"dbm", 4}, {"Watts", 4}, {"", 4},     {" dBm", 4}};
     for (const Name& n : names) {
         EXPECT_EQ(PowerUnitsFromName(n.name), n.units) << n.name;
     }
@@ -337,7 +339,9 @@ TEST_F(NprSetup, AccessorsConvertWithTheDefinitionsBandwidth) {
 TEST_F(NprSetup, EditorHookRunsAfterAReadOnly) {
     CNprSetup setup(m_settings, m_settings);
     std::string noted;
-    setup.m_pfnAfterRead = [&noted](const CNprSetup& s) { noted = "Read file: " + s.m_strFileName; };
+    setup.m_pfnAfterRead = [&noted](const CNprSetup& s) {
+        noted = "Read file: " + s.m_strFileName;
+    };
     ReadText(setup, "nothing\n", "/x/bad.swp");
     EXPECT_EQ(noted, "");
     ReadText(setup, "Version=1\nTitle=\n", "/x/good.swp");

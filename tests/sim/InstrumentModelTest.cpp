@@ -1,11 +1,11 @@
 // The simulated KVAX 7300: what it answers, when, and the faults it can be told to make.
 
-#include "platform/Text.h"
 #include "sim/InstrumentModel.h"
 
-#include <gtest/gtest.h>
+#include "platform/Text.h"
 
 #include <cstdio>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -24,7 +24,8 @@ std::string Payload(const std::string& frame) {
     }
     std::string payload = frame.substr(1, frame.size() - 3);
     unsigned sum = 0;
-    for (char c : payload) sum += static_cast<unsigned char>(c);
+    for (char c : payload)
+        sum += static_cast<unsigned char>(c);
     EXPECT_EQ(static_cast<unsigned char>(frame.back()), sum & 0xFF);
     return payload;
 }
@@ -34,9 +35,11 @@ struct Level {
 };
 
 Level Measure(InstrumentModel& model, int level) {
-    std::string reply = Payload(Exchange(model, Format("R%04X", static_cast<unsigned>(level) & 0xFFFF)));
+    std::string reply =
+        Payload(Exchange(model, Format("R%04X", static_cast<unsigned>(level) & 0xFFFF)));
     unsigned short v[4] = {};
-    EXPECT_EQ(std::sscanf(reply.c_str(), "R%4hX%4hX%4hX%4hX", &v[0], &v[1], &v[2], &v[3]), 4) << reply;
+    EXPECT_EQ(std::sscanf(reply.c_str(), "R%4hX%4hX%4hX%4hX", &v[0], &v[1], &v[2], &v[3]), 4)
+        << reply;
     return {static_cast<short>(v[0]), static_cast<short>(v[1]), static_cast<short>(v[2]),
             static_cast<short>(v[3])};
 }
@@ -53,7 +56,8 @@ TEST(InstrumentModelTest, IdentityAndBusy) {
     ASSERT_EQ(id.size(), 33u);
     EXPECT_EQ(id.substr(0, 15), "XKVAX 7300V2.10");
     EXPECT_EQ(id.substr(15, 7), "42\xFF\xFF\xFF\xFF\xFF");
-    EXPECT_EQ(id.substr(22), "NPR1" "0103.00");
+    EXPECT_EQ(id.substr(22), "NPR1"
+                             "0103.00");
     EXPECT_EQ(model.CommandLog(), (std::vector<std::string>{"X", "X", "X"}));
 }
 
@@ -71,7 +75,8 @@ TEST(InstrumentModelTest, NprCurveRisesOneDbPerDbThenFallsTwo) {
     int best = -100000, bestLevel = 0;
     for (int level = -5000; level <= 1000; level += 50) {
         Level l = Measure(model, level);
-        if (l.npr > best) best = l.npr, bestLevel = level;
+        if (l.npr > best)
+            best = l.npr, bestLevel = level;
     }
     EXPECT_GT(bestLevel, -3000);
     EXPECT_LT(bestLevel, 0);
@@ -122,7 +127,8 @@ TEST(InstrumentModelTest, CommandsAndTheirConfiguredAnswers) {
     ASSERT_EQ(m.size(), 129u);
     EXPECT_EQ(m.substr(1, 16), std::string("5:42 MHz\0\0\0\0\0\0\0\0", 16));
     model.Config().m_strVersion = "V3.00";
-    EXPECT_EQ(Payload(Exchange(model, "G2023010")), "G353A3432204D487A0000000000000000"); // 5:42 MHz
+    EXPECT_EQ(Payload(Exchange(model, "G2023010")),
+              "G353A3432204D487A0000000000000000"); // 5:42 MHz
 }
 
 TEST(InstrumentModelTest, RepliesThatAreNotTheAnswer) {
@@ -132,12 +138,13 @@ TEST(InstrumentModelTest, RepliesThatAreNotTheAnswer) {
         char letter;
         const char* command;
         char sent;
-    } cases[] = {{'N', "R0000", 'N'}, {'N', "H110", 'T'}, {'V', "X", 'T'}, {'T', "T", 'N'},
+    } cases[] = {{'N', "R0000", 'N'}, {'N', "H110", 'T'},      {'V', "X", 'T'},    {'T', "T", 'N'},
                  {'G', "Q", 'G'},     {'X', "A031F0000", 'X'}, {'R', "R0000", 'T'}};
     for (const auto& c : cases) {
         model.Config().m_cOtherLetter = c.letter;
         model.QueueFaults({SimFault::OtherLetter});
-        EXPECT_EQ(Payload(Exchange(model, c.command))[0], c.sent) << c.letter << " to " << c.command;
+        EXPECT_EQ(Payload(Exchange(model, c.command))[0], c.sent)
+            << c.letter << " to " << c.command;
     }
     // Level replies without their fields, by turns, and one that reads another level.
     model.QueueFaults({SimFault::ShortReading, SimFault::ShortReading, SimFault::OtherInput,
@@ -208,7 +215,7 @@ TEST(InstrumentModelTest, RandomFaultsAreReproducibleFromTheSeed) {
     EXPECT_EQ(a, run(7));
     EXPECT_NE(a, run(8));
     const std::string clean = InstrumentModel::Frame(InstrumentModel().IdentityReply()) + "|";
-    EXPECT_NE(a.find(clean), std::string::npos); // some answers are clean
+    EXPECT_NE(a.find(clean), std::string::npos);    // some answers are clean
     EXPECT_NE(a.find("|\x15|"), std::string::npos); // some are refused
     EXPECT_NE(a.find("||"), std::string::npos);     // some are dropped
 }

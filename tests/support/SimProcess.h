@@ -9,12 +9,11 @@
 #include <chrono>
 #include <csignal>
 #include <string>
-#include <thread>
-#include <vector>
-
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 class SimProcess {
 public:
@@ -34,19 +33,20 @@ public:
     SimProcess& operator=(const SimProcess&) = delete;
 
     bool Ready() const {
-        struct stat st{};
+        struct stat st {};
         return m_pid > 0 && ::lstat(m_strLink.c_str(), &st) == 0;
     }
     const std::string& Link() const { return m_strLink; }
 
     // Stops the simulator and waits for it; true when it removed its link.
     bool Stop() {
-        if (m_pid <= 0) return true;
+        if (m_pid <= 0)
+            return true;
         ::kill(m_pid, SIGTERM);
         int status = 0;
         ::waitpid(m_pid, &status, 0);
         m_pid = -1;
-        struct stat st{};
+        struct stat st {};
         return ::lstat(m_strLink.c_str(), &st) != 0;
     }
 

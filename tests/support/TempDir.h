@@ -9,7 +9,8 @@
 class TempDir {
 public:
     TempDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "vorlane-test-XXXXXX").string();
+        std::string tmpl =
+            (std::filesystem::temp_directory_path() / "vorlane-test-XXXXXX").string();
         m_path = mkdtemp(tmpl.data()) ? tmpl : std::string();
     }
     ~TempDir() {

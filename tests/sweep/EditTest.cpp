@@ -2,7 +2,6 @@
 // path as its one argument.
 
 #include "SweepFixture.h"
-
 #include "platform/ProcessLauncher.h"
 #include "testsupport/RecordingProcessLauncher.h"
 
@@ -25,7 +24,8 @@ TEST_F(EditButton, StartsTheEditorOnTheSelectedDefinition) {
     const std::string program = m_dir.Dir() + "Brondel";
     EXPECT_EQ(started.program, program);
     // Exactly [program, path]: the blank stays inside the one argument.
-    EXPECT_EQ(started.arguments, (std::vector<std::string>{program, m_dir.Dir() + "Plans/My Plan.swp"}));
+    EXPECT_EQ(started.arguments,
+              (std::vector<std::string>{program, m_dir.Dir() + "Plans/My Plan.swp"}));
     ASSERT_TRUE(started.position.has_value());
     const ScreenRect moved = m_ui.m_window; // placed by the opening
     EXPECT_EQ(started.position->x, moved.left + moved.Width());
@@ -45,9 +45,10 @@ TEST(SpawnProcessLauncherTest, PassesTheArgumentVectorAndThePositionUnchanged) {
     TempDir dir;
     const std::string program = dir.Path("Install Dir/Brondel");
     const std::string out = dir.Path("Install Dir/out.txt");
-    dir.Write("Install Dir/Brondel",
-              "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$0\" \"$1\" \"$VORLANE_WINDOW_POS\" > \"$0.tmp\"\n"
-              "mv \"$0.tmp\" \"$(dirname \"$0\")/out.txt\"\n");
+    dir.Write(
+        "Install Dir/Brondel",
+        "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$0\" \"$1\" \"$VORLANE_WINDOW_POS\" > \"$0.tmp\"\n"
+        "mv \"$0.tmp\" \"$(dirname \"$0\")/out.txt\"\n");
     ASSERT_EQ(::chmod(program.c_str(), 0755), 0);
     const std::string path = "/plans/with blank/A b.swp";
     ASSERT_TRUE(SpawnProcessLauncher().Start(program, {program, path}, WindowPosition{640, 120}));

@@ -38,8 +38,9 @@ public:
     void SelectListEntry(int index) override { m_nSelection = index; }
     int GetListSelection() const override { return m_nSelection; }
     std::string GetListEntry(int index) const override {
-        return index >= 0 && index < static_cast<int>(m_list.size()) ? m_list[static_cast<size_t>(index)]
-                                                                     : std::string();
+        return index >= 0 && index < static_cast<int>(m_list.size())
+                   ? m_list[static_cast<size_t>(index)]
+                   : std::string();
     }
 
     void SetProgressRange(int lower, int upper) override {
@@ -79,7 +80,8 @@ public:
     }
     std::vector<std::string> BoxTexts() const {
         std::vector<std::string> texts;
-        for (const Box& b : m_boxes) texts.push_back(b.text);
+        for (const Box& b : m_boxes)
+            texts.push_back(b.text);
         return texts;
     }
 

@@ -4,7 +4,6 @@
 
 #include "FailingAllocation.h"
 #include "SweepFixture.h"
-
 #include "comm/Instrument.h"
 #include "setup/NprSetup.h"
 
@@ -14,7 +13,8 @@ namespace {
 
 using Sequencer = SweepFixture;
 
-const std::vector<SegmentSpec> kSegments = {{-30.0f, -28.0f, 1.0f}, {-27.5f, -26.5f, 0.5f}, {-20.0f, -20.0f, 1.0f}};
+const std::vector<SegmentSpec> kSegments = {
+    {-30.0f, -28.0f, 1.0f}, {-27.5f, -26.5f, 0.5f}, {-20.0f, -20.0f, 1.0f}};
 // The input powers those segments step through, dBm.
 const std::vector<float> kPlanned = {-30.0f, -29.0f, -28.0f, -27.5f, -27.0f, -26.5f, -20.0f};
 
@@ -44,7 +44,8 @@ TEST_F(Sequencer, FullSweepRecordsWhatTheDeviceModelPredicts) {
         const std::vector<int> levels = Levels();
         for (int level : levels) {
             expected.push_back(Format("R%04X", static_cast<unsigned>(level) & 0xFFFF));
-            if (c.temps) expected.push_back("T");
+            if (c.temps)
+                expected.push_back("T");
         }
         expected.push_back("A031F0000");
         expected.push_back("Q");
@@ -68,8 +69,9 @@ TEST_F(Sequencer, FullSweepRecordsWhatTheDeviceModelPredicts) {
             if (c.temps) {
                 const TemperatureRecord& t = doc.m_pTemps[i];
                 const int* want = m_model.Config().m_nTemps;
-                EXPECT_EQ((std::vector<int>{t.NsTmp, t.FsTmp, t.RxTmp, t.DnTmp, t.TxComp, t.RxComp}),
-                          (std::vector<int>(want, want + 6)));
+                EXPECT_EQ(
+                    (std::vector<int>{t.NsTmp, t.FsTmp, t.RxTmp, t.DnTmp, t.TxComp, t.RxComp}),
+                    (std::vector<int>(want, want + 6)));
             }
         }
         EXPECT_EQ(doc.HasTemperatures(), c.temps);
@@ -79,8 +81,9 @@ TEST_F(Sequencer, FullSweepRecordsWhatTheDeviceModelPredicts) {
 
         // The dialog's last picture of the sweep.
         EXPECT_EQ(m_ui.GetText(IDC_STATUS), "Test complete.");
-        EXPECT_NE(std::find(m_ui.m_statusHistory.begin(), m_ui.m_statusHistory.end(), "Sweeping..."),
-                  m_ui.m_statusHistory.end());
+        EXPECT_NE(
+            std::find(m_ui.m_statusHistory.begin(), m_ui.m_statusHistory.end(), "Sweeping..."),
+            m_ui.m_statusHistory.end());
         EXPECT_EQ(m_ui.GetText(IDC_SEGMENT), "3");
         EXPECT_EQ(m_ui.GetText(IDC_SEGMENTS), "3");
         EXPECT_EQ(m_ui.GetText(IDC_STEP), "1");
@@ -96,8 +99,8 @@ TEST_F(Sequencer, FullSweepRecordsWhatTheDeviceModelPredicts) {
 TEST_F(Sequencer, StartHandsTheTestOverToTheDocumentAndTheSettings) {
     const struct {
         bool autoScale;
-        float xMin, xMax;         // in the file
-        float wantMin, wantMax;   // on the document
+        float xMin, xMax;       // in the file
+        float wantMin, wantMax; // on the document
         std::vector<SegmentSpec> segments;
     } cases[] = {
         {true, -32.3f, 7.2f, -35.0f, 10.0f, {{-30.0f, -29.0f, 1.0f}}},
@@ -105,7 +108,8 @@ TEST_F(Sequencer, StartHandsTheTestOverToTheDocumentAndTheSettings) {
         {false, -32.3f, 7.2f, -32.3f, 7.2f, {{-30.0f, -29.0f, 1.0f}}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.xMin << " .. " << c.xMax << (c.autoScale ? " auto" : ""));
+        SCOPED_TRACE(testing::Message()
+                     << c.xMin << " .. " << c.xMax << (c.autoScale ? " auto" : ""));
         ResetCase();
         WriteDefinition("Test", DefinitionText(c.segments, "dBm", "5:42 MHz", "20 MHz", c.autoScale,
                                                c.xMin, c.xMax));
@@ -164,7 +168,10 @@ TEST_F(Sequencer, CancelPaths) {
         {"before START", When::Ready, IDCANCEL, {"G2027040"}},
         {"level command outstanding", When::LevelOutstanding, IDOK, {"RF4AC", "A031F0000", "Q"}},
         // The acknowledgement of the end-of-test command is answered with a second one.
-        {"nothing outstanding", When::NothingOutstanding, IDOK, {"T", "A031F0000", "A031F0000", "Q"}},
+        {"nothing outstanding",
+         When::NothingOutstanding,
+         IDOK,
+         {"T", "A031F0000", "A031F0000", "Q"}},
         {"answer never comes", When::AnswerNeverComes, IDOK, {"RF4AC", "RF4AC", "RF4AC", "RF4AC"}},
     };
     for (const auto& c : cases) {
@@ -229,8 +236,9 @@ TEST_F(Sequencer, BusyInstrumentIsAskedAgainEveryFiveSeconds) {
     EXPECT_EQ(CountOf("X"), 1);
     m_loop.AdvanceBy(1);
     EXPECT_EQ(CountOf("X"), 2);
-    EXPECT_NE(std::find(m_ui.m_statusHistory.begin(), m_ui.m_statusHistory.end(), "Reconnecting..."),
-              m_ui.m_statusHistory.end());
+    EXPECT_NE(
+        std::find(m_ui.m_statusHistory.begin(), m_ui.m_statusHistory.end(), "Reconnecting..."),
+        m_ui.m_statusHistory.end());
 
     RunUntil([this] { return m_pDialog->m_nPhase == CPwrSweep::Ready; });
     EXPECT_EQ(CountOf("X"), 3);
@@ -250,22 +258,43 @@ TEST_F(Sequencer, UnusableReadingsAreRepeatedThenTheUserDecides) {
         bool ackOnly;
         std::deque<int> answers;
         int questions;
-        std::vector<int> levels;    // sent
-        std::vector<float> inputs;  // recorded
+        std::vector<int> levels;   // sent
+        std::vector<float> inputs; // recorded
     } cases[] = {
-        {"once", {2}, {}, false, {}, 0,
+        {"once",
+         {2},
+         {},
+         false,
+         {},
+         0,
          {-3000, -2900, -2900, -2800, -2750, -2700, -2650, -2000},
          {-30.0f, -29.0f, -28.0f, -27.5f, -27.0f, -26.5f, -20.0f}},
-        {"three times, OK", {}, {second}, false, {IDOK}, 1,
+        {"three times, OK",
+         {},
+         {second},
+         false,
+         {IDOK},
+         1,
          {-3000, -2900, -2900, -2900, -2800, -2750, -2700, -2650, -2000},
          {-30.0f, -28.0f, -27.5f, -27.0f, -26.5f, -20.0f}},
-        {"three times, Cancel", {}, {second}, false, {IDCANCEL}, 1,
-         {-3000, -2900, -2900, -2900}, {-30.0f}},
+        {"three times, Cancel",
+         {},
+         {second},
+         false,
+         {IDCANCEL},
+         1,
+         {-3000, -2900, -2900, -2900},
+         {-30.0f}},
         // An ACK to a level command carries no measurement: nothing is recorded from it.
         {"ACK without reading, Cancel", {}, {}, true, {IDCANCEL}, 1, {-3000, -3000, -3000}, {}},
-        {"ACK without reading, OK", {}, {}, true, {IDOK, IDOK, IDOK, IDOK, IDOK, IDOK, IDOK}, 7,
-         {-3000, -3000, -3000, -2900, -2900, -2900, -2800, -2800, -2800, -2750, -2750, -2750,
-          -2700, -2700, -2700, -2650, -2650, -2650, -2000, -2000, -2000},
+        {"ACK without reading, OK",
+         {},
+         {},
+         true,
+         {IDOK, IDOK, IDOK, IDOK, IDOK, IDOK, IDOK},
+         7,
+         {-3000, -3000, -3000, -2900, -2900, -2900, -2800, -2800, -2800, -2750, -2750,
+          -2750, -2700, -2700, -2700, -2650, -2650, -2650, -2000, -2000, -2000},
          {}},
     };
     for (const auto& c : cases) {
@@ -315,8 +344,8 @@ TEST_F(Sequencer, NoResponseOffersConnectAndRecovers) {
         int silentAfter; // commands answered before the instrument falls silent
         std::uint64_t failsAfterMs;
     } cases[] = {
-        {"at opening", 0, 2000},         // "X" sent 4 times, 500 ms each
-        {"in the sweep", 7, 40000},      // the third level command, 10 s each
+        {"at opening", 0, 2000},    // "X" sent 4 times, 500 ms each
+        {"in the sweep", 7, 40000}, // the third level command, 10 s each
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -331,8 +360,9 @@ TEST_F(Sequencer, NoResponseOffersConnectAndRecovers) {
         const std::uint64_t start = m_loop.NowMs();
         RunUntil([this] { return m_pDialog->m_nPhase == CPwrSweep::NeedConnect; });
         EXPECT_EQ(m_loop.NowMs() - start, c.failsAfterMs);
-        EXPECT_EQ(m_ui.BoxTexts(), std::vector<std::string>{
-                                       "No response from KVAX 7300. Make sure unit is powered on and connected."});
+        EXPECT_EQ(m_ui.BoxTexts(),
+                  std::vector<std::string>{
+                      "No response from KVAX 7300. Make sure unit is powered on and connected."});
         EXPECT_EQ(m_ui.GetText(IDC_START), "CONNECT");
         EXPECT_TRUE(m_ui.IsEnabled(IDC_START));
         EXPECT_EQ(m_ui.GetText(IDC_STATUS), "Press CONNECT to try again.");
@@ -396,8 +426,9 @@ TEST_F(Sequencer, PowerOutsideTheMeasuringRange) {
     m_model.Config().m_fOverLimit = -28.5f;
     OpenReady();
     StartAndRun();
-    EXPECT_EQ(m_ui.BoxTexts(), std::vector<std::string>{"Measured power too high.  Consider inserting "
-                                                        "attenuation in front of KVAX 7100 Reciever Input."});
+    EXPECT_EQ(m_ui.BoxTexts(),
+              std::vector<std::string>{"Measured power too high.  Consider inserting "
+                                       "attenuation in front of KVAX 7100 Reciever Input."});
     EXPECT_EQ(m_ui.m_results, std::vector<int>{IDOK});
     EXPECT_EQ(m_pDoc->m_nCount, 2);
     EXPECT_EQ(Tail(Commands(), 3), (std::vector<std::string>{"RF510", "A031F0000", "Q"}));
@@ -409,7 +440,8 @@ TEST_F(Sequencer, PowerOutsideTheMeasuringRange) {
     m_pDialog->OnStart();
     RunUntil([this] { return !m_ui.m_boxes.empty(); });
     m_loop.AdvanceBy(60000);
-    EXPECT_EQ(m_ui.BoxTexts(), std::vector<std::string>{"Measured power under range.  Check connections."});
+    EXPECT_EQ(m_ui.BoxTexts(),
+              std::vector<std::string>{"Measured power under range.  Check connections."});
     EXPECT_EQ(m_pDialog->m_nPhase, CPwrSweep::NeedConnect);
     EXPECT_EQ(m_ui.GetText(IDC_START), "CONNECT");
     EXPECT_FALSE(m_pDialog->m_bRunning);
@@ -439,7 +471,8 @@ TEST_F(Sequencer, NotchOnTheEdgeOfTheRangeIsRefused) {
         OpenReady();
         m_pDialog->OnStart();
         m_loop.AdvanceBy(60000);
-        EXPECT_EQ(m_ui.BoxTexts(), std::vector<std::string>{"Selected notch must be inside the frequency range."});
+        EXPECT_EQ(m_ui.BoxTexts(),
+                  std::vector<std::string>{"Selected notch must be inside the frequency range."});
         EXPECT_TRUE(m_ui.IsEnabled(IDC_START));
         EXPECT_FALSE(m_pDialog->m_bRunning);
         EXPECT_EQ(Commands().back(), "G2027040"); // no range command

@@ -23,8 +23,9 @@ TEST_F(SerialSweep, SweepThroughTheDriverRecordsWhatTheDeviceModelPredicts) {
     CreateCommObjects(Context(), kNoWindow);
     m_pDialog = std::make_unique<CPwrSweep>(m_ui, m_pDoc.get(), Context());
     m_pDialog->OnInitDialog();
-    ASSERT_TRUE(m_realLoop.RunUntil([this] { return m_pDialog->m_nPhase == CPwrSweep::Ready &&
-                                                    m_ui.IsEnabled(IDC_START); }, 30000))
+    ASSERT_TRUE(m_realLoop.RunUntil(
+        [this] { return m_pDialog->m_nPhase == CPwrSweep::Ready && m_ui.IsEnabled(IDC_START); },
+        30000))
         << m_ui.GetText(IDC_STATUS);
     m_pDialog->OnStart();
     ASSERT_TRUE(m_realLoop.RunUntil([this] { return m_pDialog->GetResult() != 0; }, 60000))
@@ -63,8 +64,9 @@ TEST_F(SerialSweep, IdentificationAndSweepAt2400Baud) {
     CreateCommObjects(Context(), kNoWindow);
     m_pDialog = std::make_unique<CPwrSweep>(m_ui, m_pDoc.get(), Context());
     m_pDialog->OnInitDialog();
-    ASSERT_TRUE(m_realLoop.RunUntil([this] { return m_pDialog->m_nPhase == CPwrSweep::Ready &&
-                                                    m_ui.IsEnabled(IDC_START); }, 30000))
+    ASSERT_TRUE(m_realLoop.RunUntil(
+        [this] { return m_pDialog->m_nPhase == CPwrSweep::Ready && m_ui.IsEnabled(IDC_START); },
+        30000))
         << m_ui.GetText(IDC_STATUS);
     EXPECT_EQ(Settings().GetProfileString("Options", "Notch4"), "520 MHz");
     m_pDialog->OnStart();

@@ -2,7 +2,6 @@
 // loading one, and the range and notch buttons.
 
 #include "SweepFixture.h"
-
 #include "comm/Instrument.h"
 #include "sweep/SetupFileList.h"
 
@@ -21,8 +20,8 @@ std::vector<std::string> Sorted(std::vector<std::string> v) {
 
 TEST(SetupFileListTest, EntriesOfFileNames) {
     const std::pair<const char*, const char*> cases[] = {
-        {"Sample.swp", "Sample"}, {"Amp.swp.swp", "Amp"}, {"X.SWP", "X.SWP"},
-        {"My Plan.swp", "My Plan"}, {".swp", ".swp"}, {"a.swpx.swp", "a"}};
+        {"Sample.swp", "Sample"},   {"Amp.swp.swp", "Amp"}, {"X.SWP", "X.SWP"},
+        {"My Plan.swp", "My Plan"}, {".swp", ".swp"},       {"a.swpx.swp", "a"}};
     for (auto [file, entry] : cases) {
         EXPECT_EQ(SetupListEntry(file), entry) << file;
     }
@@ -124,7 +123,7 @@ TEST_F(SweepDialog, ListSelectsTheFirstEntryBeginningWithTheNameAndLoadsTheName)
 TEST_F(SweepDialog, UnreadableDefinitionsAreReportedAndSweepNothing) {
     const struct {
         const char* name;
-        const char* file;     // written as Plans/<file>, or nothing
+        const char* file; // written as Plans/<file>, or nothing
         const char* contents;
     } cases[] = {
         {"no file at all", nullptr, nullptr},
@@ -139,7 +138,8 @@ TEST_F(SweepDialog, UnreadableDefinitionsAreReportedAndSweepNothing) {
         SCOPED_TRACE(c.name);
         ResetCase();
         if (c.file) {
-            m_dir.Write(std::string("Plans/") + c.file, c.contents ? c.contents : DefinitionText(kOneSegment));
+            m_dir.Write(std::string("Plans/") + c.file,
+                        c.contents ? c.contents : DefinitionText(kOneSegment));
         }
         if (std::string(c.name) == "upper-case extension") {
             Values().m_strListName = "X.SWP";
@@ -196,25 +196,66 @@ TEST_F(SweepDialog, RangeAndNotchButtonsFollowTheDefinitionAndTheInstrument) {
         const char* notchFreq;
         int storedRange, storedNotch; // "Sweep" settings
         int unattendedRange;
-        int range, notch;          // checked
+        int range, notch; // checked
         std::vector<bool> rangeEnabled, notchEnabled;
     } cases[] = {
         // Trailing blanks do not count.
-        {"range text with a blank", "V3.00", {"5:65 MHz", "5:42 MHz", "50:550 MHz", "50:860 MHz"},
-         {"20 MHz", "40 MHz", "310 MHz", "520 MHz"}, "5:42 MHz ", "40 MHz", 1, 1, 0, 2, 2,
-         {true, true, true, true}, {true, true, true, true}},
+        {"range text with a blank",
+         "V3.00",
+         {"5:65 MHz", "5:42 MHz", "50:550 MHz", "50:860 MHz"},
+         {"20 MHz", "40 MHz", "310 MHz", "520 MHz"},
+         "5:42 MHz ",
+         "40 MHz",
+         1,
+         1,
+         0,
+         2,
+         2,
+         {true, true, true, true},
+         {true, true, true, true}},
         // Labels padded by the "M" reply.
-        {"padded labels", "V4.00", {"5:42 MHz", "5:65 MHz", "50:550 MHz", "50:860 MHz"},
-         {"20 MHz", "40 MHz", "310 MHz", "520 MHz"}, "5:65 MHz", "310 MHz", 1, 1, 0, 2, 3,
-         {true, true, true, true}, {true, true, true, true}},
+        {"padded labels",
+         "V4.00",
+         {"5:42 MHz", "5:65 MHz", "50:550 MHz", "50:860 MHz"},
+         {"20 MHz", "40 MHz", "310 MHz", "520 MHz"},
+         "5:65 MHz",
+         "310 MHz",
+         1,
+         1,
+         0,
+         2,
+         3,
+         {true, true, true, true},
+         {true, true, true, true}},
         // An unattended range number wins over the definition.
-        {"unattended range", "V3.00", {"5:42 MHz", "5:65 MHz", "50:550 MHz", "50:860 MHz"},
-         {"20 MHz", "40 MHz", "310 MHz", "520 MHz"}, "5:42 MHz", "N/A", 1, 1, 3, 3, 1,
-         {true, true, true, true}, {true, true, true, true}},
+        {"unattended range",
+         "V3.00",
+         {"5:42 MHz", "5:65 MHz", "50:550 MHz", "50:860 MHz"},
+         {"20 MHz", "40 MHz", "310 MHz", "520 MHz"},
+         "5:42 MHz",
+         "N/A",
+         1,
+         1,
+         3,
+         3,
+         1,
+         {true, true, true, true},
+         {true, true, true, true}},
         // Two notches: buttons 3 and 4 stay disabled whatever their labels say, and a stored
         // notch 3 falls back to 1; empty range labels disable their buttons.
-        {"two notches", "V3.00", {"5:42 MHz", "5:65 MHz", "", ""}, {"20 MHz", "40 MHz", "0 MHz", "0 MHz"},
-         "N/A", "N/A", 1, 3, 0, 1, 1, {true, true, false, false}, {true, true, false, false}},
+        {"two notches",
+         "V3.00",
+         {"5:42 MHz", "5:65 MHz", "", ""},
+         {"20 MHz", "40 MHz", "0 MHz", "0 MHz"},
+         "N/A",
+         "N/A",
+         1,
+         3,
+         0,
+         1,
+         1,
+         {true, true, false, false},
+         {true, true, false, false}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -235,16 +276,20 @@ TEST_F(SweepDialog, RangeAndNotchButtonsFollowTheDefinitionAndTheInstrument) {
         for (int i = 0; i < 4; ++i) {
             EXPECT_EQ(m_ui.IsChecked(ranges[i]), c.range == i + 1) << "range " << i + 1;
             EXPECT_EQ(m_ui.IsChecked(notches[i]), c.notch == i + 1) << "notch " << i + 1;
-            EXPECT_EQ(m_ui.IsEnabled(ranges[i]), c.rangeEnabled[static_cast<size_t>(i)]) << "range " << i + 1;
-            EXPECT_EQ(m_ui.IsEnabled(notches[i]), c.notchEnabled[static_cast<size_t>(i)]) << "notch " << i + 1;
+            EXPECT_EQ(m_ui.IsEnabled(ranges[i]), c.rangeEnabled[static_cast<size_t>(i)])
+                << "range " << i + 1;
+            EXPECT_EQ(m_ui.IsEnabled(notches[i]), c.notchEnabled[static_cast<size_t>(i)])
+                << "notch " << i + 1;
             // Range labels trimmed on the buttons and in the settings; notch labels as read.
             const std::string range = Context().m_commObjects.m_pInstrument->RangeLabel(i + 1);
             const std::string notch = Context().m_commObjects.m_pInstrument->NotchLabel(i + 1);
             EXPECT_EQ(m_ui.GetText(ranges[i]), std::string(TrimRight(range)));
             EXPECT_EQ(m_ui.GetText(notches[i]), notch);
-            EXPECT_EQ(Settings().GetProfileString("Options", Format("Range%d", i + 1), "?"), std::string(TrimRight(range)));
+            EXPECT_EQ(Settings().GetProfileString("Options", Format("Range%d", i + 1), "?"),
+                      std::string(TrimRight(range)));
             // (The settings file keeps no blanks around a value.)
-            EXPECT_EQ(Settings().GetProfileString("Options", Format("Notch%d", i + 1), "?"), std::string(Trim(notch)));
+            EXPECT_EQ(Settings().GetProfileString("Options", Format("Notch%d", i + 1), "?"),
+                      std::string(Trim(notch)));
         }
         EXPECT_EQ(m_pDialog->m_nRange, c.range);
         EXPECT_EQ(m_pDialog->m_nNotch, c.notch);

@@ -3,23 +3,21 @@
 // with a settings file, install and plans directories of the test's own.
 
 #include "ScriptedSweepControls.h"
-#include "support/TempDir.h"
-
 #include "core/ProgramContext.h"
 #include "platform/Profile.h"
 #include "platform/Text.h"
 #include "results/VorlaneDoc.h"
 #include "sim/InstrumentModel.h"
 #include "sim/SimTransport.h"
+#include "support/TempDir.h"
 #include "sweep/PwrSweep.h"
 #include "testsupport/RecordingProcessLauncher.h"
 #include "testsupport/TestEventLoop.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,8 +41,8 @@ inline std::string DefinitionText(const std::vector<SegmentSpec>& segments,
     text += "Units=" + units + "\r\nFreqRange=" + freqRange + "\r\nNotchFreq=" + notch + "\r\n";
     text += Format("Segments=%d\r\nMin\tMax\tStep\r\n", static_cast<int>(segments.size()));
     for (const SegmentSpec& s : segments) {
-        text += Format("%.3f\t%.3f\t%.3f\r\n", static_cast<double>(s.min), static_cast<double>(s.max),
-                       static_cast<double>(s.step));
+        text += Format("%.3f\t%.3f\t%.3f\r\n", static_cast<double>(s.min),
+                       static_cast<double>(s.max), static_cast<double>(s.step));
     }
     return text;
 }
@@ -134,8 +132,10 @@ protected:
     // Opens and runs until the labels are read and START waits.
     void OpenReady() {
         Open();
-        RunUntil([this] { return m_pDialog->m_nPhase == CPwrSweep::Ready &&
-                                 m_ui.GetText(IDC_STATUS) == "Press START to begin."; });
+        RunUntil([this] {
+            return m_pDialog->m_nPhase == CPwrSweep::Ready &&
+                   m_ui.GetText(IDC_STATUS) == "Press START to begin.";
+        });
         ASSERT_EQ(m_pDialog->m_nPhase, CPwrSweep::Ready);
     }
     bool RunUntil(const std::function<bool()>& done, std::uint64_t limitMs = 600000) {
@@ -154,13 +154,15 @@ protected:
     std::vector<int> Levels() const {
         std::vector<int> levels;
         for (const std::string& c : m_model.CommandLog()) {
-            if (!c.empty() && c[0] == 'R') levels.push_back(LevelOf(c));
+            if (!c.empty() && c[0] == 'R')
+                levels.push_back(LevelOf(c));
         }
         return levels;
     }
     int CountOf(const std::string& payload) const {
         int n = 0;
-        for (const std::string& c : m_model.CommandLog()) n += c == payload ? 1 : 0;
+        for (const std::string& c : m_model.CommandLog())
+            n += c == payload ? 1 : 0;
         return n;
     }
 

@@ -27,13 +27,15 @@ TEST_F(UnattendedRun, MessagesGoToStandardErrorAndNothingWaits) {
          "Measured power under range.  Check connections.", IDCANCEL, 0},
         // The test ends normally with the points so far.
         {"power too high", [](InstrumentConfig& c) { c.m_fOverLimit = -28.5f; }, true,
-         "Measured power too high.  Consider inserting attenuation in front of KVAX 7100 Reciever Input.",
+         "Measured power too high.  Consider inserting attenuation in front of KVAX 7100 Reciever "
+         "Input.",
          IDOK, 2},
         // The question is answered Cancel: the test ends after the first point.
         {"unusable readings", [](InstrumentConfig& c) { c.m_outOfRangeLevels = {-2900}; }, true,
          "Data out of range, continue with test?", IDOK, 1},
         // The empty definition runs at once to its end, as it does for a user.
-        {"no definition", [](InstrumentConfig&) {}, false, "Error reading selected setup file.", IDOK, 0},
+        {"no definition", [](InstrumentConfig&) {}, false, "Error reading selected setup file.",
+         IDOK, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

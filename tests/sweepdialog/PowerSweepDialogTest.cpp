@@ -2,10 +2,10 @@
 // message boxes, and whole runs driven through the widgets against the in-process instrument
 // model on the program's Qt event loop.
 
-#include "sweep/SweepFixture.h"
 #include "sweepdialog/PowerSweepDialog.h"
 
 #include "platform/qt/QtEventLoop.h"
+#include "sweep/SweepFixture.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -19,7 +19,6 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
-
 #include <clocale>
 #include <cstdlib>
 #include <functional>
@@ -39,16 +38,20 @@ bool Spin(const std::function<bool()>& done, int limitMs = 30000) {
 }
 
 std::string Text(QWidget* w) {
-    if (auto* label = qobject_cast<QLabel*>(w)) return label->text().toStdString();
-    if (auto* button = qobject_cast<QAbstractButton*>(w)) return button->text().toStdString();
-    if (auto* edit = qobject_cast<QLineEdit*>(w)) return edit->text().toStdString();
+    if (auto* label = qobject_cast<QLabel*>(w))
+        return label->text().toStdString();
+    if (auto* button = qobject_cast<QAbstractButton*>(w))
+        return button->text().toStdString();
+    if (auto* edit = qobject_cast<QLineEdit*>(w))
+        return edit->text().toStdString();
     return "?";
 }
 
 class PowerSweepDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_pContext = std::make_unique<ProgramContext>(m_loop, m_launcher, Profile(m_dir.Path("Vorlane.ini")));
+        m_pContext = std::make_unique<ProgramContext>(m_loop, m_launcher,
+                                                      Profile(m_dir.Path("Vorlane.ini")));
         ProgramValues& program = m_pContext->m_values;
         program.m_strInstallDir = m_dir.Dir();
         program.m_strPlansDir = m_dir.Dir() + "Plans/";
@@ -78,19 +81,31 @@ TEST_F(PowerSweepDialogTest, ControlsOfTheTemplate) {
         const char* kind;
         const char* text;
     } controls[] = {
-        {IDC_SETUP_LIST, "QComboBox", ""}, {IDC_EDIT, "QPushButton", "Edit"},
+        {IDC_SETUP_LIST, "QComboBox", ""},
+        {IDC_EDIT, "QPushButton", "Edit"},
         {IDC_REFRESH, "QPushButton", "Refresh"},
-        {IDC_RANGE1, "QRadioButton", "N/A"}, {IDC_RANGE2, "QRadioButton", "N/A"},
-        {IDC_RANGE3, "QRadioButton", "N/A"}, {IDC_RANGE4, "QRadioButton", "N/A"},
-        {IDC_NOTCH1, "QRadioButton", "N/A"}, {IDC_NOTCH2, "QRadioButton", "N/A"},
-        {IDC_NOTCH3, "QRadioButton", "N/A"}, {IDC_NOTCH4, "QRadioButton", "N/A"},
+        {IDC_RANGE1, "QRadioButton", "N/A"},
+        {IDC_RANGE2, "QRadioButton", "N/A"},
+        {IDC_RANGE3, "QRadioButton", "N/A"},
+        {IDC_RANGE4, "QRadioButton", "N/A"},
+        {IDC_NOTCH1, "QRadioButton", "N/A"},
+        {IDC_NOTCH2, "QRadioButton", "N/A"},
+        {IDC_NOTCH3, "QRadioButton", "N/A"},
+        {IDC_NOTCH4, "QRadioButton", "N/A"},
         {IDC_START, "QPushButton", "START"},
-        {IDC_TECHNICIAN, "QLineEdit", ""}, {IDC_MODEL, "QLineEdit", ""},
-        {IDC_SERIAL, "QLineEdit", ""}, {IDC_NOTES, "QLineEdit", ""},
-        {IDC_SEGMENT, "QLabel", ""}, {IDC_SEGMENTS, "QLabel", ""},
-        {IDC_STEP, "QLabel", ""}, {IDC_STEPS, "QLabel", ""},
-        {IDC_POWER, "QLabel", ""}, {IDC_UNITS, "QLabel", "dBm"}, {IDC_NPR, "QLabel", ""},
-        {IDC_PROGRESS, "QProgressBar", ""}, {IDC_STATUS, "QLabel", "Status"},
+        {IDC_TECHNICIAN, "QLineEdit", ""},
+        {IDC_MODEL, "QLineEdit", ""},
+        {IDC_SERIAL, "QLineEdit", ""},
+        {IDC_NOTES, "QLineEdit", ""},
+        {IDC_SEGMENT, "QLabel", ""},
+        {IDC_SEGMENTS, "QLabel", ""},
+        {IDC_STEP, "QLabel", ""},
+        {IDC_STEPS, "QLabel", ""},
+        {IDC_POWER, "QLabel", ""},
+        {IDC_UNITS, "QLabel", "dBm"},
+        {IDC_NPR, "QLabel", ""},
+        {IDC_PROGRESS, "QProgressBar", ""},
+        {IDC_STATUS, "QLabel", "Status"},
         {IDCANCEL, "QPushButton", "Cancel"},
     };
     std::vector<int> tabStops;
@@ -103,7 +118,8 @@ TEST_F(PowerSweepDialogTest, ControlsOfTheTemplate) {
         if (c.id != IDC_SETUP_LIST && c.id != IDC_PROGRESS) {
             EXPECT_EQ(Text(w), c.text);
         }
-        if (w->focusPolicy() & Qt::TabFocus) tabStops.push_back(c.id);
+        if (w->focusPolicy() & Qt::TabFocus)
+            tabStops.push_back(c.id);
         ids[w] = c.id;
     }
     // The table's order is the template's: Tab walks it.
@@ -112,7 +128,8 @@ TEST_F(PowerSweepDialogTest, ControlsOfTheTemplate) {
     QWidget* w = first;
     do {
         auto it = ids.find(w);
-        if (it != ids.end() && (w->focusPolicy() & Qt::TabFocus)) walked.push_back(it->second);
+        if (it != ids.end() && (w->focusPolicy() & Qt::TabFocus))
+            walked.push_back(it->second);
         w = w->nextInFocusChain();
     } while (w != first);
     EXPECT_EQ(walked, tabStops);
@@ -121,10 +138,12 @@ TEST_F(PowerSweepDialogTest, ControlsOfTheTemplate) {
     EXPECT_TRUE(start->isDefault());
 
     std::set<std::string> groups, labels;
-    for (QGroupBox* g : dialog.findChildren<QGroupBox*>()) groups.insert(g->title().toStdString());
-    for (QLabel* l : dialog.findChildren<QLabel*>()) labels.insert(l->text().toStdString());
-    EXPECT_EQ(groups, (std::set<std::string>{"Frequency Range", "Notch Filter", "Header Information",
-                                             "Progress", "Measurement"}));
+    for (QGroupBox* g : dialog.findChildren<QGroupBox*>())
+        groups.insert(g->title().toStdString());
+    for (QLabel* l : dialog.findChildren<QLabel*>())
+        labels.insert(l->text().toStdString());
+    EXPECT_EQ(groups, (std::set<std::string>{"Frequency Range", "Notch Filter",
+                                             "Header Information", "Progress", "Measurement"}));
     for (const char* text : {"Pick a setup file", "Technician", "Model", "Serial#", "Notes",
                              "Optional: this information may be added later.", "Segment", "Step",
                              "of", "Power", "NPR", "dB"}) {
@@ -143,8 +162,10 @@ TEST_F(PowerSweepDialogTest, MessageBoxAnswers) {
         {MessageBoxButtons::Ok, QMessageBox::Ok, QMessageBox::Ok, IDOK},
         {MessageBoxButtons::Ok, QMessageBox::Ok, QMessageBox::NoButton, IDOK},
         {MessageBoxButtons::OkCancel, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok, IDOK},
-        {MessageBoxButtons::OkCancel, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel, IDCANCEL},
-        {MessageBoxButtons::OkCancel, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::NoButton, IDCANCEL},
+        {MessageBoxButtons::OkCancel, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel,
+         IDCANCEL},
+        {MessageBoxButtons::OkCancel, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::NoButton,
+         IDCANCEL},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.press));
@@ -154,15 +175,19 @@ TEST_F(PowerSweepDialogTest, MessageBoxAnswers) {
         bool ownedByDialog = false;
         QTimer::singleShot(0, &dialog, [&] {
             seen = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!seen) return;
+            if (!seen)
+                return;
             shown = seen->standardButtons();
             title = seen->windowTitle().toStdString();
             text = seen->text().toStdString();
             ownedByDialog = seen->parent() == &dialog;
-            if (c.press == QMessageBox::NoButton) QTest::keyClick(seen, Qt::Key_Escape);
-            else seen->button(c.press)->click();
+            if (c.press == QMessageBox::NoButton)
+                QTest::keyClick(seen, Qt::Key_Escape);
+            else
+                seen->button(c.press)->click();
         });
-        EXPECT_EQ(dialog.MessageBox("Data out of range, continue with test?", "Error", c.buttons), c.answer);
+        EXPECT_EQ(dialog.MessageBox("Data out of range, continue with test?", "Error", c.buttons),
+                  c.answer);
         ASSERT_NE(seen, nullptr);
         EXPECT_EQ(shown, c.shown);
         EXPECT_EQ(title, "Error");
@@ -190,8 +215,9 @@ TEST_F(PowerSweepDialogTest, RunThroughTheWidgets) {
         m_model.Config().m_nMeasureDelayMs = 5; // a running sweep lets the window repaint
         m_pDoc->ClearPoints();
         m_dir.Write("Plans/Other.swp", DefinitionText({{-10.0f, -10.0f, 1.0f}}));
-        m_dir.Write("Plans/Test.swp", DefinitionText({{-30.0f, -28.0f, 1.0f}, {-25.5f, -25.0f, 0.5f}},
-                                                     "dBm", "5:65 MHz", "40 MHz"));
+        m_dir.Write("Plans/Test.swp",
+                    DefinitionText({{-30.0f, -28.0f, 1.0f}, {-25.5f, -25.0f, 0.5f}}, "dBm",
+                                   "5:65 MHz", "40 MHz"));
         ScopedSimPort sim(m_pContext->m_comm, m_model);
         CreateCommObjects(*m_pContext, kNoWindow);
 
@@ -207,7 +233,8 @@ TEST_F(PowerSweepDialogTest, RunThroughTheWidgets) {
         QTimer::singleShot(0, &dialog, [&] {
             placed = dialog.frameGeometry();
             ready = Spin([&] { return start->isEnabled(); });
-            if (!ready) return;
+            if (!ready)
+                return;
             // The definition "Test" is chosen with the keyboard, as a user would.
             list->setFocus();
             const int wanted = list->findText("Test");

@@ -16,7 +16,6 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QVBoxLayout>
-
 #include <algorithm>
 
 namespace {
@@ -26,7 +25,9 @@ namespace {
 QString ToQt(const std::string& text) {
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
-std::string FromQt(const QString& text) { return text.toLatin1().toStdString(); }
+std::string FromQt(const QString& text) {
+    return text.toLatin1().toStdString();
+}
 
 ScreenRect ToScreenRect(const QRect& r) {
     return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
@@ -80,7 +81,8 @@ void PowerSweepDialog::BuildControls() {
     // Range and notch groups, START to their right. The buttons of a group are exclusive
     // because each group is their parent.
     auto* choiceRow = new QHBoxLayout;
-    const auto radioGroup = [this, choiceRow](const QString& title, const int (&ids)[4], bool range) {
+    const auto radioGroup = [this, choiceRow](const QString& title, const int(&ids)[4],
+                                              bool range) {
         auto* group = new QGroupBox(title, this);
         auto* column = new QVBoxLayout(group);
         for (int id : ids) {
@@ -101,7 +103,8 @@ void PowerSweepDialog::BuildControls() {
     radioGroup(QStringLiteral("Notch Filter"), kNotchIds, false);
     m_btnStart = new QPushButton(QStringLiteral("START"), this);
     m_btnStart->setDefault(true);
-    m_btnStart->setMinimumSize(m_btnStart->sizeHint().width() * 3 / 2, m_btnStart->sizeHint().height() * 2);
+    m_btnStart->setMinimumSize(m_btnStart->sizeHint().width() * 3 / 2,
+                               m_btnStart->sizeHint().height() * 2);
     QFont startFont = m_btnStart->font();
     startFont.setBold(true);
     m_btnStart->setFont(startFont);
@@ -131,7 +134,8 @@ void PowerSweepDialog::BuildControls() {
     headerField(QStringLiteral("Notes"), IDC_NOTES, 2, 0, 3);
     headerGrid->setColumnStretch(1, 1);
     headerGrid->setColumnStretch(3, 1);
-    auto* note = new QLabel(QStringLiteral("Optional: this information may be added later."), header);
+    auto* note =
+        new QLabel(QStringLiteral("Optional: this information may be added later."), header);
     headerGrid->addWidget(note, 3, 0, 1, 4);
     top->addWidget(header);
 
@@ -139,12 +143,14 @@ void PowerSweepDialog::BuildControls() {
     auto* statusRow = new QHBoxLayout;
     auto* progress = new QGroupBox(QStringLiteral("Progress"), this);
     auto* progressGrid = new QGridLayout(progress);
-    const auto counter = [this, progress, progressGrid](const QString& caption, int number, int of, int row) {
+    const auto counter = [this, progress, progressGrid](const QString& caption, int number, int of,
+                                                        int row) {
         progressGrid->addWidget(new QLabel(caption, progress), row, 0);
         QLabel* n = ValueLabel(QStringLiteral("00000"), Qt::AlignRight, progress);
         QLabel* m = ValueLabel(QStringLiteral("00000"), Qt::AlignLeft, progress);
         progressGrid->addWidget(n, row, 1);
-        progressGrid->addWidget(new QLabel(QStringLiteral("of"), progress), row, 2, Qt::AlignCenter);
+        progressGrid->addWidget(new QLabel(QStringLiteral("of"), progress), row, 2,
+                                Qt::AlignCenter);
         progressGrid->addWidget(m, row, 3);
         m_controls[number] = n;
         m_controls[of] = m;
@@ -182,7 +188,8 @@ void PowerSweepDialog::BuildControls() {
 
     // The status line and Cancel.
     auto* bottomRow = new QHBoxLayout;
-    QLabel* status = ValueLabel(QStringLiteral("KVAX busy on other port, waiting..."), Qt::AlignLeft, this);
+    QLabel* status =
+        ValueLabel(QStringLiteral("KVAX busy on other port, waiting..."), Qt::AlignLeft, this);
     status->setText(QStringLiteral("Status"));
     status->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     m_btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
@@ -193,9 +200,9 @@ void PowerSweepDialog::BuildControls() {
     m_controls[IDCANCEL] = m_btnCancel;
 
     // The order of the controls in the dialog is the order of the Tab key.
-    const int tabOrder[] = {IDC_SETUP_LIST, IDC_EDIT,   IDC_REFRESH, IDC_RANGE1, IDC_RANGE2,
-                            IDC_RANGE3,     IDC_RANGE4, IDC_NOTCH1,  IDC_NOTCH2, IDC_NOTCH3,
-                            IDC_NOTCH4,     IDC_START,  IDC_TECHNICIAN, IDC_MODEL, IDC_SERIAL,
+    const int tabOrder[] = {IDC_SETUP_LIST, IDC_EDIT,   IDC_REFRESH,    IDC_RANGE1, IDC_RANGE2,
+                            IDC_RANGE3,     IDC_RANGE4, IDC_NOTCH1,     IDC_NOTCH2, IDC_NOTCH3,
+                            IDC_NOTCH4,     IDC_START,  IDC_TECHNICIAN, IDC_MODEL,  IDC_SERIAL,
                             IDC_NOTES,      IDCANCEL};
     for (std::size_t i = 1; i < std::size(tabOrder); ++i) {
         setTabOrder(m_controls[tabOrder[i - 1]], m_controls[tabOrder[i]]);
@@ -300,16 +307,25 @@ void PowerSweepDialog::SetCheck(int id, bool checked) {
     button->setAutoExclusive(exclusive);
 }
 
-void PowerSweepDialog::ResetList() { m_listSetup->clear(); }
+void PowerSweepDialog::ResetList() {
+    m_listSetup->clear();
+}
 
-void PowerSweepDialog::AddListEntry(const std::string& text) { m_listSetup->addItem(ToQt(text)); }
+void PowerSweepDialog::AddListEntry(const std::string& text) {
+    m_listSetup->addItem(ToQt(text));
+}
 
-void PowerSweepDialog::SelectListEntry(int index) { m_listSetup->setCurrentIndex(index); }
+void PowerSweepDialog::SelectListEntry(int index) {
+    m_listSetup->setCurrentIndex(index);
+}
 
-int PowerSweepDialog::GetListSelection() const { return m_listSetup->currentIndex(); }
+int PowerSweepDialog::GetListSelection() const {
+    return m_listSetup->currentIndex();
+}
 
 std::string PowerSweepDialog::GetListEntry(int index) const {
-    return index >= 0 && index < m_listSetup->count() ? FromQt(m_listSetup->itemText(index)) : std::string();
+    return index >= 0 && index < m_listSetup->count() ? FromQt(m_listSetup->itemText(index))
+                                                      : std::string();
 }
 
 void PowerSweepDialog::SetProgressRange(int lower, int upper) {
@@ -328,10 +344,10 @@ void PowerSweepDialog::SetProgressPos(int position) {
 int PowerSweepDialog::MessageBox(const std::string& text, const std::string& title,
                                  MessageBoxButtons buttons) {
     const bool question = buttons == MessageBoxButtons::OkCancel;
-    const QMessageBox::Icon icon = question                        ? QMessageBox::Warning
-                                   : title == "Error"              ? QMessageBox::Critical
-                                   : title == "Warning"            ? QMessageBox::Warning
-                                                                   : QMessageBox::Information;
+    const QMessageBox::Icon icon = question             ? QMessageBox::Warning
+                                   : title == "Error"   ? QMessageBox::Critical
+                                   : title == "Warning" ? QMessageBox::Warning
+                                                        : QMessageBox::Information;
     QMessageBox box(icon, ToQt(title), ToQt(text),
                     question ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok, this);
     box.setTextFormat(Qt::PlainText);
@@ -365,4 +381,6 @@ ScreenRect PowerSweepDialog::GetParentRect() const {
     return screen ? ToScreenRect(screen->availableGeometry()) : ScreenRect{};
 }
 
-void PowerSweepDialog::MoveWindow(int left, int top) { move(left, top); }
+void PowerSweepDialog::MoveWindow(int left, int top) {
+    move(left, top);
+}

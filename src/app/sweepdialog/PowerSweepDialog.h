@@ -14,7 +14,6 @@
 #include "sweep/PwrSweepControls.h"
 
 #include <QDialog>
-
 #include <map>
 #include <string>
 

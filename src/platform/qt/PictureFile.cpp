@@ -3,18 +3,20 @@
 #include "platform/qt/QtSurface.h"
 
 #include <QImage>
-
 #include <cstring>
 
 std::unique_ptr<Picture> LoadPictureFile(const std::string& path) {
     QImage image;
-    if (path.empty() || !image.load(QString::fromLocal8Bit(path.c_str()))) return nullptr;
+    if (path.empty() || !image.load(QString::fromLocal8Bit(path.c_str())))
+        return nullptr;
     image = image.convertToFormat(QImage::Format_ARGB32);
-    if (image.isNull()) return nullptr;
+    if (image.isNull())
+        return nullptr;
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(image.width()) *
                                       static_cast<std::size_t>(image.height()));
     for (int y = 0; y < image.height(); ++y)
-        std::memcpy(pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width()),
+        std::memcpy(pixels.data() +
+                        static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width()),
                     image.constScanLine(y), static_cast<std::size_t>(image.width()) * 4);
     return std::make_unique<Picture>(image.width(), image.height(), std::move(pixels));
 }

@@ -25,7 +25,9 @@ public:
 
 } // namespace
 
-QtEventLoop::QtEventLoop() { m_clock.start(); }
+QtEventLoop::QtEventLoop() {
+    m_clock.start();
+}
 
 QtEventLoop::~QtEventLoop() = default;
 
@@ -57,8 +59,7 @@ bool QtEventLoop::IsWindow(WindowHandle window) const {
     return m_windows.count(window) != 0;
 }
 
-bool QtEventLoop::PostMessage(WindowHandle window, unsigned message, WPARAM wParam,
-                              LPARAM lParam) {
+bool QtEventLoop::PostMessage(WindowHandle window, unsigned message, WPARAM wParam, LPARAM lParam) {
     if (!IsWindow(window)) {
         return false;
     }
@@ -135,7 +136,9 @@ unsigned QtEventLoop::SetCallbackTimer(unsigned milliseconds, TimerCallback call
     return id;
 }
 
-bool QtEventLoop::KillCallbackTimer(unsigned id) { return KillTimer(kNoWindow, id); }
+bool QtEventLoop::KillCallbackTimer(unsigned id) {
+    return KillTimer(kNoWindow, id);
+}
 
 void QtEventLoop::timerEvent(QTimerEvent* event) {
     auto it = m_timers.find(event->timerId());
@@ -154,4 +157,6 @@ void QtEventLoop::timerEvent(QTimerEvent* event) {
     }
 }
 
-std::uint64_t QtEventLoop::NowMs() const { return static_cast<std::uint64_t>(m_clock.elapsed()); }
+std::uint64_t QtEventLoop::NowMs() const {
+    return static_cast<std::uint64_t>(m_clock.elapsed());
+}

@@ -11,7 +11,6 @@
 
 #include <QElapsedTimer>
 #include <QObject>
-
 #include <map>
 #include <memory>
 #include <mutex>

@@ -5,7 +5,6 @@
 #include <QPainter>
 #include <QRawFont>
 #include <QStringDecoder>
-
 #include <algorithm>
 #include <cmath>
 
@@ -23,8 +22,10 @@ std::pair<QString, bool> FamilyAndBold(const FontSpec& font) {
 }
 
 unsigned ReadU16(const QByteArray& table, int offset) {
-    if (table.size() < offset + 2) return 0;
-    return (static_cast<unsigned char>(table[offset]) << 8) | static_cast<unsigned char>(table[offset + 1]);
+    if (table.size() < offset + 2)
+        return 0;
+    return (static_cast<unsigned char>(table[offset]) << 8) |
+           static_cast<unsigned char>(table[offset + 1]);
 }
 
 // Half a device unit for thin and odd widths puts a line on the pixel it names, as the
@@ -42,13 +43,17 @@ bool ClipLine(double& x0, double& y0, double& x1, double& y1, double left, doubl
     const double q[4] = {x0 - left, right - x0, y0 - top, bottom - y0};
     for (int i = 0; i < 4; ++i) {
         if (p[i] == 0) {
-            if (q[i] < 0) return false;
+            if (q[i] < 0)
+                return false;
             continue;
         }
         double r = q[i] / p[i];
-        if (p[i] < 0) t0 = std::max(t0, r);
-        else t1 = std::min(t1, r);
-        if (t0 > t1) return false;
+        if (p[i] < 0)
+            t0 = std::max(t0, r);
+        else
+            t1 = std::min(t1, r);
+        if (t0 > t1)
+            return false;
     }
     double nx0 = x0 + t0 * dx, ny0 = y0 + t0 * dy;
     x1 = x0 + t1 * dx;
@@ -63,7 +68,8 @@ bool ClipLine(double& x0, double& y0, double& x1, double& y1, double left, doubl
 QString ToQString(const std::string& text) {
     QStringDecoder decoder(QStringDecoder::Utf8);
     QString s = decoder.decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
-    if (!decoder.hasError()) return s;
+    if (!decoder.hasError())
+        return s;
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
@@ -84,7 +90,8 @@ FontDesign QtSurface::DesignOf(const QString& family, bool bold) {
     font.setBold(bold);
     QRawFont raw = QRawFont::fromFont(font);
     FontDesign design;
-    if (!raw.isValid()) return design; // keeps the fixed measures of the page font
+    if (!raw.isValid())
+        return design; // keeps the fixed measures of the page font
     design.unitsPerEm = std::max(1, static_cast<int>(std::lround(raw.unitsPerEm())));
     raw.setPixelSize(design.unitsPerEm); // one pixel is then one font unit
     QByteArray os2 = raw.fontTable("OS/2");
@@ -97,7 +104,8 @@ FontDesign QtSurface::DesignOf(const QString& family, bool bold) {
     }
     design.aveCharWidth = WeightedAverageCharWidth([&raw](char c) {
         QList<quint32> glyphs = raw.glyphIndexesForString(QString(QChar(c)));
-        if (glyphs.isEmpty()) return 0.0;
+        if (glyphs.isEmpty())
+            return 0.0;
         QList<QPointF> advances = raw.advancesForGlyphIndexes(glyphs, QRawFont::UseDesignMetrics);
         return advances.isEmpty() ? 0.0 : advances.front().x();
     });
@@ -107,7 +115,8 @@ FontDesign QtSurface::DesignOf(const QString& family, bool bold) {
 const FontDesign& QtSurface::CachedDesign(const FontSpec& deviceFont) const {
     auto key = FamilyAndBold(deviceFont);
     auto it = m_designs.find(key);
-    if (it == m_designs.end()) it = m_designs.emplace(key, DesignOf(key.first, key.second)).first;
+    if (it == m_designs.end())
+        it = m_designs.emplace(key, DesignOf(key.first, key.second)).first;
     return it->second;
 }
 
@@ -115,7 +124,8 @@ QFont QtSurface::ToQFont(const FontSpec& deviceFont) const {
     auto [family, bold] = FamilyAndBold(deviceFont);
     QFont font(family);
     font.setBold(bold);
-    int pixels = static_cast<int>(std::lround(EmHeight(CachedDesign(deviceFont), deviceFont.height)));
+    int pixels =
+        static_cast<int>(std::lround(EmHeight(CachedDesign(deviceFont), deviceFont.height)));
     font.setPixelSize(std::max(1, pixels));
     return font;
 }
@@ -131,7 +141,8 @@ int QtSurface::MeasureText(const FontSpec& deviceFont, const std::string& text) 
 
 void QtSurface::DrawDeviceText(SurfacePoint at, const std::string& text, const FontSpec& deviceFont,
                                TextAlign align, Rgb color) {
-    if (text.empty()) return;
+    if (text.empty())
+        return;
     QString s = ToQString(text);
     QFont font = ToQFont(deviceFont);
     TextMetrics m = MeasureFont(deviceFont);
@@ -140,7 +151,8 @@ void QtSurface::DrawDeviceText(SurfacePoint at, const std::string& text, const F
 
     m_painter.save();
     m_painter.translate(at.x, at.y);
-    if (deviceFont.escapement != 0) m_painter.rotate(-deviceFont.escapement / 10.0);
+    if (deviceFont.escapement != 0)
+        m_painter.rotate(-deviceFont.escapement / 10.0);
     // The text cell is painted in the default opaque background, white.
     m_painter.fillRect(QRectF(left, 0, width, m.height), Qt::white);
     m_painter.setFont(font);
@@ -182,7 +194,8 @@ void QtSurface::DrawDeviceEllipse(const SurfaceRect& box, const PenSpec& deviceP
     double off = PixelOffset(devicePen);
     SetPainterPen(devicePen);
     m_painter.setBrush(ToQColor(brush.color));
-    m_painter.drawEllipse(QRectF(box.left + off, box.top + off, box.Width() - 2 * off, box.Height() - 2 * off));
+    m_painter.drawEllipse(
+        QRectF(box.left + off, box.top + off, box.Width() - 2 * off, box.Height() - 2 * off));
     m_painter.setBrush(Qt::NoBrush);
 }
 
@@ -192,17 +205,20 @@ void QtSurface::DrawDeviceRectangle(const SurfaceRect& box, const PenSpec& devic
     m_painter.fillRect(QRect(box.left, box.top, box.Width(), box.Height()), ToQColor(brush.color));
     SetPainterPen(devicePen);
     m_painter.setBrush(Qt::NoBrush);
-    m_painter.drawRect(QRectF(box.left + off, box.top + off, box.Width() - 2 * off, box.Height() - 2 * off));
+    m_painter.drawRect(
+        QRectF(box.left + off, box.top + off, box.Width() - 2 * off, box.Height() - 2 * off));
 }
 
 void QtSurface::DrawDevicePicture(const Picture& picture, const SurfaceRect& destination,
                                   const SurfaceRect& source) {
-    if (picture.Width() <= 0 || picture.Height() <= 0) return;
+    if (picture.Width() <= 0 || picture.Height() <= 0)
+        return;
     // Read-only view of the pixels; QImage copies nothing here.
     QImage image(reinterpret_cast<const uchar*>(picture.Pixels().data()), picture.Width(),
                  picture.Height(), picture.Width() * 4, QImage::Format_ARGB32);
-    m_painter.drawImage(QRectF(destination.left, destination.top, destination.Width(), destination.Height()),
-                        image, QRectF(source.left, source.top, source.Width(), source.Height()));
+    m_painter.drawImage(
+        QRectF(destination.left, destination.top, destination.Width(), destination.Height()), image,
+        QRectF(source.left, source.top, source.Width(), source.Height()));
 }
 
 void QtSurface::ApplyDeviceClip(const SurfaceRect* clip) {

@@ -12,7 +12,6 @@
 
 #include <QFont>
 #include <QString>
-
 #include <map>
 #include <string>
 

@@ -121,6 +121,10 @@ std::string JsonNumber(float value) {
     return std::string(text, r.ptr);
 }
 
-std::string JsonNumber(int value) { return Format("%d", value); }
+std::string JsonNumber(int value) {
+    return Format("%d", value);
+}
 
-std::string JsonBool(bool value) { return value ? "true" : "false"; }
+std::string JsonBool(bool value) {
+    return value ? "true" : "false";
+}

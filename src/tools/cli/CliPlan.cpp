@@ -4,7 +4,6 @@
 #include "CliCommands.h"
 #include "CliJson.h"
 #include "CliSupport.h"
-
 #include "fileformat/PowerUnits.h"
 #include "platform/Text.h"
 #include "setup/NprSetup.h"
@@ -37,7 +36,9 @@ bool LoadPlan(const std::string& path, CNprSetup& setup) {
     return true;
 }
 
-double D(float f) { return static_cast<double>(f); }
+double D(float f) {
+    return static_cast<double>(f);
+}
 
 void PrintText(const CNprSetup& s) {
     const char* units = PowerUnitName(s.m_nUnits);

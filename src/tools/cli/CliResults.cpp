@@ -1,10 +1,9 @@
-// vorlane-cli analyse FILE.txt [--json]   the header, the analysis and the verdict of a results file
-// vorlane-cli convert IN.txt OUT.txt      any results file version to version 6
+// vorlane-cli analyse FILE.txt [--json]   the header, the analysis and the verdict of a results
+// file vorlane-cli convert IN.txt OUT.txt      any results file version to version 6
 
 #include "CliCommands.h"
 #include "CliJson.h"
 #include "CliSupport.h"
-
 #include "platform/Text.h"
 #include "results/ResultsFile.h"
 #include "results/VorlaneDoc.h"
@@ -23,7 +22,9 @@ const CliCommand kConvert{"convert", "IN.txt OUT.txt", &RunConvert};
 
 namespace {
 
-double D(float f) { return static_cast<double>(f); }
+double D(float f) {
+    return static_cast<double>(f);
+}
 
 // A passing-range end in the document's units, or "none" when the analysis found no such end.
 std::string PassingEnd(const CVorlaneDoc& doc, bool found, float shown) {
@@ -120,7 +121,9 @@ void PrintJson(const CVorlaneDoc& doc) {
 #pragma GCC diagnostic pop
 #endif
 
-CVorlaneDoc NewResults(const CliContext& context) { return CVorlaneDoc(context.m_settings); }
+CVorlaneDoc NewResults(const CliContext& context) {
+    return CVorlaneDoc(context.m_settings);
+}
 
 int RunAnalyse(const CliContext& context, const std::vector<std::string>& args) {
     return RunShowCommand<CVorlaneDoc>(context, args, kAnalyse, &NewResults, &LoadResultsForCli,
@@ -128,8 +131,8 @@ int RunAnalyse(const CliContext& context, const std::vector<std::string>& args) 
 }
 
 int RunConvert(const CliContext& context, const std::vector<std::string>& args) {
-    return RunConvertCommand<CVorlaneDoc>(context, args, kConvert, &NewResults,
-                                          &LoadResultsForCli, &SaveResultsFile);
+    return RunConvertCommand<CVorlaneDoc>(context, args, kConvert, &NewResults, &LoadResultsForCli,
+                                          &SaveResultsFile);
 }
 
 } // namespace

@@ -59,8 +59,10 @@ int RunConvertCommand(const CliContext& context, const std::vector<std::string>&
         return CliUsageError(command);
     }
     if (IsSameFile(in, out)) {
-        std::fprintf(stderr, "vorlane-cli: %s is the input file; write the converted file "
-                             "elsewhere\n", out.c_str());
+        std::fprintf(stderr,
+                     "vorlane-cli: %s is the input file; write the converted file "
+                     "elsewhere\n",
+                     out.c_str());
         return CliUsageError(command);
     }
     Doc doc = make(context);

@@ -6,7 +6,6 @@
 // directory serves as the install directory.
 
 #include "CliCommands.h"
-
 #include "core/Startup.h"
 #include "platform/Text.h"
 

@@ -15,11 +15,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <string>
-
 #include <fcntl.h>
 #include <getopt.h>
 #include <poll.h>
+#include <string>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -28,7 +27,9 @@ namespace {
 
 volatile std::sig_atomic_t g_stop = 0;
 
-void OnSignal(int) { g_stop = 1; }
+void OnSignal(int) {
+    g_stop = 1;
+}
 
 const char kUsage[] =
     "Usage: kvax-sim --link PATH [options]\n"
@@ -103,7 +104,8 @@ std::vector<std::string> SplitList(const std::string& text) {
     std::size_t start = 0;
     for (;;) {
         std::size_t comma = text.find(',', start);
-        parts.push_back(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        parts.push_back(
+            text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
         if (comma == std::string::npos) {
             return parts;
         }
@@ -145,11 +147,47 @@ struct Options {
 // Returns 0 to go on, otherwise the exit status.
 int ParseOptions(int argc, char** argv, Options& o) {
     enum {
-        kLink = 1000, kBaud, kInstant, kLog, kModel, kVersion, kSerial, kProgram, kVariant,
-        kRanges, kNotches, kNulLabels, kBusy, kDelay, kGain, kFloor, kCompression, kNprAtCompression,
-        kOver, kUnder, kHReplyN, kRAckOnly, kStepsOut, kLevelsOut, kTAck, kTemps, kSeed,
-        kNakRate, kDropRate, kBadRate, kStrayRate, kSplitRate, kSplitPause, kSilent, kLateRate,
-        kLate, kOtherRate, kOtherLetter, kShortRate, kOtherInputRate, kHelp
+        kLink = 1000,
+        kBaud,
+        kInstant,
+        kLog,
+        kModel,
+        kVersion,
+        kSerial,
+        kProgram,
+        kVariant,
+        kRanges,
+        kNotches,
+        kNulLabels,
+        kBusy,
+        kDelay,
+        kGain,
+        kFloor,
+        kCompression,
+        kNprAtCompression,
+        kOver,
+        kUnder,
+        kHReplyN,
+        kRAckOnly,
+        kStepsOut,
+        kLevelsOut,
+        kTAck,
+        kTemps,
+        kSeed,
+        kNakRate,
+        kDropRate,
+        kBadRate,
+        kStrayRate,
+        kSplitRate,
+        kSplitPause,
+        kSilent,
+        kLateRate,
+        kLate,
+        kOtherRate,
+        kOtherLetter,
+        kShortRate,
+        kOtherInputRate,
+        kHelp
     };
     static const option longOptions[] = {
         {"link", required_argument, nullptr, kLink},
@@ -219,15 +257,37 @@ int ParseOptions(int argc, char** argv, Options& o) {
             return true;
         };
         switch (opt) {
-        case kLink: o.m_strLink = optarg; break;
-        case kBaud: if (!needNumber() || number < 1) return 2; o.m_nBaud = static_cast<unsigned>(number); break;
-        case kInstant: o.m_bInstant = true; break;
-        case kLog: o.m_bLog = true; break;
-        case kModel: c.m_strModel = optarg; break;
-        case kVersion: c.m_strVersion = optarg; break;
-        case kSerial: c.m_strSerial = optarg; break;
-        case kProgram: c.m_strProgram = optarg; break;
-        case kVariant: if (!needNumber()) return 2; c.m_nVariant = static_cast<int>(number); break;
+        case kLink:
+            o.m_strLink = optarg;
+            break;
+        case kBaud:
+            if (!needNumber() || number < 1)
+                return 2;
+            o.m_nBaud = static_cast<unsigned>(number);
+            break;
+        case kInstant:
+            o.m_bInstant = true;
+            break;
+        case kLog:
+            o.m_bLog = true;
+            break;
+        case kModel:
+            c.m_strModel = optarg;
+            break;
+        case kVersion:
+            c.m_strVersion = optarg;
+            break;
+        case kSerial:
+            c.m_strSerial = optarg;
+            break;
+        case kProgram:
+            c.m_strProgram = optarg;
+            break;
+        case kVariant:
+            if (!needNumber())
+                return 2;
+            c.m_nVariant = static_cast<int>(number);
+            break;
         case kRanges:
         case kNotches: {
             std::vector<std::string> labels = SplitList(optarg);
@@ -237,51 +297,158 @@ int ParseOptions(int argc, char** argv, Options& o) {
             }
             break;
         }
-        case kNulLabels: c.m_bNulLabels = true; break;
-        case kBusy: if (!needNumber()) return 2; c.m_nBusyCount = static_cast<int>(number); break;
-        case kDelay: if (!needNumber() || number < 0) return 2; c.m_nMeasureDelayMs = static_cast<unsigned>(number); break;
-        case kGain: if (!needNumber()) return 2; c.m_dut.m_fGain = static_cast<float>(number); break;
-        case kFloor: if (!needNumber()) return 2; c.m_dut.m_fNoiseFloor = static_cast<float>(number); break;
-        case kCompression: if (!needNumber()) return 2; c.m_dut.m_fCompression = static_cast<float>(number); break;
-        case kNprAtCompression: if (!needNumber()) return 2; c.m_dut.m_fNprAtCompression = static_cast<float>(number); break;
-        case kOver: if (!needNumber()) return 2; c.m_fOverLimit = static_cast<float>(number); break;
-        case kUnder: if (!needNumber()) return 2; c.m_fUnderLimit = static_cast<float>(number); break;
-        case kHReplyN: if (!needNumber()) return 2; c.m_bHReplyN = true; c.m_nNFloor = static_cast<int>(number); break;
-        case kRAckOnly: c.m_bRAckOnly = true; break;
+        case kNulLabels:
+            c.m_bNulLabels = true;
+            break;
+        case kBusy:
+            if (!needNumber())
+                return 2;
+            c.m_nBusyCount = static_cast<int>(number);
+            break;
+        case kDelay:
+            if (!needNumber() || number < 0)
+                return 2;
+            c.m_nMeasureDelayMs = static_cast<unsigned>(number);
+            break;
+        case kGain:
+            if (!needNumber())
+                return 2;
+            c.m_dut.m_fGain = static_cast<float>(number);
+            break;
+        case kFloor:
+            if (!needNumber())
+                return 2;
+            c.m_dut.m_fNoiseFloor = static_cast<float>(number);
+            break;
+        case kCompression:
+            if (!needNumber())
+                return 2;
+            c.m_dut.m_fCompression = static_cast<float>(number);
+            break;
+        case kNprAtCompression:
+            if (!needNumber())
+                return 2;
+            c.m_dut.m_fNprAtCompression = static_cast<float>(number);
+            break;
+        case kOver:
+            if (!needNumber())
+                return 2;
+            c.m_fOverLimit = static_cast<float>(number);
+            break;
+        case kUnder:
+            if (!needNumber())
+                return 2;
+            c.m_fUnderLimit = static_cast<float>(number);
+            break;
+        case kHReplyN:
+            if (!needNumber())
+                return 2;
+            c.m_bHReplyN = true;
+            c.m_nNFloor = static_cast<int>(number);
+            break;
+        case kRAckOnly:
+            c.m_bRAckOnly = true;
+            break;
         case kStepsOut:
-            if (!numberList([&](double v) { c.m_outOfRangeSteps.insert(static_cast<int>(v)); })) return 2;
+            if (!numberList([&](double v) { c.m_outOfRangeSteps.insert(static_cast<int>(v)); }))
+                return 2;
             break;
         case kLevelsOut:
-            if (!numberList([&](double v) { c.m_outOfRangeLevels.insert(static_cast<int>(v)); })) return 2;
+            if (!numberList([&](double v) { c.m_outOfRangeLevels.insert(static_cast<int>(v)); }))
+                return 2;
             break;
-        case kTAck: c.m_bTReplyAck = true; break;
+        case kTAck:
+            c.m_bTReplyAck = true;
+            break;
         case kTemps: {
             int i = 0;
-            if (!numberList([&](double v) { if (i < 6) c.m_nTemps[i++] = static_cast<int>(v); })) return 2;
+            if (!numberList([&](double v) {
+                    if (i < 6)
+                        c.m_nTemps[i++] = static_cast<int>(v);
+                }))
+                return 2;
             break;
         }
-        case kSeed: if (!needNumber()) return 2; c.m_nSeed = static_cast<std::uint32_t>(number); break;
-        case kNakRate: if (!needNumber()) return 2; c.m_fNakRate = number; break;
-        case kDropRate: if (!needNumber()) return 2; c.m_fDropRate = number; break;
-        case kBadRate: if (!needNumber()) return 2; c.m_fBadChecksumRate = number; break;
-        case kStrayRate: if (!needNumber()) return 2; c.m_fStrayRate = number; break;
-        case kSplitRate: if (!needNumber()) return 2; c.m_fSplitRate = number; break;
-        case kSplitPause: if (!needNumber() || number < 0) return 2; c.m_nSplitPauseMs = static_cast<unsigned>(number); break;
-        case kSilent: if (!needNumber()) return 2; c.m_nSilentAfter = static_cast<int>(number); break;
-        case kLateRate: if (!needNumber()) return 2; c.m_fLateRate = number; break;
-        case kLate: if (!needNumber() || number < 0) return 2; c.m_nLateMs = static_cast<unsigned>(number); break;
-        case kOtherRate: if (!needNumber()) return 2; c.m_fOtherLetterRate = number; break;
+        case kSeed:
+            if (!needNumber())
+                return 2;
+            c.m_nSeed = static_cast<std::uint32_t>(number);
+            break;
+        case kNakRate:
+            if (!needNumber())
+                return 2;
+            c.m_fNakRate = number;
+            break;
+        case kDropRate:
+            if (!needNumber())
+                return 2;
+            c.m_fDropRate = number;
+            break;
+        case kBadRate:
+            if (!needNumber())
+                return 2;
+            c.m_fBadChecksumRate = number;
+            break;
+        case kStrayRate:
+            if (!needNumber())
+                return 2;
+            c.m_fStrayRate = number;
+            break;
+        case kSplitRate:
+            if (!needNumber())
+                return 2;
+            c.m_fSplitRate = number;
+            break;
+        case kSplitPause:
+            if (!needNumber() || number < 0)
+                return 2;
+            c.m_nSplitPauseMs = static_cast<unsigned>(number);
+            break;
+        case kSilent:
+            if (!needNumber())
+                return 2;
+            c.m_nSilentAfter = static_cast<int>(number);
+            break;
+        case kLateRate:
+            if (!needNumber())
+                return 2;
+            c.m_fLateRate = number;
+            break;
+        case kLate:
+            if (!needNumber() || number < 0)
+                return 2;
+            c.m_nLateMs = static_cast<unsigned>(number);
+            break;
+        case kOtherRate:
+            if (!needNumber())
+                return 2;
+            c.m_fOtherLetterRate = number;
+            break;
         case kOtherLetter:
             if (std::strlen(optarg) != 1 || std::strchr("NTVXGMR", optarg[0]) == nullptr) {
-                std::fprintf(stderr, "kvax-sim: --other-letter takes one of N T V X G M R, not \"%s\"\n", optarg);
+                std::fprintf(stderr,
+                             "kvax-sim: --other-letter takes one of N T V X G M R, not \"%s\"\n",
+                             optarg);
                 return 2;
             }
             c.m_cOtherLetter = optarg[0];
             break;
-        case kShortRate: if (!needNumber()) return 2; c.m_fShortReadingRate = number; break;
-        case kOtherInputRate: if (!needNumber()) return 2; c.m_fOtherInputRate = number; break;
-        case kHelp: std::fputs(kUsage, stdout); return -1;
-        default: std::fputs(kUsage, stderr); return 2;
+        case kShortRate:
+            if (!needNumber())
+                return 2;
+            c.m_fShortReadingRate = number;
+            break;
+        case kOtherInputRate:
+            if (!needNumber())
+                return 2;
+            c.m_fOtherInputRate = number;
+            break;
+        case kHelp:
+            std::fputs(kUsage, stdout);
+            return -1;
+        default:
+            std::fputs(kUsage, stderr);
+            return 2;
         }
     }
     if (optind < argc) {
@@ -326,7 +493,7 @@ int OpenTerminal(const std::string& link, std::string& slaveName) {
 
     // Only a symbolic link (a stale one from an earlier run) is replaced: any other file at
     // that path is somebody else's and stays.
-    struct stat st{};
+    struct stat st {};
     if (::lstat(link.c_str(), &st) == 0) {
         if (!S_ISLNK(st.st_mode)) {
             std::fprintf(stderr, "kvax-sim: %s exists and is not a symbolic link\n", link.c_str());
@@ -369,7 +536,8 @@ public:
             const timespec timeout = Timeout(NowUs());
             int ready = ::ppoll(&p, 1, &timeout, nullptr);
             if (ready < 0) {
-                if (errno == EINTR) continue;
+                if (errno == EINTR)
+                    continue;
                 std::perror("kvax-sim: poll");
                 return 1;
             }
@@ -451,10 +619,13 @@ private:
     // Until the next byte is due (microseconds matter: a byte takes about 1 ms at 9600 baud).
     timespec Timeout(std::uint64_t now) const {
         std::uint64_t next = now + 500000;
-        if (!m_incoming.empty()) next = std::min(next, m_incoming.front().at);
-        if (!m_outgoing.empty()) next = std::min(next, m_outgoing.front().at);
+        if (!m_incoming.empty())
+            next = std::min(next, m_incoming.front().at);
+        if (!m_outgoing.empty())
+            next = std::min(next, m_outgoing.front().at);
         std::uint64_t due = 0;
-        if (m_model.NextOutputTime(due)) next = std::min(next, due);
+        if (m_model.NextOutputTime(due))
+            next = std::min(next, due);
         const std::uint64_t wait = next > now ? next - now : 0;
         timespec t{};
         t.tv_sec = static_cast<time_t>(wait / 1000000);
@@ -481,7 +652,7 @@ int main(int argc, char** argv) {
         return status < 0 ? 0 : status;
     }
 
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
     ::sigaction(SIGINT, &action, nullptr);
@@ -498,9 +669,8 @@ int main(int argc, char** argv) {
     if (options.m_bLog) {
         const std::uint64_t start = NowUs();
         model.m_frameLogger = [start](bool sent, std::string_view bytes) {
-            std::fprintf(stderr, "%10.3f %c %s %s\n",
-                         static_cast<double>(NowUs() - start) / 1000.0, sent ? '>' : '<',
-                         Hex(bytes).c_str(), Printable(bytes).c_str());
+            std::fprintf(stderr, "%10.3f %c %s %s\n", static_cast<double>(NowUs() - start) / 1000.0,
+                         sent ? '>' : '<', Hex(bytes).c_str(), Printable(bytes).c_str());
         };
     }
     std::printf("kvax-sim: %s -> %s, %u baud%s\n", options.m_strLink.c_str(), slave.c_str(),
