@@ -272,8 +272,9 @@ ResultsWindow* MainWindow::AddResultsWindow(std::shared_ptr<CVorlaneDoc> documen
 
 ResultsWindow* MainWindow::ActiveResultsWindow() const {
     const QList<ResultsWindow*> windows = ResultsWindows();
-    if (m_pActive && windows.contains(m_pActive.data()))
-        return m_pActive.data();
+    for (ResultsWindow* window : windows)
+        if (m_pActive && static_cast<QMdiSubWindow*>(window) == m_pActive.data())
+            return window;
     // The active one closed: the framework activates the last remaining one.
     return windows.isEmpty() ? nullptr : windows.back();
 }

@@ -10,6 +10,7 @@
 #include "vorlane/CommandIds.h"
 
 #include <QMainWindow>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <map>
 #include <memory>
@@ -91,5 +92,7 @@ private:
     bool m_bRouting = false;
     // The results window that commands go to: the last one activated. QMdiArea forgets its
     // current window while a modal dialog has the focus; the route must not.
-    QPointer<ResultsWindow> m_pActive;
+    // Held as the sub-window: a QPointer of the derived type would cast an object that is
+    // already half destroyed when the framework reports the activation change of a closing one.
+    QPointer<QMdiSubWindow> m_pActive;
 };
