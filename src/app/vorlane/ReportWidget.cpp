@@ -62,6 +62,11 @@ bool PathTaken(const std::string& path) {
 }
 
 // Why a file could not be written, as far as the system tells.
+// GCC 12 at -O3 sees an overlapping copy in the assignment of "." that cannot happen.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
 std::string WriteFailureReason(const std::string& path) {
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec))
@@ -77,6 +82,9 @@ std::string WriteFailureReason(const std::string& path) {
         return std::strerror(errno);
     return "the file could not be written";
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 } // namespace
 
