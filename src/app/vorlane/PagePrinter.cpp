@@ -1,11 +1,11 @@
 #include "vorlane/PagePrinter.h"
 
 #include "graph/VorlaneView.h"
+#include "graph/qt/PagePdf.h"
 #include "platform/qt/QtSurface.h"
 #include "vorlane/AppMessages.h"
 
 #include <QPainter>
-#include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
 
@@ -38,17 +38,6 @@ bool PrintPage(CVorlaneView& view, QPrinter& printer) {
 }
 
 bool WritePagePdf(CVorlaneView& view, const std::string& path, const std::string& title) {
-    QPdfWriter writer(PathToQt(path));
-    writer.setResolution(kPdfResolution);
-    writer.setPageLayout(
-        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                    QMarginsF(kPdfMarginMm, kPdfMarginMm, kPdfMarginMm, kPdfMarginMm),
-                    QPageLayout::Millimeter));
-    writer.setTitle(ToQt(title));
-    writer.setCreator(QStringLiteral("Vorlane"));
-    QPainter painter;
-    if (!painter.begin(&writer))
-        return false;
-    DrawOnPrinterPainter(view, painter, kPdfResolution, writer.height());
-    return painter.end();
+    return WritePagePdf(view, PathToQt(path),
+                        {kPdfResolution, kPdfMarginMm, ToQt(title), QStringLiteral("Vorlane")});
 }

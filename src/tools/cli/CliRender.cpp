@@ -18,6 +18,7 @@
 #include "graph/ReportViewHost.h"
 #include "graph/VorlaneView.h"
 #include "graph/qt/PageImage.h"
+#include "graph/qt/PagePdf.h"
 #include "platform/Text.h"
 #include "platform/qt/PictureFile.h"
 #include "platform/qt/QtSurface.h"
@@ -26,11 +27,7 @@
 
 #include <QGuiApplication>
 #include <QImage>
-#include <QMarginsF>
-#include <QPageLayout>
-#include <QPageSize>
 #include <QPainter>
-#include <QPdfWriter>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -159,25 +156,9 @@ bool RenderPng(CVorlaneView& view, const RenderOptions& o) {
 }
 
 bool RenderPdf(CVorlaneView& view, const RenderOptions& o, const std::string& title) {
-    QPdfWriter writer(QString::fromLocal8Bit(o.pdf.c_str()));
-    writer.setResolution(kPdfResolution);
-    writer.setPageLayout(
-        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                    QMarginsF(kPdfMarginMm, kPdfMarginMm, kPdfMarginMm, kPdfMarginMm),
-                    QPageLayout::Millimeter));
-    writer.setTitle(ToQString(title));
-    writer.setCreator(QStringLiteral("vorlane-cli"));
-    QPainter painter;
-    if (!painter.begin(&writer))
-        return false;
-    {
-        QtSurface surface(painter, kPdfResolution, writer.height());
-        view.OnBeginPrinting();
-        view.OnPrepareDC(surface, true);
-        view.OnDraw(surface);
-        view.OnEndPrinting();
-    }
-    return painter.end();
+    return WritePagePdf(
+        view, QString::fromLocal8Bit(o.pdf.c_str()),
+        {kPdfResolution, kPdfMarginMm, ToQString(title), QStringLiteral("vorlane-cli")});
 }
 
 int RunRender(const CliContext& context, const std::vector<std::string>& args) {
