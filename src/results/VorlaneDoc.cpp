@@ -102,6 +102,24 @@ bool CVorlaneDoc::PutFilePoints(int count, const std::function<MeasurementPoint(
     return true;
 }
 
+void CVorlaneDoc::BeginSweep(const SweepStartValues& values) {
+    ClearPoints();
+    SetFreqRange(values.strFreqRange);
+    SetNotchFreq(values.strNotchFreq);
+    m_nUnits = values.nUnits;
+    SetGraphXMin(values.fGraphXMin);
+    SetGraphXMax(values.fGraphXMax);
+    SetGraphYMin(values.fGraphYMin);
+    SetGraphYMax(values.fGraphYMax);
+    m_fSpecLimit = values.fSpecLimit;
+    m_fRangeLimit = values.fRangeLimit;
+    m_strTestName = values.strTestName;
+    m_strTechnician = values.strTechnician;
+    m_strModel = values.strModel;
+    m_strSerial = values.strSerial;
+    m_strNotes = values.strNotes;
+}
+
 float CVorlaneDoc::GetBandwidth() const {
     return BandwidthOfFreqRange(m_strFreqRange);
 }

@@ -87,6 +87,26 @@ private:
     int m_nId = 0;
 };
 
+// What a sweep's START gives its document: the texts of the dialog's header fields and of the
+// chosen range and notch, and the graph and limits of the sweep definition. The X limits are in
+// the definition's units (`nUnits`), with the bandwidth of `strFreqRange` for per-hertz units.
+struct SweepStartValues {
+    std::string strFreqRange;
+    std::string strNotchFreq;
+    int nUnits = 0;
+    float fGraphXMin = 0.0f;
+    float fGraphXMax = 0.0f;
+    float fGraphYMin = 0.0f;
+    float fGraphYMax = 0.0f;
+    float fSpecLimit = 0.0f;
+    float fRangeLimit = 0.0f;
+    std::string strTestName;
+    std::string strTechnician;
+    std::string strModel;
+    std::string strSerial;
+    std::string strNotes;
+};
+
 class CVorlaneDoc {
 public:
     // Points are stored in one block grown by this many entries at a time.
@@ -118,6 +138,10 @@ public:
     // from `next`, when the storage cannot be had.
     bool PutFilePoints(int count, const std::function<MeasurementPoint()>& next);
     bool HasTemperatures() const { return !m_pTemps.empty(); }
+    // A new sweep's beginning: the points go (ClearPoints) and the sweep's texts, units, axes
+    // and limits come in, in that order, so the X limits are converted with the new units and
+    // frequency range. The views are not told: the caller does that once it is done.
+    void BeginSweep(const SweepStartValues& values);
 
     float GetNpr(int i) const { return m_pPoints[static_cast<size_t>(i)].npr; }
     float GetInput(int i) const { return ToUnits(m_pPoints[static_cast<size_t>(i)].input); }

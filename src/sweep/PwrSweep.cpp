@@ -113,6 +113,7 @@ void CPwrSweep::TakeValues() {
 
 void CPwrSweep::Close(int result) {
     m_nResult = result;
+    SetPhase(Ready); // a closed dialog is idle, and shows nothing more
     // The window goes with the dialog: answers still on their way to it (the "Q" command's
     // ACK, a late reply) are dropped, as are its timers.
     m_pWindow.reset();
@@ -140,8 +141,6 @@ bool CPwrSweep::EndUnattendedRun() {
     }
     // An unattended run cannot wait for somebody to press CONNECT: it ends here, and Cancel
     // tells Run Sweep that the document holds no sweep to save.
-    m_bRunning = false;
-    m_nPhase = Ready;
     Close(IDCANCEL);
     return true;
 }
@@ -165,12 +164,9 @@ bool CPwrSweep::OnInitDialog() {
     m_strNotes = m_context.m_settings.GetProfileString("Previous", "Notes", "");
     m_bDebugPath = m_context.m_settings.GetProfileInt("Debug", "Path", 0) != 0;
 
-    m_bRunning = false;
-    m_bCancelling = false;
-    m_bCommandOut = true;
     m_strStatus = "Checking connection...";
 
-    EnableStart(false);
+    ShowStartState();
     for (int i = 1; i < 4; ++i) {
         m_controls.Enable(kRangeButtons[i], false);
         m_controls.Enable(kNotchButtons[i], false);
@@ -242,14 +238,53 @@ bool CPwrSweep::HasDefinition() const {
     return m_pSetup && m_pSetup->m_nSegments > 0;
 }
 
-void CPwrSweep::EnableStart(bool enable) {
-    m_bStartEnabled = enable;
-    ShowStartState();
-}
-
 void CPwrSweep::ShowStartState() {
     // CONNECT only checks the connection, which needs no definition.
-    m_controls.Enable(IDC_START, m_bStartEnabled && (HasDefinition() || m_nPhase == NeedConnect));
+    m_controls.Enable(IDC_START, StartWanted() && (HasDefinition() || m_nPhase == NeedConnect));
+}
+
+void CPwrSweep::SetPhase(Phase phase) {
+    m_nPhase = phase;
+    if (m_nResult == 0) {
+        ShowStartState();
+    }
+}
+
+bool CPwrSweep::IsRunning() const {
+    switch (m_nPhase) {
+    case SettingRangeNotch:
+    case Sweeping:
+    case ReadingTemps:
+    case Cancelling:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CPwrSweep::IsCancelling() const {
+    return m_nPhase == Cancelling || m_nPhase == EndingCancelled;
+}
+
+bool CPwrSweep::HasCommandOut() const {
+    switch (m_nPhase) {
+    case Identifying:
+    case SettingRangeNotch:
+    case Sweeping:
+    case Cancelling:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CPwrSweep::StartWanted() const {
+    if (m_nPhase == NeedConnect) {
+        return true;
+    }
+    // Idle is not enough: after the identity showed another device START stays disabled.
+    const CInstrument* instrument = Instrument();
+    return m_nPhase == Ready && instrument && instrument->m_strModel.compare(0, 4, "KVAX") == 0;
 }
 
 void CPwrSweep::SelectButton(const int (&buttons)[4], int& choice, int unattended,
@@ -313,7 +348,6 @@ void CPwrSweep::PrepareRangeNotchButtons() {
     if (!instrument) {
         return;
     }
-    EnableStart(true);
     std::string rangeTexts[4];
     std::string notchTexts[4];
     for (int i = 0; i < 4; ++i) {
@@ -376,23 +410,19 @@ void CPwrSweep::StartSequencer() {
     instrument->SetOwner(GetSafeHwnd());
     instrument->m_pLink->SetTimeouts(kCheckTimeoutMs, kRetries);
     instrument->Identify();
-    m_nPhase = Identifying;
+    SetPhase(Identifying);
 }
 
 void CPwrSweep::ConnectState() {
-    m_bRunning = false;
-    m_nPhase = NeedConnect;
-    EnableStart(true);
+    SetPhase(NeedConnect);
     m_controls.SetText(IDC_START, "CONNECT");
     m_strStatus = "Press CONNECT to establish communication.";
 }
 
 void CPwrSweep::ReadyState() {
-    m_bRunning = false;
-    EnableStart(true);
+    SetPhase(Ready);
     m_controls.SetText(IDC_START, "START");
     m_strStatus = "Press START to begin.";
-    m_nPhase = Ready;
 }
 
 void CPwrSweep::Fail(const char* text) {
@@ -416,17 +446,15 @@ long CPwrSweep::OnLinkResult(WPARAM wParam, LPARAM /*lParam*/) {
         return 0;
     }
     const int code = instrument->ParseResult(static_cast<unsigned>(wParam));
-    m_bCommandOut = false;
 
-    if (m_bCancelling) {
-        // Cancel came while a command was outstanding: this is its answer.
+    if (IsCancelling()) {
+        // The answer to the command that was out when Cancel came, or the acknowledgement of
+        // the end-of-test command Cancel sent.
         if (code == RSP_NO_RESPONSE) {
-            m_nPhase = Ready;
             Close(IDOK);
         } else {
             SendEndOfTest(*instrument);
-            m_nPhase = Ending;
-            m_bCancelling = false;
+            SetPhase(Ending);
         }
         return 0;
     }
@@ -439,7 +467,7 @@ long CPwrSweep::OnLinkResult(WPARAM wParam, LPARAM /*lParam*/) {
         OnBusy();
         break;
     case RSP_LEVEL:
-        if (m_bRunning) {
+        if (IsRunning()) {
             // A bare ACK, a reply with fields missing or the reading of another level is no
             // measurement of this step: the R values are still those of an earlier one.
             JudgeMeasurement(instrument->m_bLevelReading);
@@ -453,7 +481,7 @@ long CPwrSweep::OnLinkResult(WPARAM wParam, LPARAM /*lParam*/) {
         break;
     case RSP_RANGES:
         instrument->ReadNotchLabels();
-        m_nPhase = ReadingNotches;
+        SetPhase(ReadingNotches);
         break;
     case RSP_NOTCHES:
         OnNotches();
@@ -461,7 +489,6 @@ long CPwrSweep::OnLinkResult(WPARAM wParam, LPARAM /*lParam*/) {
     case RSP_A_DONE:
         if (m_nPhase == Ending) {
             instrument->Finish();
-            m_nPhase = Ready;
             Close(IDOK);
         }
         break;
@@ -472,6 +499,9 @@ long CPwrSweep::OnLinkResult(WPARAM wParam, LPARAM /*lParam*/) {
         if (m_pDoc) {
             const std::int16_t* t = instrument->m_nTValues;
             m_pDoc->SetTemperatures(t[0], t[1], t[2], t[3], t[4], t[5]);
+        }
+        if (m_nPhase == ReadingTemps) {
+            SetPhase(Sweeping);
         }
         NextStep();
         break;
@@ -487,7 +517,7 @@ long CPwrSweep::OnLinkResult(WPARAM wParam, LPARAM /*lParam*/) {
         Fail("Error from KVAX 7300 communication driver.");
         break;
     default:
-        m_nPhase = Failed;
+        SetPhase(Failed);
         Fail("Unexpected response from KVAX 7300.");
         break;
     }
@@ -501,18 +531,18 @@ void CPwrSweep::OnIdentified() {
     CInstrument& instrument = *Instrument();
     if (instrument.m_strModel.compare(0, 4, "KVAX") != 0) {
         Error("Attached device is not an KVAX. Check device and/or com port.");
-        m_nPhase = Ready;
+        SetPhase(Ready);
         EndUnattendedRun();
         return;
     }
     instrument.ReadRangeLabels();
-    m_nPhase = ReadingRanges;
+    SetPhase(ReadingRanges);
 }
 
 void CPwrSweep::OnBusy() {
     m_strStatus = "KVAX busy on other port, waiting...";
     m_nBusyTimer = m_context.m_loop.SetTimer(GetSafeHwnd(), kBusyTimerId, kBusyWaitMs);
-    m_nPhase = BusyWait;
+    SetPhase(BusyWait);
 }
 
 void CPwrSweep::OnTimer(unsigned id) {
@@ -525,7 +555,7 @@ void CPwrSweep::OnTimer(unsigned id) {
     if (CInstrument* instrument = Instrument()) {
         instrument->Identify();
     }
-    m_nPhase = Identifying;
+    SetPhase(Identifying);
     ShowValues();
 }
 
@@ -543,13 +573,13 @@ void CPwrSweep::OnPReply() {
     const CInstrument& instrument = *Instrument();
     if (m_nPhase != Failed && instrument.m_nPStatus == kPStatusOver &&
         instrument.m_nPPower == kPowerOutside) {
-        m_nPhase = Failed;
+        SetPhase(Failed);
         Error("Measured power too high.  Consider inserting attenuation in front of KVAX 7100 "
               "Reciever Input.");
         EndTest();
     }
     if (instrument.m_nPStatus == kPStatusUnder && instrument.m_nPPower == kPowerOutside) {
-        m_nPhase = Failed;
+        SetPhase(Failed);
         Fail("Measured power under range.  Check connections.");
     }
 }
@@ -571,17 +601,16 @@ void CPwrSweep::OnNotches() {
         return;
     }
     m_strStatus = "Press START to begin.";
-    m_nPhase = Ready;
+    SetPhase(Ready);
 }
 
 void CPwrSweep::OnHDone() {
     m_strStatus = "Sweeping...";
-    m_bCommandOut = true;
     if (m_pDoc) {
         m_pDoc->m_fFloor = 0.0f;
     }
     m_nSegment = -1;
-    m_nPhase = Sweeping;
+    SetPhase(Sweeping);
     StartNextSegment();
 }
 
@@ -590,11 +619,9 @@ void CPwrSweep::OnNoResponse() {
     if (EndUnattendedRun()) {
         return;
     }
-    m_nPhase = NeedConnect;
+    SetPhase(NeedConnect);
     m_controls.SetText(IDC_START, "CONNECT");
-    EnableStart(true);
     m_strStatus = "Press CONNECT to try again.";
-    m_bRunning = false;
 }
 
 bool CPwrSweep::NotchInsideRange() const {
@@ -615,18 +642,16 @@ void CPwrSweep::OnStart() {
 
     if (m_nPhase == NeedConnect) {
         m_controls.SetText(IDC_START, "START");
-        EnableStart(false);
         m_strStatus = "Checking connection...";
-        m_bRunning = false;
         if (instrument && instrument->m_pLink) {
             instrument->m_pLink->SetTimeouts(kCheckTimeoutMs, kRetries);
             instrument->Identify();
         }
-        m_nPhase = Identifying;
+        SetPhase(Identifying);
         ShowValues();
         return;
     }
-    if (m_bRunning) {
+    if (IsRunning()) {
         ReadyState();
         ShowValues();
         return;
@@ -641,53 +666,49 @@ void CPwrSweep::OnStart() {
     // Per-hertz units take the bandwidth of the range the sweep runs in.
     m_pSetup->SetFreqRange(instrument->RangeLabel(m_nRange));
 
-    CVorlaneDoc& doc = *m_pDoc;
-    doc.ClearPoints();
-    doc.UpdateAllViews();
-    doc.SetFreqRange(instrument->RangeLabel(m_nRange));
-    doc.SetNotchFreq(instrument->NotchLabel(m_nNotch));
-
-    float xMin = m_pSetup->GetXMin();
-    float xMax = m_pSetup->GetXMax();
+    // The document starts afresh with the definition's graph and limits and the header texts.
+    SweepStartValues start;
+    start.strFreqRange = instrument->RangeLabel(m_nRange);
+    start.strNotchFreq = instrument->NotchLabel(m_nNotch);
+    start.nUnits = m_pSetup->GetUnits();
+    start.fGraphXMin = m_pSetup->GetXMin();
+    start.fGraphXMax = m_pSetup->GetXMax();
     if (m_pSetup->m_bAuto) {
-        const float step = AutoAxisStep(xMax - xMin);
-        xMin = FloorToStep(xMin, step);
-        xMax = CeilToStep(xMax, step);
+        const float step = AutoAxisStep(start.fGraphXMax - start.fGraphXMin);
+        start.fGraphXMin = FloorToStep(start.fGraphXMin, step);
+        start.fGraphXMax = CeilToStep(start.fGraphXMax, step);
     }
-    doc.m_nUnits = m_pSetup->GetUnits();
-    doc.SetGraphXMin(xMin);
-    doc.SetGraphXMax(xMax);
-    doc.SetGraphYMin(m_pSetup->m_fGraphMin);
-    doc.SetGraphYMax(m_pSetup->m_fGraphMax);
-    doc.m_fSpecLimit = m_pSetup->m_fSpecLimit;
-    doc.m_fRangeLimit = m_pSetup->m_fRangeLimit;
-    doc.m_strTestName = m_context.m_values.m_strListName;
-    doc.m_strTechnician = m_strTechnician;
-    doc.m_strModel = m_strModel;
-    doc.m_strSerial = m_strSerial;
-    doc.m_strNotes = m_strNotes;
+    start.fGraphYMin = m_pSetup->m_fGraphMin;
+    start.fGraphYMax = m_pSetup->m_fGraphMax;
+    start.fSpecLimit = m_pSetup->m_fSpecLimit;
+    start.fRangeLimit = m_pSetup->m_fRangeLimit;
+    start.strTestName = m_context.m_values.m_strListName;
+    start.strTechnician = m_strTechnician;
+    start.strModel = m_strModel;
+    start.strSerial = m_strSerial;
+    start.strNotes = m_strNotes;
+    CVorlaneDoc& doc = *m_pDoc;
+    doc.BeginSweep(start);
+    doc.UpdateAllViews();
 
     m_context.m_settings.WriteProfileString("Previous", "Technician", doc.m_strTechnician);
     m_context.m_settings.WriteProfileString("Previous", "Model", doc.m_strModel);
     m_context.m_settings.WriteProfileString("Previous", "Serial", doc.m_strSerial);
     m_context.m_settings.WriteProfileString("Previous", "Notes", doc.m_strNotes);
 
-    EnableStart(false);
-
     if (NotchInsideRange()) {
         m_strStatus = "Set range/notch...";
-        m_bCommandOut = true;
-        m_bRunning = true;
         instrument->SetRangeNotch(m_nRange, m_nNotch, 0);
-        m_nPhase = SettingRangeNotch;
+        SetPhase(SettingRangeNotch);
     } else if (m_context.m_values.m_bUnattended) {
         instrument->Finish();
-        m_nPhase = Ready;
         Close(IDOK);
         return;
     } else {
+        // START stays usable, as the phase (Ready) has it.
+        m_controls.Enable(IDC_START, false);
         Error("Selected notch must be inside the frequency range.");
-        EnableStart(true);
+        ShowStartState();
     }
 
     m_strUnits = doc.GetUnitsName();
@@ -724,7 +745,6 @@ void CPwrSweep::MeasureStep() {
     // The level: hundredths of a dBm, from the definition's units.
     const int level = RoundScaled(m_pSetup->FromUnits(m_fPower), 2);
     Instrument()->SetLevel(LevelField(level));
-    m_bCommandOut = true;
 }
 
 void CPwrSweep::JudgeMeasurement(bool hasReading) {
@@ -748,6 +768,7 @@ void CPwrSweep::JudgeMeasurement(bool hasReading) {
     ShowProgress();
     if (m_bTemps) {
         Instrument()->ReadTemps();
+        SetPhase(ReadingTemps);
     } else {
         NextStep();
     }
@@ -791,29 +812,28 @@ void CPwrSweep::NextStep() {
 }
 
 void CPwrSweep::EndTest() {
-    m_bRunning = false;
     m_strStatus = "Test complete.";
     m_controls.SetText(IDC_START, "START");
-    EnableStart(false);
     if (CInstrument* instrument = Instrument()) {
         SendEndOfTest(*instrument);
     }
-    m_nPhase = Ending;
+    SetPhase(Ending);
 }
 
 void CPwrSweep::OnCancel() {
-    m_bCancelling = true;
     m_strStatus = "Cancelling test...";
     m_controls.Enable(IDCANCEL, false);
     ShowValues();
-    if (!m_bRunning) {
+    if (!IsRunning()) {
         Close(IDCANCEL);
-    } else if (!m_bCommandOut) {
-        // Nothing outstanding: end at once. m_bCancelling stays set, so the acknowledgement
-        // of this end-of-test command is answered by a second one, whose acknowledgement then
-        // closes the dialog.
+    } else if (!HasCommandOut()) {
+        // Nothing outstanding: end at once. The acknowledgement of this end-of-test command is
+        // answered by a second one, whose acknowledgement then closes the dialog.
         EndTest();
+        SetPhase(EndingCancelled);
         ShowValues();
+    } else {
+        // The answer to the outstanding command ends the test (OnLinkResult).
+        SetPhase(Cancelling);
     }
-    // Otherwise the answer to the outstanding command ends the test (OnLinkResult).
 }

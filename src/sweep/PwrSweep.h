@@ -43,17 +43,26 @@ public:
     // The progress bar's range is 16 bits.
     static constexpr int kProgressLimit = 32767;
 
+    // The sequencer's whole state. Values 0 to 9 are the instrument-facing steps; 10 to 12 tell
+    // apart what a running sweep waits for and how a cancelled one ends. Whether a sweep runs,
+    // is being cancelled or has a command out, and whether START may be pressed, all follow
+    // from the phase (IsRunning, IsCancelling, HasCommandOut, StartWanted).
     enum Phase : int {
         Ready = 0,             // idle; START begins a sweep
         NeedConnect = 1,       // the connection failed; START reads "CONNECT"
         Identifying = 2,       // "X" sent
         ReadingRanges = 3,     // range labels requested
         ReadingNotches = 4,    // notch labels requested
-        SettingRangeNotch = 5, // "H" sent
-        Sweeping = 6,          // stepping through the segments
+        SettingRangeNotch = 5, // "H" sent; stays so through a sweep started by a noise floor reply
+        Sweeping = 6,          // stepping through the segments, a level command out
         Failed = 7,            // the instrument reported an error
         Ending = 8,            // the end-of-test command was sent
         BusyWait = 9,          // the instrument is busy on another port; waiting 5 seconds
+        ReadingTemps = 10,     // sweeping, temperatures requested after an accepted point
+        Cancelling = 11,       // Cancel came while a command was out: its answer ends the test
+        // Cancel ended the test with nothing out: the acknowledgement of that end-of-test
+        // command is answered by a second one, whose acknowledgement closes the dialog.
+        EndingCancelled = 12,
     };
 
     // Construction on the dialog's controls, for the results document that the sweep fills
@@ -89,22 +98,29 @@ public:
     void LoadSetup();
     // A definition with at least one segment is loaded: only then may START be used.
     bool HasDefinition() const;
-    // START as the sequencer wants it; it is shown enabled only with a definition loaded
-    // (CONNECT needs none).
-    void EnableStart(bool enable);
+    // Shows START enabled when the phase wants it and, for START rather than CONNECT, a
+    // definition is loaded (CONNECT needs none).
     void ShowStartState();
     void SelectRangeButton();
     void SelectNotchButton();
     // After the notch labels were read: labels on the buttons, enable rules, clamps, "Options".
     void PrepareRangeNotchButtons();
 
+    // --- State, all read off the phase ------------------------------------------------------
+    // A sweep has been started (range and notch sent) and has not ended.
+    bool IsRunning() const;
+    // Cancel was pressed while a sweep was running, and the dialog waits for the instrument
+    // before it closes.
+    bool IsCancelling() const;
+    // The identity request, the range/notch command or a level command is out, so Cancel waits
+    // for its answer (a temperature request does not count: Cancel then ends the test at once).
+    bool HasCommandOut() const;
+    // START may be pressed: idle after a KVAX answered, or CONNECT after a failure.
+    bool StartWanted() const;
+
     // --- Members -------------------------------------------------------------------------
-    // Sequencer.
+    // Sequencer. The phase changes only through SetPhase.
     int m_nPhase = Ready;
-    bool m_bStartEnabled = false; // what the sequencer last asked of START
-    bool m_bRunning = false;
-    bool m_bCancelling = false;
-    bool m_bCommandOut = false;
     int m_nRange = 1;
     int m_nNotch = 1;
     int m_nSegment = -1;
@@ -147,6 +163,8 @@ private:
     void OnNoResponse();
     void Fail(const char* text); // message box titled "Error", then the connect state
 
+    // The one way the phase changes; START follows it.
+    void SetPhase(Phase phase);
     void StartSequencer();
     void ConnectState();
     void ReadyState();

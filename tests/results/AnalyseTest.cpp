@@ -449,4 +449,46 @@ TEST(PointList, TheFileReadersOperationReplacesThePointsAndDropsTemperatures) {
     EXPECT_EQ(doc.m_nCapacity, 200); // grown to exactly the file's count
 }
 
+TEST(PointList, ASweepsBeginningClearsThePointsAndConvertsTheAxesWithItsOwnUnits) {
+    // The previous test was in dBm over another range; the new sweep's X limits are in dBmV/Hz
+    // of its own range, so they must be converted after its units and range are in.
+    CVorlaneDoc doc{Profile()};
+    doc.m_strFreqRange = "50:860 MHz";
+    doc.AddMeasurement(-20.0f, -5.0f, -45.0f, 40.0f);
+    doc.m_strNotes = "earlier";
+    int told = 0;
+    const ViewSubscription view = doc.Subscribe([&] { ++told; });
+
+    SweepStartValues start;
+    start.strFreqRange = "5:42 MHz";
+    start.strNotchFreq = "20 MHz";
+    start.nUnits = 3;
+    start.fGraphXMin = -80.0f;
+    start.fGraphXMax = -20.0f;
+    start.fGraphYMin = 10.0f;
+    start.fGraphYMax = 70.0f;
+    start.fSpecLimit = 45.0f;
+    start.fRangeLimit = 40.0f;
+    start.strTestName = "Amp9";
+    start.strTechnician = "Ann";
+    start.strModel = "LNA-7";
+    start.strSerial = "SN 1";
+    start.strNotes = "";
+    doc.BeginSweep(start);
+
+    EXPECT_EQ(doc.m_nCount, 0);
+    EXPECT_EQ(told, 0); // the caller tells the views once it is done
+    const double offset = 48.75 - 10.0 * std::log10(37e6);
+    EXPECT_NEAR(doc.m_fGraphXMin, -80.0 - offset, 1e-4);
+    EXPECT_NEAR(doc.GetGraphXMax(), -20.0f, 1e-4);
+    EXPECT_EQ(doc.GetNotchFreq(), "20 MHz");
+    EXPECT_EQ(doc.GetGraphYMin(), 10.0f);
+    EXPECT_EQ(doc.GetGraphYMax(), 70.0f);
+    EXPECT_EQ(doc.m_fSpecLimit, 45.0f);
+    EXPECT_EQ(doc.m_fRangeLimit, 40.0f);
+    EXPECT_EQ(doc.m_strTestName + "|" + doc.m_strTechnician + "|" + doc.m_strModel + "|" +
+                  doc.m_strSerial + "|" + doc.m_strNotes,
+              "Amp9|Ann|LNA-7|SN 1|");
+}
+
 } // namespace

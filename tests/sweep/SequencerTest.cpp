@@ -193,15 +193,15 @@ TEST_F(Sequencer, CancelPaths) {
             RunUntil([this] { return Levels().size() == 2; });
             break;
         case When::NothingOutstanding: {
-            // Temperatures are read without the command-outstanding flag: cancel while "T" is
+            // A temperature request does not count as a command out: cancel while "T" is
             // on its way back.
             Settings().WriteProfileInt("Sweep", "Temps", 1);
             m_nByteTimeUs = 1000; // 1 ms a byte: the reply takes a while to come back
             OpenReady();
             m_pDialog->OnStart();
             RunUntil([this] { return !Commands().empty() && Commands().back() == "T"; });
-            ASSERT_TRUE(m_pDialog->m_bRunning);
-            ASSERT_FALSE(m_pDialog->m_bCommandOut);
+            ASSERT_TRUE(m_pDialog->IsRunning());
+            ASSERT_FALSE(m_pDialog->HasCommandOut());
             break;
         }
         case When::AnswerNeverComes:
@@ -366,7 +366,7 @@ TEST_F(Sequencer, NoResponseOffersConnectAndRecovers) {
         EXPECT_EQ(m_ui.GetText(IDC_START), "CONNECT");
         EXPECT_TRUE(m_ui.IsEnabled(IDC_START));
         EXPECT_EQ(m_ui.GetText(IDC_STATUS), "Press CONNECT to try again.");
-        EXPECT_FALSE(m_pDialog->m_bRunning);
+        EXPECT_FALSE(m_pDialog->IsRunning());
         EXPECT_TRUE(m_ui.m_results.empty());
 
         // The instrument is back: CONNECT checks the connection, then a whole sweep runs.
@@ -417,6 +417,11 @@ TEST_F(Sequencer, FailuresOfTheConnectionAndTheDevice) {
         }
         EXPECT_EQ(CountOf("G2023040"), 0); // no labels were asked for
         EXPECT_TRUE(m_ui.m_results.empty());
+        // Choosing a definition again changes nothing of that: START is no way round CONNECT
+        // or round a device that is not the instrument.
+        m_pDialog->OnSelchangeSetupList();
+        m_loop.AdvanceBy(60000);
+        EXPECT_EQ(m_ui.IsEnabled(IDC_START), c.startEnabled);
     }
 }
 
@@ -444,7 +449,7 @@ TEST_F(Sequencer, PowerOutsideTheMeasuringRange) {
               std::vector<std::string>{"Measured power under range.  Check connections."});
     EXPECT_EQ(m_pDialog->m_nPhase, CPwrSweep::NeedConnect);
     EXPECT_EQ(m_ui.GetText(IDC_START), "CONNECT");
-    EXPECT_FALSE(m_pDialog->m_bRunning);
+    EXPECT_FALSE(m_pDialog->IsRunning());
     EXPECT_TRUE(m_ui.m_results.empty());
     EXPECT_EQ(m_pDoc->m_nCount, 0);
 }
@@ -474,7 +479,7 @@ TEST_F(Sequencer, NotchOnTheEdgeOfTheRangeIsRefused) {
         EXPECT_EQ(m_ui.BoxTexts(),
                   std::vector<std::string>{"Selected notch must be inside the frequency range."});
         EXPECT_TRUE(m_ui.IsEnabled(IDC_START));
-        EXPECT_FALSE(m_pDialog->m_bRunning);
+        EXPECT_FALSE(m_pDialog->IsRunning());
         EXPECT_EQ(Commands().back(), "G2027040"); // no range command
         EXPECT_TRUE(m_ui.m_results.empty());
     }

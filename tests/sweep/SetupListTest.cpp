@@ -78,7 +78,7 @@ TEST_F(SweepDialog, OpeningPlacesTheDialogAndShowsThePreviousHeader) {
     for (int id : {IDC_RANGE2, IDC_RANGE3, IDC_RANGE4, IDC_NOTCH2, IDC_NOTCH3, IDC_NOTCH4}) {
         EXPECT_FALSE(m_ui.IsEnabled(id)) << id;
     }
-    EXPECT_TRUE(m_pDialog->m_bCommandOut);
+    EXPECT_TRUE(m_pDialog->HasCommandOut());
     EXPECT_EQ(m_pDialog->m_nPhase, CPwrSweep::Identifying);
     EXPECT_EQ(Commands(), std::vector<std::string>{"X"});
     EXPECT_TRUE(m_ui.m_boxes.empty());
