@@ -8,6 +8,15 @@
 
 #include <string>
 
+namespace {
+
+// The most points an input can give lines for (scripts/fuzz.sh's -max_len). A larger count in
+// the file is honoured with points that read as zero; writing and reading those back again only
+// repeats the same empty line, and would make most of the harness's time.
+constexpr int kRoundTripPoints = 4096;
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const Profile settings("/nonexistent/vorlane-fuzz/Vorlane.ini");
     CVorlaneDoc doc(settings);
@@ -18,6 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string json = JsonString(doc.m_strNotes) + JsonString(doc.m_strTestName) +
                        JsonString(doc.m_strFreqRange) + JsonNumber(doc.m_fMinPassing) +
                        JsonNumber(doc.m_fDynamicRange) + doc.GetDisplayName();
+    if (doc.m_nCount > kRoundTripPoints) {
+        return json.empty() ? 1 : 0;
+    }
     for (int i = 0; i < doc.m_nCount && i < doc.m_nCapacity; ++i) {
         json += JsonNumber(doc.GetInput(i));
         json += JsonNumber(doc.GetNpr(i));
