@@ -116,6 +116,7 @@ public:
     unsigned GetTimeout() const { return m_nTimeout; }
     unsigned GetRetryLimit() const { return m_nRetryLimit; }
     int GetPort() const { return m_nPort; }
+    unsigned GetBaud() const { return m_nBaud; }
     CommTransport* GetPortObject() const { return m_pPort.get(); }
 
 private:

@@ -644,7 +644,10 @@ void CPwrSweep::OnStart() {
         m_controls.SetText(IDC_START, "START");
         m_strStatus = "Checking connection...";
         if (instrument && instrument->m_pLink) {
-            instrument->m_pLink->SetTimeouts(kCheckTimeoutMs, kRetries);
+            // The port is opened afresh: one whose device went away (a USB adapter pulled out
+            // and put back, a port another program held) stays dead for as long as it is open.
+            CSerialLink& link = *instrument->m_pLink;
+            link.Reopen(link.GetPort(), link.GetBaud(), kCheckTimeoutMs, kRetries);
             instrument->Identify();
         }
         SetPhase(Identifying);

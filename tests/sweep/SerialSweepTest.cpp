@@ -3,6 +3,9 @@
 
 #include "SweepFixture.h"
 #include "support/SimProcess.h"
+#include "support/TempDir.h"
+
+#include <unistd.h>
 
 namespace {
 
@@ -79,3 +82,35 @@ TEST_F(SerialSweep, IdentificationAndSweepAt2400Baud) {
 }
 
 } // namespace
+
+// The instrument's port was not there when the dialog opened (adapter not plugged in, the
+// simulator not started): once it is, CONNECT opens it afresh and the sweep can start. The
+// port name stays the same; only what it leads to appears.
+TEST_F(SerialSweep, ConnectOpensThePortAfresh) {
+    TempDir dir;
+    const std::string port = dir.Path("ttyKVAX");
+    Settings().WriteProfileString("Communication", "Com1", port);
+    Settings().WriteProfileInt("Communication", "Port", 1);
+    WriteDefinition("Test", DefinitionText({{-30.0f, -29.0f, 1.0f}}));
+
+    CreateCommObjects(Context(), kNoWindow);
+    m_pDialog = std::make_unique<CPwrSweep>(m_ui, m_pDoc.get(), Context());
+    m_pDialog->OnInitDialog();
+    ASSERT_TRUE(m_realLoop.RunUntil(
+        [this] { return m_pDialog->m_nPhase == CPwrSweep::NeedConnect; }, 30000));
+    EXPECT_EQ(m_ui.GetText(IDC_START), "CONNECT");
+
+    SimProcess sim({"--baud", "9600", "--delay", "20"});
+    ASSERT_TRUE(sim.Ready());
+    ASSERT_EQ(::symlink(sim.Link().c_str(), port.c_str()), 0);
+    m_pDialog->OnStart();
+    ASSERT_TRUE(m_realLoop.RunUntil(
+        [this] { return m_pDialog->m_nPhase == CPwrSweep::Ready && m_ui.IsEnabled(IDC_START); },
+        30000))
+        << m_ui.GetText(IDC_STATUS);
+    m_pDialog->OnStart();
+    ASSERT_TRUE(m_realLoop.RunUntil([this] { return m_pDialog->GetResult() != 0; }, 60000))
+        << m_ui.GetText(IDC_STATUS);
+    EXPECT_EQ(m_ui.m_results, std::vector<int>{IDOK});
+    EXPECT_EQ(m_pDoc->m_nCount, 2);
+}
