@@ -12,6 +12,27 @@ namespace {
 class SerialSweep : public SweepFixture {
 protected:
     EventLoop& ContextLoop() override { return m_realLoop; }
+
+    // The dialog opened on the comm objects of the settings, as Vorlane opens it.
+    void OpenDialog() {
+        CreateCommObjects(Context(), kNoWindow);
+        m_pDialog = std::make_unique<CPwrSweep>(m_ui, m_pDoc.get(), Context());
+        m_pDialog->OnInitDialog();
+    }
+    // Until the instrument has answered and START may be pressed.
+    void RunUntilReady() {
+        ASSERT_TRUE(m_realLoop.RunUntil(
+            [this] { return m_pDialog->m_nPhase == CPwrSweep::Ready && m_ui.IsEnabled(IDC_START); },
+            30000))
+            << m_ui.GetText(IDC_STATUS);
+    }
+    // START, and the whole sweep until the dialog closes.
+    void StartAndRunToTheEnd() {
+        m_pDialog->OnStart();
+        ASSERT_TRUE(m_realLoop.RunUntil([this] { return m_pDialog->GetResult() != 0; }, 60000))
+            << m_ui.GetText(IDC_STATUS);
+    }
+
     TestEventLoop m_realLoop{true}; // the program runs on it instead of the virtual loop
 };
 
@@ -23,16 +44,9 @@ TEST_F(SerialSweep, SweepThroughTheDriverRecordsWhatTheDeviceModelPredicts) {
     Settings().WriteProfileInt("Sweep", "Temps", 1);
     WriteDefinition("Test", DefinitionText({{-30.0f, -28.0f, 1.0f}, {-25.5f, -25.0f, 0.5f}}));
 
-    CreateCommObjects(Context(), kNoWindow);
-    m_pDialog = std::make_unique<CPwrSweep>(m_ui, m_pDoc.get(), Context());
-    m_pDialog->OnInitDialog();
-    ASSERT_TRUE(m_realLoop.RunUntil(
-        [this] { return m_pDialog->m_nPhase == CPwrSweep::Ready && m_ui.IsEnabled(IDC_START); },
-        30000))
-        << m_ui.GetText(IDC_STATUS);
-    m_pDialog->OnStart();
-    ASSERT_TRUE(m_realLoop.RunUntil([this] { return m_pDialog->GetResult() != 0; }, 60000))
-        << m_ui.GetText(IDC_STATUS);
+    OpenDialog();
+    ASSERT_NO_FATAL_FAILURE(RunUntilReady());
+    ASSERT_NO_FATAL_FAILURE(StartAndRunToTheEnd());
 
     EXPECT_EQ(m_ui.m_results, std::vector<int>{IDOK});
     EXPECT_TRUE(m_ui.m_boxes.empty());
@@ -64,17 +78,10 @@ TEST_F(SerialSweep, IdentificationAndSweepAt2400Baud) {
     Settings().WriteProfileInt("Communication", "Retries", 0); // no second chance
     WriteDefinition("Test", DefinitionText({{-30.0f, -29.0f, 1.0f}}));
 
-    CreateCommObjects(Context(), kNoWindow);
-    m_pDialog = std::make_unique<CPwrSweep>(m_ui, m_pDoc.get(), Context());
-    m_pDialog->OnInitDialog();
-    ASSERT_TRUE(m_realLoop.RunUntil(
-        [this] { return m_pDialog->m_nPhase == CPwrSweep::Ready && m_ui.IsEnabled(IDC_START); },
-        30000))
-        << m_ui.GetText(IDC_STATUS);
+    OpenDialog();
+    ASSERT_NO_FATAL_FAILURE(RunUntilReady());
     EXPECT_EQ(Settings().GetProfileString("Options", "Notch4"), "520 MHz");
-    m_pDialog->OnStart();
-    ASSERT_TRUE(m_realLoop.RunUntil([this] { return m_pDialog->GetResult() != 0; }, 60000))
-        << m_ui.GetText(IDC_STATUS);
+    ASSERT_NO_FATAL_FAILURE(StartAndRunToTheEnd());
     EXPECT_EQ(m_ui.m_results, std::vector<int>{IDOK});
     EXPECT_TRUE(m_ui.m_boxes.empty());
     ASSERT_EQ(m_pDoc->m_nCount, 2);
@@ -93,9 +100,7 @@ TEST_F(SerialSweep, ConnectOpensThePortAfresh) {
     Settings().WriteProfileInt("Communication", "Port", 1);
     WriteDefinition("Test", DefinitionText({{-30.0f, -29.0f, 1.0f}}));
 
-    CreateCommObjects(Context(), kNoWindow);
-    m_pDialog = std::make_unique<CPwrSweep>(m_ui, m_pDoc.get(), Context());
-    m_pDialog->OnInitDialog();
+    OpenDialog();
     ASSERT_TRUE(m_realLoop.RunUntil(
         [this] { return m_pDialog->m_nPhase == CPwrSweep::NeedConnect; }, 30000));
     EXPECT_EQ(m_ui.GetText(IDC_START), "CONNECT");
@@ -103,14 +108,9 @@ TEST_F(SerialSweep, ConnectOpensThePortAfresh) {
     SimProcess sim({"--baud", "9600", "--delay", "20"});
     ASSERT_TRUE(sim.Ready());
     ASSERT_EQ(::symlink(sim.Link().c_str(), port.c_str()), 0);
-    m_pDialog->OnStart();
-    ASSERT_TRUE(m_realLoop.RunUntil(
-        [this] { return m_pDialog->m_nPhase == CPwrSweep::Ready && m_ui.IsEnabled(IDC_START); },
-        30000))
-        << m_ui.GetText(IDC_STATUS);
-    m_pDialog->OnStart();
-    ASSERT_TRUE(m_realLoop.RunUntil([this] { return m_pDialog->GetResult() != 0; }, 60000))
-        << m_ui.GetText(IDC_STATUS);
+    m_pDialog->OnStart(); // CONNECT
+    ASSERT_NO_FATAL_FAILURE(RunUntilReady());
+    ASSERT_NO_FATAL_FAILURE(StartAndRunToTheEnd());
     EXPECT_EQ(m_ui.m_results, std::vector<int>{IDOK});
     EXPECT_EQ(m_pDoc->m_nCount, 2);
 }
