@@ -61,8 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                       GetPrivateProfileString("Options", "Range1", "N/A", file, 64) +
                       settings.GetProfileString("Graph", "Units", "dBm") +
                       ReadOptionsLabel(options, "Notch1");
-    int sum = settings.GetProfileInt("Communication", "Port", 0) +
-              settings.GetProfileInt("NPR Range", "Limit", 90);
+    // Any int may come back: their sum is taken wider, so only the readers are on trial.
+    const long long sum =
+        static_cast<long long>(settings.GetProfileInt("Communication", "Port", 0)) +
+        settings.GetProfileInt("NPR Range", "Limit", 90);
     volatile float f =
         settings.GetProfileFloat("Graph", "SpecLimit", 60.0f) + static_cast<float>(sum);
     (void)f;
