@@ -88,8 +88,6 @@ TEST_F(SerialSweep, IdentificationAndSweepAt2400Baud) {
     EXPECT_EQ(m_pDoc->m_pPoints[1].input, -29.0f);
 }
 
-} // namespace
-
 // The instrument's port was not there when the dialog opened (adapter not plugged in, the
 // simulator not started): once it is, CONNECT opens it afresh and the sweep can start. The
 // port name stays the same; only what it leads to appears.
@@ -114,3 +112,5 @@ TEST_F(SerialSweep, ConnectOpensThePortAfresh) {
     EXPECT_EQ(m_ui.m_results, std::vector<int>{IDOK});
     EXPECT_EQ(m_pDoc->m_nCount, 2);
 }
+
+} // namespace
