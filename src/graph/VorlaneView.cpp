@@ -1,6 +1,7 @@
 #include "graph/VorlaneView.h"
 
 #include "graph/ReportLayout.h"
+#include "platform/Encoding.h"
 #include "platform/Profile.h"
 #include "platform/Text.h"
 
@@ -370,8 +371,9 @@ void CVorlaneView::DrawLegendEntry(DrawSurface& surface, int x, int y, const CVo
                                    int slot) {
     const int c = m_nCharWidth, h = m_nLineHeight;
     // A long file name or note is cut with an ellipsis at the page's edges.
-    TextAt(surface, TextAlign::Right, x - 11 * c, y,
-           FitText(surface, document.GetDisplayName(), x - 11 * c - m_nPageLeft));
+    TextAt(
+        surface, TextAlign::Right, x - 11 * c, y,
+        FitText(surface, FileNameAsFileText(document.GetDisplayName()), x - 11 * c - m_nPageLeft));
     // Two device units on the screen, at least 0.2 mm on paper.
     const PenSpec pen = surface.SelectPen(
         AtLeastMinWidth(surface, PenSpec{PenStyle::Solid, 2, CGraph::GetColor(slot)}));

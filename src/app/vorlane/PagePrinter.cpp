@@ -39,5 +39,5 @@ bool PrintPage(CVorlaneView& view, QPrinter& printer) {
 
 bool WritePagePdf(CVorlaneView& view, const std::string& path, const std::string& title) {
     return WritePagePdf(view, PathToQt(path),
-                        {kPdfResolution, kPdfMarginMm, ToQt(title), QStringLiteral("Vorlane")});
+                        {kPdfResolution, kPdfMarginMm, PathToQt(title), QStringLiteral("Vorlane")});
 }

@@ -22,6 +22,7 @@
 #include "platform/Text.h"
 #include "platform/qt/PictureFile.h"
 #include "platform/qt/QtSurface.h"
+#include "platform/qt/QtText.h"
 #include "results/ResultsFile.h"
 #include "results/VorlaneDoc.h"
 
@@ -152,13 +153,13 @@ bool RenderPng(CVorlaneView& view, const RenderOptions& o) {
         view.OnPrepareDC(surface, false);
         view.OnDraw(surface);
     }
-    return image.save(QString::fromLocal8Bit(o.png.c_str()), "PNG");
+    return image.save(PathToQt(o.png), "PNG");
 }
 
 bool RenderPdf(CVorlaneView& view, const RenderOptions& o, const std::string& title) {
     return WritePagePdf(
-        view, QString::fromLocal8Bit(o.pdf.c_str()),
-        {kPdfResolution, kPdfMarginMm, ToQString(title), QStringLiteral("vorlane-cli")});
+        view, PathToQt(o.pdf),
+        {kPdfResolution, kPdfMarginMm, PathToQt(title), QStringLiteral("vorlane-cli")});
 }
 
 int RunRender(const CliContext& context, const std::vector<std::string>& args) {
@@ -213,7 +214,7 @@ int RunRender(const CliContext& context, const std::vector<std::string>& args) {
             view.OnDraw(surface);
         }
         const QImage image = RenderPageCopy(view, host.GetClientRect());
-        if (image.isNull() || !image.save(QString::fromLocal8Bit(o.copy.c_str()), "PNG")) {
+        if (image.isNull() || !image.save(PathToQt(o.copy), "PNG")) {
             return CliInputError("cannot write " + o.copy);
         }
         return 0;
