@@ -1,5 +1,6 @@
 #include "vorlane/PagePrinter.h"
 
+#include "VorlaneVersion.h"
 #include "graph/VorlaneView.h"
 #include "graph/qt/PagePdf.h"
 #include "platform/qt/QtSurface.h"
@@ -38,6 +39,7 @@ bool PrintPage(CVorlaneView& view, QPrinter& printer) {
 }
 
 bool WritePagePdf(CVorlaneView& view, const std::string& path, const std::string& title) {
-    return WritePagePdf(view, PathToQt(path),
-                        {kPdfResolution, kPdfMarginMm, ToQt(title), QStringLiteral("Vorlane")});
+    return WritePagePdf(
+        view, PathToQt(path),
+        {kPdfResolution, kPdfMarginMm, ToQt(title), QStringLiteral("Vorlane " VORLANE_VERSION)});
 }

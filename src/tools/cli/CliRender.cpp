@@ -15,6 +15,7 @@
 
 #include "CliCommands.h"
 #include "CliSupport.h"
+#include "VorlaneVersion.h"
 #include "graph/ReportViewHost.h"
 #include "graph/VorlaneView.h"
 #include "graph/qt/PageImage.h"
@@ -156,9 +157,9 @@ bool RenderPng(CVorlaneView& view, const RenderOptions& o) {
 }
 
 bool RenderPdf(CVorlaneView& view, const RenderOptions& o, const std::string& title) {
-    return WritePagePdf(
-        view, QString::fromLocal8Bit(o.pdf.c_str()),
-        {kPdfResolution, kPdfMarginMm, ToQString(title), QStringLiteral("vorlane-cli")});
+    return WritePagePdf(view, QString::fromLocal8Bit(o.pdf.c_str()),
+                        {kPdfResolution, kPdfMarginMm, ToQString(title),
+                         QStringLiteral("vorlane-cli " VORLANE_VERSION)});
 }
 
 int RunRender(const CliContext& context, const std::vector<std::string>& args) {
@@ -196,8 +197,7 @@ int RunRender(const CliContext& context, const std::vector<std::string>& args) {
     QGuiApplication app(argc, argv);
     EnsureClassicNumericLocale();
 
-    std::unique_ptr<Picture> header =
-        LoadPictureFile(context.m_values.m_strInstallDir + "header.bmp");
+    std::unique_ptr<Picture> header = LoadPictureFile(context.m_values.HeaderPictureFile());
     PageHost host(o.width, o.height, header.get());
     CVorlaneView view(doc, host);
     for (auto& overlay : overlays)
