@@ -70,7 +70,6 @@ std::string DescribePortOpenError(const std::string& device, int error) {
         return Format("%s is not a serial port. Choose another port in Com Port Setup.",
                       device.c_str());
     default:
-        return Format("Cannot open the serial port %s: %s.", device.c_str(),
-                      std::strerror(error));
+        return Format("Cannot open the serial port %s: %s.", device.c_str(), std::strerror(error));
     }
 }

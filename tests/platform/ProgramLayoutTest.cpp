@@ -43,7 +43,8 @@ TEST(ProgramLayout, XdgVariablesOnlyWhenAbsolute) {
     };
     for (const Case& c : cases) {
         const UserBaseDirs dirs = UserBaseDirsFrom(c.home, c.config, c.data);
-        EXPECT_EQ(dirs.m_strConfigHome, c.configHome) << c.home << " " << (c.config ? c.config : "");
+        EXPECT_EQ(dirs.m_strConfigHome, c.configHome)
+            << c.home << " " << (c.config ? c.config : "");
         EXPECT_EQ(dirs.m_strDataHome, c.dataHome);
     }
 }
@@ -73,13 +74,11 @@ protected:
         m_dir.Write("usr/share/vorlane/Plans/Sample.swp", "shipped");
         m_dir.Write("usr/share/vorlane/Data/Sample.txt", "shipped results");
         std::filesystem::create_directories(m_dir.Path("usr/bin"));
-        m_layout = MakeProgramLayout(
-            m_dir.Path("usr/bin"), true,
-            UserBaseDirsFrom(m_dir.Path("home").c_str(), nullptr, nullptr));
+        m_layout =
+            MakeProgramLayout(m_dir.Path("usr/bin"), true,
+                              UserBaseDirsFrom(m_dir.Path("home").c_str(), nullptr, nullptr));
     }
-    std::string Config(const std::string& name) const {
-        return m_layout.m_strSettingsDir + name;
-    }
+    std::string Config(const std::string& name) const { return m_layout.m_strSettingsDir + name; }
     std::string User(const std::string& name) const { return m_layout.m_strUserDir + name; }
 
     TempDir m_dir;
