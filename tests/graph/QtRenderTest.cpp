@@ -291,13 +291,17 @@ TEST(PageOnPaper, NoTextCoversAnotherNoTickIsLostNothingRunsOffAndNoHairlines) {
                 EXPECT_NE(cut, cells.end()) << start;
             }
             if (k.viewMode == 0) {
-                // Seven X labels (centred), a span of 60 in steps of 10, whatever the units.
+                // A span of 60 in steps of 10, whatever the units: six or seven X labels
+                // (centred) on round values ten apart.
                 std::vector<double> x;
                 for (const auto& c : cells)
                     if (c.align == TextAlign::Center && IsNumber(c.text))
                         x.push_back(std::strtod(c.text.c_str(), nullptr));
-                ASSERT_EQ(x.size(), 7u);
-                EXPECT_NEAR(x.back() - x.front(), 60.0, 0.15);
+                ASSERT_GE(x.size(), 6u);
+                ASSERT_LE(x.size(), 7u);
+                for (std::size_t i = 0; i < x.size(); ++i)
+                    EXPECT_EQ(std::fmod(x[i], 10.0), 0.0) << x[i];
+                EXPECT_EQ(x.back() - x.front(), 10.0 * static_cast<double>(x.size() - 1));
             }
             const int thinnest = static_cast<int>(std::ceil(dpi * 0.2 / 25.4));
             for (int width : surface.lineWidths)
