@@ -279,16 +279,22 @@ TEST(PageOnPaper, NoTextCoversAnotherNoTickIsLostNothingRunsOffAndNoHairlines) {
                         << "\"" << cells[a].text << "\" and \"" << cells[b].text << "\"";
                 }
             }
-            // The long texts are there, cut (the legend's only where the page has one).
-            std::vector<const char*> cutTexts = {"Long test name", "Model "};
+            // The long texts are there: the header's over two lines, the second cut, the
+            // legend's cut (only where the page has one).
+            std::vector<std::pair<const char*, const char*>> cutTexts = {{"Long test name", "TTT"},
+                                                                         {"Model ", "MMM"}};
             if (k.viewMode != 1)
-                cutTexts.insert(cutTexts.end(), {"Notes ", "FFFFF"});
-            for (const char* start : cutTexts) {
-                auto cut =
-                    std::find_if(cells.begin(), cells.end(), [&](const CheckingSurface::Cell& c) {
-                        return c.text.rfind(start, 0) == 0 && c.text.ends_with("...");
-                    });
-                EXPECT_NE(cut, cells.end()) << start;
+                cutTexts.insert(cutTexts.end(), {{"Notes ", "Notes "}, {"FFFFF", "FFFFF"}});
+            for (auto [start, cutStart] : cutTexts) {
+                auto has = [&](auto predicate) {
+                    return std::any_of(cells.begin(), cells.end(), predicate);
+                };
+                EXPECT_TRUE(has([&](const CheckingSurface::Cell& c) {
+                    return c.text.rfind(start, 0) == 0;
+                })) << start;
+                EXPECT_TRUE(has([&](const CheckingSurface::Cell& c) {
+                    return c.text.rfind(cutStart, 0) == 0 && c.text.ends_with("...");
+                })) << cutStart;
             }
             if (k.viewMode == 0) {
                 // A span of 60 in steps of 10, whatever the units: six or seven X labels

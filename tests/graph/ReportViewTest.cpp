@@ -154,6 +154,7 @@ TEST(ReportView, TitleBlockHeaderPictureAndGraphArea) {
     EXPECT_EQ(page.view->m_nGraphLines, 30);
     const SurfaceRect plot = page.view->GetGraph()->GetPlotRect();
     auto markers = s.OfKind(Kind::Ellipse);
+    std::erase_if(markers, [](const RecordedPrimitive& p) { return !p.clipped; }); // the legend's
     ASSERT_EQ(markers.size(), 5u);
     EXPECT_EQ(markers[0].clip, (SurfaceRect{plot.left + L, plot.top + kTitleBottom, plot.right + L,
                                             plot.bottom + kTitleBottom}));
@@ -244,19 +245,36 @@ TEST(ReportView, OverlayLegendLinesAndTheNinthOverlayLimit) {
     // 900 / 15 - 3 - 16 = 41 lines, at most 30; B = A + 7h + H.
     const int B = kTitleBottom + 450 + 7 * h + H;
     const int x = L + 48 * c;
-    std::vector<RecordedPrimitive> legend;
-    for (const auto& p : s.OfKind(Kind::Line))
-        if (p.pen.width == 2)
-            legend.push_back(p);
-    ASSERT_EQ(legend.size(), 4u);
+    // Each file's line in its colour, the overlays' in dashes of their own pattern.
     for (int k = 0; k < 4; ++k) {
-        EXPECT_EQ(legend[k].from, (SurfacePoint{x - 10 * c, B + k * h + h / 2})) << k;
-        EXPECT_EQ(legend[k].to, (SurfacePoint{x, B + k * h + h / 2})) << k;
-        EXPECT_EQ(legend[k].pen.color, CGraph::GetColor(k)) << k;
+        const int y = B + k * h + h / 2;
+        std::vector<RecordedPrimitive> dashes;
+        for (const auto& p : s.OfKind(Kind::Line))
+            if (p.pen.width == 2 && p.pen.color == CGraph::GetColor(k) && p.from.y == y &&
+                p.to.y == y)
+                dashes.push_back(p);
+        ASSERT_FALSE(dashes.empty()) << k;
+        EXPECT_EQ(dashes.front().from.x, x - 10 * c) << k;
+        EXPECT_LE(dashes.back().to.x, x) << k; // a gap of the pattern may end it
+        EXPECT_GE(dashes.back().to.x, x - 2 * c) << k;
+        if (k == 0)
+            EXPECT_EQ(dashes.size(), 1u);
+        else
+            EXPECT_GT(dashes.size(), 2u) << k;
     }
     EXPECT_EQ(s.FindText("Run1.txt")->from, (SurfacePoint{x - 11 * c, B}));
     EXPECT_EQ(s.FindText("Overlay3.txt")->from, (SurfacePoint{x - 11 * c, B + 3 * h}));
-    EXPECT_EQ(s.FindText("notes of Overlay3.txt")->from, (SurfacePoint{x + c, B + 3 * h}));
+    // The verdict and dynamic range of each file, in bold, before its notes.
+    const RecordedPrimitive* summary = nullptr;
+    for (const auto& p : s.OfKind(Kind::Text))
+        if (p.text == "PASS 10.0 dB" && p.from.y == B + 3 * h)
+            summary = &p;
+    ASSERT_NE(summary, nullptr);
+    EXPECT_EQ(summary->from.x, x + c);
+    EXPECT_EQ(summary->font.face, "Arial Bold");
+    const RecordedPrimitive* notes = s.FindText("notes of Overlay3.txt");
+    EXPECT_EQ(notes->from.y, B + 3 * h);
+    EXPECT_GT(notes->from.x, x + c + 12 * c / 2);
 
     for (int k = 4; k <= 9; ++k)
         EXPECT_TRUE(page.view->AddOverlay(MakeFivePointDoc()));
@@ -286,7 +304,7 @@ TEST(ReportView, NewPointsAreAppendedWithoutRebuildingTheGraph) {
     EXPECT_EQ(page.view->GetGraph(), graph);
     EXPECT_EQ(graph->GetSeries(0), series);
     EXPECT_EQ(series->GetCount(), 6);
-    EXPECT_EQ(page.surface.OfKind(Kind::Ellipse).size(), 6u);
+    EXPECT_EQ(page.surface.OfKind(Kind::Ellipse).size(), 6u + 1u); // and the legend's marker
     EXPECT_EQ(graph->GetXAxis()->m_dMax, -20);
 
     page.doc->m_bGraphChanged = true;
