@@ -1,6 +1,5 @@
 #include "vorlane/PagePrinter.h"
 
-#include "VorlaneVersion.h"
 #include "graph/VorlaneView.h"
 #include "graph/qt/PagePdf.h"
 #include "platform/qt/QtSurface.h"
@@ -41,5 +40,5 @@ bool PrintPage(CVorlaneView& view, QPrinter& printer) {
 bool WritePagePdf(CVorlaneView& view, const std::string& path, const std::string& title) {
     return WritePagePdf(
         view, PathToQt(path),
-        {kPdfResolution, kPdfMarginMm, ToQt(title), QStringLiteral("Vorlane " VORLANE_VERSION)});
+        {kPdfResolution, kPdfMarginMm, ToQt(title), QStringLiteral("Vorlane")});
 }
