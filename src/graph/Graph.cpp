@@ -1,8 +1,10 @@
 #include "graph/Graph.h"
 
 #include "graph/ReportLayout.h"
+#include "platform/Text.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -157,6 +159,8 @@ void CGraph::Draw(DrawSurface& surface) {
             DrawLegend(surface);
         DrawSeries(surface);
         DrawReferenceLines(surface);
+        if (CanMap())
+            DrawOffAxisNote(surface);
     }
     ReleaseFonts();
 }
@@ -197,11 +201,11 @@ void CGraph::DrawVerticalTicks(DrawSurface& surface, const PenSpec& gridPen) {
     const int h = m_nMetricHeight, c = m_nMetricWidth;
     surface.SelectFont(m_fontTick);
     const CGraphAxis axis = VerticalTickAxis(surface.GetTextMetrics().height);
-    const int n = AxisTickCount(axis);
+    const std::vector<double> values = AxisTickValues(axis);
     const std::vector<std::string> labels = AxisTickLabels(axis);
     surface.SetTextAlign(TextAlign::Right);
-    for (int i = 0; i <= n; ++i) {
-        int y = ToDeviceY(axis.m_dMin + i * axis.m_dStep);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        int y = ToDeviceY(values[i]);
         surface.MoveTo(m_nPlotLeft - c / 2, y);
         surface.LineTo(m_nPlotLeft + c / 2, y);
         if (m_bGrid) {
@@ -209,7 +213,7 @@ void CGraph::DrawVerticalTicks(DrawSurface& surface, const PenSpec& gridPen) {
             surface.LineTo(m_nPlotLeft + m_nPlotWidth, y);
             surface.SelectPen(previous);
         }
-        surface.TextOut(m_nPlotLeft - c, y - h / 2, labels[static_cast<std::size_t>(i)]);
+        surface.TextOut(m_nPlotLeft - c, y - h / 2, labels[i]);
     }
 }
 
@@ -228,15 +232,45 @@ CGraphAxis CGraph::VerticalTickAxis(int labelHeight) const {
     return axis;
 }
 
+CGraphAxis CGraph::HorizontalTickAxis(const DrawSurface& surface) const {
+    CGraphAxis axis = *m_pXAxis;
+    // A wide span (-200..100 in steps of 10, or +-100000) has no room for a label at every
+    // step: the step grows (1, 2, 5 times a power of ten) until the labels stand a character
+    // apart. The widest labels are those of the largest values, at the ends of the axis.
+    const double span = std::abs(axis.m_dSpan);
+    const int c = std::max(m_nMetricWidth, 1);
+    if (m_nPlotWidth <= 0 || !(span > 0) || !std::isfinite(span) || !(axis.m_dStep > 0))
+        return axis;
+    for (int i = 0; i < 60; ++i) {
+        const double pitch = m_nPlotWidth * axis.m_dStep / span; // between two ticks
+        bool fits = pitch >= c;
+        if (fits) {
+            const std::vector<std::string> labels = AxisTickLabels(axis);
+            int widest = 0;
+            if (!labels.empty()) {
+                widest = std::max(surface.GetTextWidth(labels.front()),
+                                  surface.GetTextWidth(labels.back()));
+                for (std::size_t k = 1; k + 1 < labels.size() && k < 4; ++k)
+                    widest = std::max(widest, surface.GetTextWidth(labels[k]));
+            }
+            fits = pitch >= widest + c;
+        }
+        if (fits)
+            break;
+        axis.m_dStep = NextAxisStep(axis.m_dStep);
+    }
+    return axis;
+}
+
 void CGraph::DrawHorizontalTicks(DrawSurface& surface, const PenSpec& gridPen) {
     const int h = m_nMetricHeight;
-    const CGraphAxis& axis = *m_pXAxis;
-    const int n = AxisTickCount(axis);
-    const std::vector<std::string> labels = AxisTickLabels(axis);
     surface.SelectFont(m_fontTick);
+    const CGraphAxis axis = HorizontalTickAxis(surface);
+    const std::vector<double> values = AxisTickValues(axis);
+    const std::vector<std::string> labels = AxisTickLabels(axis);
     surface.SetTextAlign(TextAlign::Center);
-    for (int i = 0; i <= n; ++i) {
-        int x = ToDeviceX(axis.m_dMin + i * axis.m_dStep);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        int x = ToDeviceX(values[i]);
         surface.MoveTo(x, m_nPlotBottom + h / 3);
         surface.LineTo(x, m_nPlotBottom - h / 3);
         if (m_bGrid) {
@@ -244,7 +278,7 @@ void CGraph::DrawHorizontalTicks(DrawSurface& surface, const PenSpec& gridPen) {
             surface.LineTo(x, m_nPlotBottom - m_nPlotHeight);
             surface.SelectPen(previous);
         }
-        surface.TextOut(x, m_nPlotBottom + h / 2, labels[static_cast<std::size_t>(i)]);
+        surface.TextOut(x, m_nPlotBottom + h / 2, labels[i]);
     }
 }
 
@@ -296,16 +330,23 @@ void CGraph::DrawOneSeries(DrawSurface& surface, const CGraphSeries& series, int
     const int c = m_nMetricWidth;
     const int r = c / 3;
     const int top = m_nPlotBottom - m_nPlotHeight, right = m_nPlotLeft + m_nPlotWidth;
+    const SurfaceRect plot = GetPlotRect();
+    const bool solid = SeriesDashPattern(index).empty();
+    const int unit = DashUnit(c);
     const BrushSpec brush = surface.SelectBrush(BrushSpec{GetColor(index)});
     const PenSpec pen = surface.SelectPen(
         AtLeastMinWidth(surface, PenSpec{PenStyle::Solid, c / 5, GetColor(index)}));
     bool& drawnAny = m_bDrawnAny[static_cast<std::size_t>(index)];
+    double phase = 0;
+    int px = 0, py = 0; // the previous point
     if (first == 0) {
         drawnAny = false;
     } else {
         double dx = 0, dy = 0;
         series.GetPoint(first - 1, dx, dy);
-        surface.MoveTo(ToDeviceX(dx), ToDeviceY(dy));
+        px = ToDeviceX(dx);
+        py = ToDeviceY(dy);
+        surface.MoveTo(px, py);
     }
     for (int i = first; i < series.GetCount(); ++i) {
         double dx = 0, dy = 0;
@@ -315,12 +356,18 @@ void CGraph::DrawOneSeries(DrawSurface& surface, const CGraphSeries& series, int
         if (inside) {
             // A line joins an inside point to the previous point, inside or not, once any
             // marker of this series has been drawn; the clip cuts it at the plot edge.
-            if (i > 0 && drawnAny)
-                surface.LineTo(x, y);
-            surface.Ellipse(x - r, y - r, x + r, y + r);
+            if (i > 0 && drawnAny) {
+                if (solid)
+                    surface.LineTo(x, y);
+                else
+                    DrawStyledLine(surface, px, py, x, y, index, unit, phase, plot);
+            }
+            DrawMarker(surface, x, y, r, index);
             drawnAny = true;
         }
         surface.MoveTo(x, y);
+        px = x;
+        py = y;
     }
     surface.SelectPen(pen);
     surface.SelectBrush(brush);
@@ -346,10 +393,247 @@ void CGraph::DrawReferenceLines(DrawSurface& surface) {
         return;
     const PenSpec pen = surface.SelectPen(
         AtLeastMinWidth(surface, PenSpec{PenStyle::Solid, m_nMetricWidth / 5, kReferenceBlue}));
+    const double xLow = std::min(m_pXAxis->m_dMin, m_pXAxis->m_dMax);
+    const double xHigh = std::max(m_pXAxis->m_dMin, m_pXAxis->m_dMax);
+    const double yLow = std::min(m_pYAxis->m_dMin, m_pYAxis->m_dMax);
+    const double yHigh = std::max(m_pYAxis->m_dMin, m_pYAxis->m_dMax);
+    int offAxis = 0;
     for (int i = 0; i < m_nLineCount; ++i) {
         const Line& line = m_Lines[static_cast<std::size_t>(i)];
+        // A level or a passing input outside the axes is not drawn along the frame, where it
+        // would read as a level at the axis limit: an arrow at the frame points to it.
+        if (line.y1 == line.y2 && (line.y1 > yHigh || line.y1 < yLow)) {
+            DrawOffAxisArrow(surface, line.y1 > yHigh ? 0 : 1, line.y1, offAxis++);
+            continue;
+        }
+        if (line.x1 == line.x2 && (line.x1 > xHigh || line.x1 < xLow)) {
+            DrawOffAxisArrow(surface, line.x1 > xHigh ? 3 : 2, line.x1, offAxis++);
+            continue;
+        }
         surface.MoveTo(ClampX(ToDeviceX(line.x1)), ClampY(ToDeviceY(line.y1)));
         surface.LineTo(ClampX(ToDeviceX(line.x2)), ClampY(ToDeviceY(line.y2)));
     }
     surface.SelectPen(pen);
+}
+
+void CGraph::DrawOffAxisArrow(DrawSurface& surface, int side, double value, int order) {
+    // side: 0 above the plot, 1 below, 2 left of it, 3 right of it. The arrow stands inside the
+    // plot with its head on the frame, the value beside it; several arrows stand apart.
+    const int c = std::max(m_nMetricWidth, 1), h = m_nMetricHeight;
+    const int top = m_nPlotBottom - m_nPlotHeight, right = m_nPlotLeft + m_nPlotWidth;
+    const int length = 2 * c, head = c / 2;
+    int x = 0, y = 0, dx = 0, dy = 0; // head point and the arrow's direction
+    switch (side) {
+    case 0:
+        x = m_nPlotLeft + 2 * c + order * 8 * c, y = top, dy = -1;
+        break;
+    case 1:
+        x = m_nPlotLeft + 2 * c + order * 8 * c, y = m_nPlotBottom, dy = 1;
+        break;
+    case 2:
+        x = m_nPlotLeft, y = top + 2 * h + order * 2 * h, dx = -1;
+        break;
+    default:
+        x = right, y = top + 2 * h + order * 2 * h, dx = 1;
+        break;
+    }
+    const int tailX = x - dx * length, tailY = y - dy * length;
+    surface.MoveTo(tailX, tailY);
+    surface.LineTo(x, y);
+    // The two barbs of the head.
+    surface.MoveTo(x - dx * head + dy * head, y - dy * head + dx * head);
+    surface.LineTo(x, y);
+    surface.LineTo(x - dx * head - dy * head, y - dy * head - dx * head);
+    const FontSpec font = surface.SelectFont(m_fontTick);
+    const TextMetrics tick = surface.GetTextMetrics();
+    const std::string text = Format("%.1f", value);
+    TextAlign align = TextAlign::Left;
+    int tx = tailX + c / 2, ty = tailY - tick.height / 2;
+    if (side == 0) {
+        ty = top + c / 2;
+    } else if (side == 1) {
+        ty = m_nPlotBottom - c / 2 - tick.height;
+    } else if (side == 3) {
+        align = TextAlign::Right;
+        tx = tailX - c / 2;
+    }
+    const TextAlign previous = surface.SetTextAlign(align);
+    surface.TextOut(tx, ty, text);
+    surface.SetTextAlign(previous);
+    surface.SelectFont(font);
+}
+
+void CGraph::DrawOffAxisNote(DrawSurface& surface) {
+    // Points outside the axes are not drawn: the page says how many there are and where, in
+    // the band above the plot, so that a curve cut by the axes is not read as the whole.
+    const double xLow = std::min(m_pXAxis->m_dMin, m_pXAxis->m_dMax);
+    const double xHigh = std::max(m_pXAxis->m_dMin, m_pXAxis->m_dMax);
+    const double yLow = std::min(m_pYAxis->m_dMin, m_pYAxis->m_dMax);
+    const double yHigh = std::max(m_pYAxis->m_dMin, m_pYAxis->m_dMax);
+    int above = 0, below = 0, left = 0, rightOf = 0;
+    for (int k = 0; k < m_nSeriesCount; ++k) {
+        const CGraphSeries& series = *m_pSeries[static_cast<std::size_t>(k)];
+        for (int i = 0; i < series.GetCount(); ++i) {
+            double x = 0, y = 0;
+            series.GetPoint(i, x, y);
+            above += y > yHigh ? 1 : 0;
+            below += y < yLow ? 1 : 0;
+            left += x < xLow ? 1 : 0;
+            rightOf += x > xHigh ? 1 : 0;
+        }
+    }
+    std::string note;
+    auto add = [&note](int n, const char* where) {
+        if (n == 0)
+            return;
+        if (!note.empty())
+            note += "; ";
+        note += Format("%d point%s %s the axis", n, n == 1 ? "" : "s", where);
+    };
+    add(above, "above");
+    add(below, "below");
+    add(left, "left of");
+    add(rightOf, "right of");
+    if (note.empty())
+        return;
+    const FontSpec font = surface.SelectFont(m_fontTick);
+    const TextAlign align = surface.SetTextAlign(TextAlign::Right);
+    surface.TextOut(m_nPlotLeft + m_nPlotWidth, m_nMetricHeight / 4, note);
+    surface.SetTextAlign(align);
+    surface.SelectFont(font);
+}
+
+int CGraph::DashUnit(int metricWidth) {
+    return std::max(1, metricWidth / 3);
+}
+
+const std::vector<int>& CGraph::SeriesDashPattern(int index) {
+    // On and off lengths in dash units, by series position: the main series solid, each
+    // overlay a pattern of its own, so that the lines stay apart on a greyscale printer.
+    static const std::vector<int> kPatterns[kPaletteSize] = {
+        {},      {6, 3}, {2, 2},        {6, 2, 2, 2}, {6, 2, 2, 2, 2, 2},
+        {12, 3}, {1, 3}, {12, 3, 3, 3}, {3, 1},       {12, 2, 2, 2, 2, 2, 2, 2},
+    };
+    return kPatterns[std::max(index, 0) % kPaletteSize];
+}
+
+void CGraph::DrawStyledLine(DrawSurface& surface, int x0, int y0, int x1, int y1, int index,
+                            int unit, double& phase, const SurfaceRect& clip) {
+    const std::vector<int>& pattern = SeriesDashPattern(index);
+    if (pattern.empty()) {
+        surface.MoveTo(x0, y0);
+        surface.LineTo(x1, y1);
+        return;
+    }
+    // The part of the segment inside the clip (Liang-Barsky), so that a point far off the page
+    // costs no dashes; the pattern's phase runs on from segment to segment.
+    double t0 = 0, t1 = 1;
+    const double dx = x1 - x0, dy = y1 - y0;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {static_cast<double>(x0 - clip.left), static_cast<double>(clip.right - x0),
+                         static_cast<double>(y0 - clip.top), static_cast<double>(clip.bottom - y0)};
+    for (int k = 0; k < 4; ++k) {
+        if (p[k] == 0) {
+            if (q[k] < 0)
+                return;
+            continue;
+        }
+        const double t = q[k] / p[k];
+        if (p[k] < 0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+    }
+    if (t0 > t1)
+        return;
+    const double length = std::hypot(dx, dy);
+    if (!(length > 0))
+        return;
+    double period = 0;
+    for (int v : pattern)
+        period += v * unit;
+    double pos = t0 * length;
+    const double end = t1 * length;
+    while (pos < end) {
+        // The element of the pattern at the phase, and how much of it is left.
+        double at = std::fmod(phase, period), sum = 0;
+        std::size_t e = 0;
+        while (e + 1 < pattern.size() && at >= sum + pattern[e] * unit) {
+            sum += pattern[e] * unit;
+            ++e;
+        }
+        const double left = sum + pattern[e] * unit - at;
+        const double stepLength = std::max(std::min(left, end - pos), 1e-9);
+        if (e % 2 == 0) {
+            const double a = pos / length, b = (pos + stepLength) / length;
+            surface.MoveTo(static_cast<int>(std::lround(x0 + dx * a)),
+                           static_cast<int>(std::lround(y0 + dy * a)));
+            surface.LineTo(static_cast<int>(std::lround(x0 + dx * b)),
+                           static_cast<int>(std::lround(y0 + dy * b)));
+        }
+        pos += stepLength;
+        phase += stepLength;
+    }
+}
+
+void CGraph::DrawMarker(DrawSurface& surface, int x, int y, int r, int index) {
+    // The main series keeps its filled circle; each overlay has a shape of its own in the
+    // series' pen, filled with the series' brush or with white.
+    const BrushSpec white{{255, 255, 255}};
+    auto line = [&surface](int ax, int ay, int bx, int by) {
+        surface.MoveTo(ax, ay);
+        surface.LineTo(bx, by);
+    };
+    const int s = r + r / 3; // the open shapes a little larger than the circle
+    switch (std::max(index, 0) % kPaletteSize) {
+    case 0:
+        surface.Ellipse(x - r, y - r, x + r, y + r);
+        break;
+    case 1:
+        surface.Rectangle(x - r, y - r, x + r, y + r);
+        break;
+    case 2:
+        line(x, y - s, x + s, y + s);
+        line(x + s, y + s, x - s, y + s);
+        line(x - s, y + s, x, y - s);
+        break;
+    case 3:
+        line(x, y - s, x + s, y);
+        line(x + s, y, x, y + s);
+        line(x, y + s, x - s, y);
+        line(x - s, y, x, y - s);
+        break;
+    case 4:
+        line(x - s, y - s, x + s, y + s);
+        line(x - s, y + s, x + s, y - s);
+        break;
+    case 5:
+        line(x - s, y, x + s, y);
+        line(x, y - s, x, y + s);
+        break;
+    case 6: {
+        const BrushSpec previous = surface.SelectBrush(white);
+        surface.Ellipse(x - s, y - s, x + s, y + s);
+        surface.SelectBrush(previous);
+        break;
+    }
+    case 7: {
+        const BrushSpec previous = surface.SelectBrush(white);
+        surface.Rectangle(x - s, y - s, x + s, y + s);
+        surface.SelectBrush(previous);
+        break;
+    }
+    case 8:
+        line(x - s, y, x + s, y);
+        line(x, y - s, x, y + s);
+        line(x - r, y - r, x + r, y + r);
+        line(x - r, y + r, x + r, y - r);
+        break;
+    default:
+        line(x, y + s, x + s, y - s);
+        line(x + s, y - s, x - s, y - s);
+        line(x - s, y - s, x, y + s);
+        break;
+    }
+    surface.MoveTo(x, y);
 }

@@ -15,6 +15,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CGraph {
 public:
@@ -53,6 +54,18 @@ public:
     // during a sweep costs the same however many points the series already holds.
     void DrawSeriesFrom(DrawSurface& surface, int index, int first);
 
+    // How the series at a position is told apart without colour: the on and off lengths of its
+    // line in dash units (empty: solid) and the shape of its markers. Shared with the page's
+    // legend, which shows each series' line.
+    static const std::vector<int>& SeriesDashPattern(int index);
+    static int DashUnit(int metricWidth);
+    // A line of the series' pattern from (x0, y0) to (x1, y1), with the current pen, only its
+    // part inside `clip`; `phase` carries the pattern on to the next segment.
+    static void DrawStyledLine(DrawSurface& surface, int x0, int y0, int x1, int y1, int index,
+                               int unit, double& phase, const SurfaceRect& clip);
+    // The marker of the series at (x, y), radius r, with the current pen and brush.
+    static void DrawMarker(DrawSurface& surface, int x, int y, int r, int index);
+
     int GetSeriesCount() const { return m_nSeriesCount; }
     CGraphSeries* GetSeries(int index) const;
     int GetLineCount() const { return m_nLineCount; }
@@ -75,12 +88,19 @@ private:
     void DrawVerticalTicks(DrawSurface& surface, const PenSpec& gridPen);
     // The vertical axis with the tick step its labels (this high) need at the plot's height.
     CGraphAxis VerticalTickAxis(int labelHeight) const;
+    // The horizontal axis with the tick step its labels need at the plot's width.
+    CGraphAxis HorizontalTickAxis(const DrawSurface& surface) const;
     void DrawHorizontalTicks(DrawSurface& surface, const PenSpec& gridPen);
     void DrawFrame(DrawSurface& surface, const PenSpec& framePen);
     void DrawLegend(DrawSurface& surface);
     void DrawSeries(DrawSurface& surface);
     void DrawOneSeries(DrawSurface& surface, const CGraphSeries& series, int index, int first = 0);
     void DrawReferenceLines(DrawSurface& surface);
+    // An arrow at the frame for a reference line outside the axes (side 0 above, 1 below,
+    // 2 left, 3 right), with its value; `order` sets arrows apart.
+    void DrawOffAxisArrow(DrawSurface& surface, int side, double value, int order);
+    // "3 points above the axis" and the like, above the plot, when points lie outside the axes.
+    void DrawOffAxisNote(DrawSurface& surface);
     bool CanMap() const; // both axes set and neither of zero span
 
     std::array<std::unique_ptr<CGraphSeries>, kMaxSeries> m_pSeries;

@@ -18,13 +18,19 @@ public:
     double m_dSpan; // maximum - minimum
 };
 
-// Ticks i = 0..n sit at minimum + i * step with n = truncate((maximum - minimum) / step), the
-// quotient first raised by a thousandth so that a span a rounding error short of n steps has n.
-// Returns n, or -1 when there are no ticks (maximum below minimum; also a step that is zero,
-// negative or not a number, or more than 100000 ticks, which no page can show).
+// The tick values: every whole multiple of the step from the minimum up to the maximum, so that
+// the ticks fall on round values of the unit shown whatever the limits (an axis from -17.55 in
+// steps of 0.1 has its ticks at -17.5, -17.4, ...; one from 8.75 in steps of 10 at 10, 20, ...).
+// A limit a thousandth of a step beside a multiple still gets that tick (limits that come from
+// single-precision values, per-hertz units above all, miss whole numbers by a hair). Empty when
+// there are no ticks: maximum below minimum, a step that is zero, negative or not a number, or
+// more than 100000 ticks, which no page can show.
+std::vector<double> AxisTickValues(const CGraphAxis& axis);
+
+// The number of the last tick (ticks 0..n), -1 when there are none.
 int AxisTickCount(const CGraphAxis& axis);
 
-// The label of every tick. The values are added up in single precision from the minimum and
-// the step (both rounded to single precision first); when every value is a whole number the
-// labels are "%d", otherwise all of them are "%.1f".
+// The label of every tick, each naming the value at its own tick: "%d" when every value is a
+// whole number, otherwise every label with the fewest decimals (at least one) that print every
+// value exactly ("%.1f" for steps of a tenth or a half).
 std::vector<std::string> AxisTickLabels(const CGraphAxis& axis);

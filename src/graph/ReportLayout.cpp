@@ -1,5 +1,7 @@
 #include "graph/ReportLayout.h"
 
+#include "VorlaneVersion.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -98,4 +100,59 @@ std::string FitText(const DrawSurface& surface, const std::string& text, int wid
     if (lo == 0 && surface.GetTextWidth(kEllipsis) > width)
         return "";
     return start(lo);
+}
+
+std::vector<std::string> WrapText(const DrawSurface& surface, const std::string& text, int width,
+                                  int maxLines) {
+    std::vector<std::string> lines;
+    std::string rest = text;
+    auto isContinuation = [](const std::string& t, std::size_t i) {
+        return i < t.size() && (static_cast<unsigned char>(t[i]) & 0xC0) == 0x80;
+    };
+    while (!rest.empty()) {
+        if (static_cast<int>(lines.size()) + 1 >= maxLines || surface.GetTextWidth(rest) <= width) {
+            lines.push_back(FitText(surface, rest, width));
+            break;
+        }
+        // The longest start that fits, at least one character.
+        std::size_t lo = 1, hi = rest.size();
+        while (isContinuation(rest, lo))
+            ++lo;
+        while (lo < hi) {
+            std::size_t mid = (lo + hi + 1) / 2;
+            while (isContinuation(rest, mid))
+                --mid;
+            if (mid <= lo) {
+                hi = lo;
+                break;
+            }
+            if (surface.GetTextWidth(rest.substr(0, mid)) <= width)
+                lo = mid;
+            else
+                hi = mid - 1;
+        }
+        std::size_t cut = lo;
+        while (isContinuation(rest, cut))
+            --cut;
+        const std::size_t space = rest.rfind(' ', cut);
+        if (space != std::string::npos && space > cut / 2 && space > 0)
+            cut = space;
+        lines.push_back(rest.substr(0, cut));
+        rest = rest.substr(cut);
+        const std::size_t start = rest.find_first_not_of(' ');
+        rest = start == std::string::npos ? std::string() : rest.substr(start);
+    }
+    return lines;
+}
+
+std::string Printable(std::string text) {
+    for (char& ch : text) {
+        if (ch == '\t' || ch == '\r' || ch == '\n')
+            ch = ' ';
+    }
+    return text;
+}
+
+const char* ProgramVersion() {
+    return kVorlaneVersion;
 }

@@ -6,6 +6,7 @@
 #include "platform/DrawSurface.h"
 
 #include <string>
+#include <vector>
 
 // The graph area never grows beyond 30 text lines. Nor does it shrink below 10: a short window
 // (or a page with many overlays) still gets a small graph rather than none.
@@ -46,3 +47,16 @@ PenSpec AtLeastMinWidth(const DrawSurface& surface, PenSpec pen);
 // The text, or as much of its start as fits into `width` (logical units, the selected font)
 // followed by "..." when the whole does not. A text of valid UTF-8 is cut between characters.
 std::string FitText(const DrawSurface& surface, const std::string& text, int width);
+
+// The text in lines of at most `width` (logical units, the selected font), broken after a space
+// where the line has one in its second half, else between characters; at most `maxLines`
+// lines, the last of them cut with "..." when the text goes on. An empty text is no line.
+std::vector<std::string> WrapText(const DrawSurface& surface, const std::string& text, int width,
+                                  int maxLines);
+
+// A text for one line of the page: tabs and line breaks become spaces (a tab would print as a
+// wide gap).
+std::string Printable(std::string text);
+
+// The program's version, as the footer of a printed page names it.
+const char* ProgramVersion();

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace {
 
@@ -29,6 +30,51 @@ void LineAt(DrawSurface& surface, int x1, int y1, int x2, int y2) {
     surface.MoveTo(x1, y1);
     surface.LineTo(x2, y2);
     surface.SelectPen(pen);
+}
+
+// The carrier power where the curve of (carrier, NPR) crosses the acceptable NPR at the crossing
+// the analysis found at `input` (display units): of the segments whose NPR crosses the limit,
+// the one whose crossing input lies nearest; the carrier of the nearest point when the range
+// ends at a point (the last point passes).
+float CarrierAtCrossing(const CVorlaneDoc& doc, float input) {
+    const double limit = D(doc.m_fSpecLimit);
+    double best = -1, carrier = D(input);
+    for (int i = 0; i < doc.m_nCount; ++i) {
+        const double distance = std::fabs(D(doc.GetInput(i)) - D(input));
+        if (best < 0 || distance < best) {
+            best = distance;
+            carrier = D(doc.GetCarrier(i));
+        }
+    }
+    for (int i = 0; i + 1 < doc.m_nCount; ++i) {
+        const double a = D(doc.GetNpr(i)) - limit, b = D(doc.GetNpr(i + 1)) - limit;
+        if (a == b || (a > 0 && b > 0) || (a < 0 && b < 0))
+            continue;
+        const double t = a / (a - b);
+        const double in = D(doc.GetInput(i)) + t * (D(doc.GetInput(i + 1)) - D(doc.GetInput(i)));
+        const double distance = std::fabs(in - D(input));
+        if (distance <= best) {
+            best = distance;
+            carrier = D(doc.GetCarrier(i)) + t * (D(doc.GetCarrier(i + 1)) - D(doc.GetCarrier(i)));
+        }
+    }
+    return static_cast<float>(carrier);
+}
+
+// "PASS 19.8 dB": a file's verdict and dynamic range for its legend line, where it has them.
+std::string LegendSummary(const CVorlaneDoc& doc) {
+    if (doc.m_fSpecLimit <= 0.1f || doc.m_fDynamicRange < 0.0f)
+        return doc.IsIncomplete() ? "INCOMPLETE" : "";
+    std::string text;
+    if (doc.m_fRangeLimit > 0.1f)
+        text = doc.m_bPass ? "PASS " : "FAIL ";
+    if (doc.IsIncomplete())
+        text += "INCOMPLETE ";
+    return text + Format("%.1f dB", D(doc.m_fDynamicRange));
+}
+
+std::string IncompleteText(const CVorlaneDoc& doc) {
+    return Format("INCOMPLETE (%d of %d steps)", doc.m_nCount.get(), doc.m_nPlannedSteps);
 }
 
 } // namespace
@@ -88,7 +134,15 @@ void CVorlaneView::BuildGraph() {
 
     if (doc.m_fSpecLimit > 0.1f) {
         m_pGraph->AddLine(D(xMin), D(doc.m_fSpecLimit), D(xMax), D(doc.m_fSpecLimit));
-        const float minPassing = doc.GetMinPassing(), maxPassing = doc.GetMaxPassing();
+        float minPassing = doc.GetMinPassing(), maxPassing = doc.GetMaxPassing();
+        if (m_bCarrierMode) {
+            // The passing range is found on input powers; under a carrier axis its lines stand
+            // where the plotted curve crosses the limit.
+            if (doc.HasMinPassing())
+                minPassing = CarrierAtCrossing(doc, minPassing);
+            if (doc.HasMaxPassing())
+                maxPassing = CarrierAtCrossing(doc, maxPassing);
+        }
         if (minPassing > -1000.0f)
             m_pGraph->AddLine(D(minPassing), D(yMin), D(minPassing), D(yMax));
         if (doc.HasMaxPassing())
@@ -157,6 +211,9 @@ FontSpec CVorlaneView::MakeFontsAndMeasures(DrawSurface& surface) {
     m_fontBody = surface.PointFont(100, "Arial");
     m_fontTitle = surface.PointFont(160, "Arial");
     m_fontTableHeader = surface.PointFont(100, "Arial bold");
+    m_fontVerdict = surface.PointFont(160, "Arial Bold");
+    m_fontBodyBold = surface.PointFont(100, "Arial Bold");
+    m_fontFooter = surface.PointFont(80, "Arial");
     FontSpec previous = surface.SelectFont(m_fontTitle);
     m_nTitleHeight = surface.GetTextMetrics().height;
     surface.SelectFont(m_fontBody);
@@ -169,10 +226,16 @@ FontSpec CVorlaneView::MakeFontsAndMeasures(DrawSurface& surface) {
 }
 
 void CVorlaneView::OnDraw(DrawSurface& surface) {
+    m_bGraphShown = false;
+    if (m_document.m_nCount <= 0)
+        return; // the screen of a document without points stays empty
+    DrawPageBody(surface, -1, nullptr);
+}
+
+void CVorlaneView::DrawPageBody(DrawSurface& surface, int page, const PageFooterInfo* footer) {
     CVorlaneDoc& doc = m_document;
     m_bGraphShown = false;
-    if (doc.m_nCount <= 0)
-        return;
+    m_nPage = page;
     m_bCarrierMode = doc.m_nViewMode == 2;
     if (doc.m_bGraphChanged) {
         m_bGraphBuilt = false;
@@ -180,27 +243,124 @@ void CVorlaneView::OnDraw(DrawSurface& surface) {
     }
     const FontSpec previousFont = MakeFontsAndMeasures(surface);
     surface.SetTextColor(kBlack);
+    const PagePlan plan = Plan(surface);
 
-    int y = m_bCopyRender ? 0 : DrawTitleBlock(surface);
-    if (doc.m_nViewMode == 0 || doc.m_nViewMode == 2)
-        y = DrawGraphArea(surface, y);
-    else
-        y += 3 * m_nLineHeight;
+    if (page > 0) {
+        // A page that continues the table: the title block, the column headings again, rows.
+        const int y = DrawTitleBlock(surface);
+        const int first = plan.firstPageRows + (page - 1) * plan.rowsPerPage;
+        DrawTable(surface, y, first, std::min(doc.m_nCount.get(), first + plan.rowsPerPage));
+    } else {
+        int y = m_bCopyRender ? 0 : DrawTitleBlock(surface);
+        if (doc.m_nCount <= 0) {
+            // A file without points: its identification, and why there is nothing else.
+            const FontSpec font = surface.SelectFont(m_fontTitle);
+            TextAt(surface, TextAlign::Center, m_nPageLeft + (m_nPageRight - m_nPageLeft) / 2,
+                   y + m_nLineHeight, "No measured points");
+            surface.SelectFont(font);
+            y += 3 * m_nLineHeight + m_nTitleHeight;
+        } else if (doc.m_nViewMode == 0 || doc.m_nViewMode == 2) {
+            y = DrawGraphArea(surface, y);
+        } else {
+            y += 3 * m_nLineHeight;
+        }
 
-    const int top = y;
-    int bottom = top;
-    surface.SelectFont(m_fontBody);
-    const int resultsLabelRight = ResultsLabelRight(surface);
-    bottom = std::max(bottom,
-                      DrawHeaderBlock(surface, top, ResultsBlockLeft(surface, resultsLabelRight)));
-    bottom = std::max(bottom, DrawResultsBlock(surface, top, resultsLabelRight));
-    if (doc.m_nViewMode != 1)
-        bottom = DrawLegendBlock(surface, bottom);
-    if (doc.m_nViewMode == 1)
-        DrawTable(surface, bottom);
+        const int top = y;
+        int bottom = top;
+        surface.SelectFont(m_fontBody);
+        const int resultsLabelRight = ResultsLabelRight(surface);
+        bottom = std::max(
+            bottom, DrawHeaderBlock(surface, top, ResultsBlockLeft(surface, resultsLabelRight)));
+        if (doc.m_nCount > 0) {
+            bottom = std::max(bottom, DrawResultsBlock(surface, top, resultsLabelRight));
+            if (doc.m_nViewMode != 1)
+                bottom = DrawLegendBlock(surface, bottom);
+            if (doc.m_nViewMode == 1)
+                DrawTable(surface, bottom, 0, page < 0 ? doc.m_nCount.get() : plan.firstPageRows);
+        }
+    }
+    if (page >= 0 && footer)
+        DrawFooter(surface, page, plan.pages, *footer);
 
     surface.SelectFont(previousFont);
-    m_fontBody = m_fontTitle = m_fontTableHeader = FontSpec{};
+    m_fontBody = m_fontTitle = m_fontTableHeader = m_fontVerdict = m_fontFooter = FontSpec{};
+    m_nPage = -1;
+}
+
+int CVorlaneView::FooterHeight(DrawSurface& surface) const {
+    const FontSpec font = surface.SelectFont(m_fontFooter);
+    const int fh = surface.GetTextMetrics().height;
+    surface.SelectFont(font);
+    return 3 * fh; // a rule half a line above two lines of text
+}
+
+CVorlaneView::PagePlan CVorlaneView::Plan(DrawSurface& surface) {
+    PagePlan plan;
+    const CVorlaneDoc& doc = m_document;
+    if (m_nPage < 0 || doc.m_nViewMode != 1 || doc.m_nCount <= 0)
+        return plan; // the screen shows every row; a graph page is one page
+    const int h = std::max(m_nLineHeight, 1), H = m_nTitleHeight;
+    const int footerTop = surface.GetVertRes() - FooterHeight(surface);
+    const int titleBottom = 3 * h + 2 * H;
+    // The first page: the blocks three lines below the title block, the table below them.
+    const FontSpec font = surface.SelectFont(m_fontBody);
+    const int labelRight = ResultsLabelRight(surface);
+    const int top = titleBottom + 3 * h;
+    const int blocksBottom =
+        std::max(HeaderBlockBottom(surface, top, ResultsBlockLeft(surface, labelRight)),
+                 ResultsBlockBottom(top));
+    surface.SelectFont(font);
+    const int firstRow = blocksBottom + h + 3 * h;
+    const int nextRow = titleBottom + h + 3 * h;
+    plan.firstPageRows = std::clamp((footerTop - firstRow) / h, 0, doc.m_nCount.get());
+    plan.rowsPerPage = std::max(1, (footerTop - nextRow) / h);
+    const int rest = doc.m_nCount - plan.firstPageRows;
+    plan.pages = 1 + (rest + plan.rowsPerPage - 1) / plan.rowsPerPage;
+    return plan;
+}
+
+int CVorlaneView::CountPages(DrawSurface& surface) {
+    m_nPage = 0;
+    const FontSpec previous = MakeFontsAndMeasures(surface);
+    const int pages = Plan(surface).pages;
+    surface.SelectFont(previous);
+    m_nPage = -1;
+    return pages;
+}
+
+void CVorlaneView::DrawPrintedPage(DrawSurface& surface, int page, const PageFooterInfo& footer) {
+    DrawPageBody(surface, std::max(page, 0), &footer);
+}
+
+void CVorlaneView::DrawFooter(DrawSurface& surface, int page, int pages,
+                              const PageFooterInfo& info) {
+    // Where the page comes from: the results file, the instrument, the sweep definition, the
+    // program and when it was printed, and which page of how many.
+    const CVorlaneDoc& doc = m_document;
+    const int L = m_nPageLeft, R = m_nPageRight;
+    const FontSpec font = surface.SelectFont(m_fontFooter);
+    const int fh = surface.GetTextMetrics().height;
+    const int bottom = surface.GetVertRes();
+    LineAt(surface, L, bottom - 2 * fh - fh / 2, R, bottom - 2 * fh - fh / 2);
+    std::string first = "File: " + Printable(FileNameAsFileText(doc.GetDisplayName()));
+    if (!doc.m_strTestName.empty())
+        first += "    Definition: " + Printable(doc.m_strTestName);
+    std::string instrument = Printable(doc.m_strInstrumentModel);
+    if (!doc.m_strInstrumentSerial.empty())
+        instrument += (instrument.empty() ? "SN " : " SN ") + Printable(doc.m_strInstrumentSerial);
+    if (!doc.m_strInstrumentFirmware.empty())
+        instrument += (instrument.empty() ? "firmware " : " firmware ") +
+                      Printable(doc.m_strInstrumentFirmware);
+    if (!instrument.empty())
+        first += "    Instrument: " + instrument;
+    const std::string pageText = Format("Page %d of %d", page + 1, pages);
+    const int pageWidth = surface.GetTextWidth(pageText);
+    TextAt(surface, TextAlign::Left, L, bottom - 2 * fh, FitText(surface, first, R - L));
+    TextAt(surface, TextAlign::Left, L, bottom - fh,
+           FitText(surface, "Printed " + info.printedAt + " by " + info.software,
+                   R - L - pageWidth - m_nCharWidth));
+    TextAt(surface, TextAlign::Right, R, bottom - fh, pageText);
+    surface.SelectFont(font);
 }
 
 int CVorlaneView::DrawTitleBlock(DrawSurface& surface) {
@@ -219,7 +379,11 @@ int CVorlaneView::DrawTitleBlock(DrawSurface& surface) {
     surface.SelectFont(font);
     LineAt(surface, L, 3 * h + 2 * H, R, 3 * h + 2 * H);
 
-    const int pageHeight = m_bPrinting ? surface.GetVertRes() : m_host.GetClientRect().Height();
+    if (m_nPage > 0)
+        return 3 * h + 2 * H; // a continuation page keeps the graph lines of the first
+    int pageHeight = m_bPrinting ? surface.GetVertRes() : m_host.GetClientRect().Height();
+    if (m_nPage == 0)
+        pageHeight -= FooterHeight(surface); // the graph leaves the footer its room
     m_nGraphLines = GraphLinesForPage(pageHeight, h, m_nOverlayCount);
     return 3 * h + 2 * H;
 }
@@ -252,25 +416,48 @@ int CVorlaneView::DrawGraphArea(DrawSurface& surface, int y) {
     return y;
 }
 
-int CVorlaneView::DrawHeaderBlock(DrawSurface& surface, int top, int resultsLeft) {
-    const int c = m_nCharWidth, h = m_nLineHeight, L = m_nPageLeft;
+std::vector<CVorlaneView::HeaderRow> CVorlaneView::HeaderRows(const DrawSurface& surface,
+                                                              int resultsLeft) const {
+    const int c = m_nCharWidth, L = m_nPageLeft;
     const CVorlaneDoc& doc = m_document;
-    static const char* const kLabels[] = {
-        " Date saved :", "  Test Name :", " Technician :", "  DUT Model :",
-        "DUT Serial# :", " Freq range :", " Notch freq :"};
     const std::string values[] = {doc.m_strDateSaved, doc.m_strTestName, doc.m_strTechnician,
                                   doc.m_strModel,     doc.m_strSerial,   doc.GetFreqRange(),
                                   doc.GetNotchFreq()};
-    surface.SelectFont(m_fontBody);
-    // A value longer than its column is cut one character before the results block: the
-    // opaque text cells would otherwise chop both texts where they meet.
-    const int room = resultsLeft - c - (L + 31 * c);
+    // A value longer than its column goes on over a second line, and is cut one character
+    // before the results block only after that (the opaque text cells would otherwise chop both
+    // texts where they meet). A serial number is never cut: it takes the lines it needs, as
+    // its last digits are what tell two units apart.
+    const int room = std::max(resultsLeft - c - (L + 31 * c), c);
+    std::vector<HeaderRow> rows;
     for (int i = 0; i < 7; ++i) {
-        TextAt(surface, TextAlign::Right, L + 30 * c, top + i * h, kLabels[i]);
-        TextAt(surface, TextAlign::Left, L + 31 * c, top + i * h,
-               FitText(surface, values[i], room));
+        const bool serial = i == 4;
+        const std::vector<std::string> lines =
+            WrapText(surface, Printable(values[i]), room, serial ? 64 : 2);
+        for (std::size_t k = 0; k < std::max<std::size_t>(lines.size(), 1); ++k)
+            rows.push_back({k == 0 ? i : -1, k < lines.size() ? lines[k] : std::string()});
     }
-    return top + 7 * h + m_nTitleHeight;
+    return rows;
+}
+
+int CVorlaneView::HeaderBlockBottom(const DrawSurface& surface, int top, int resultsLeft) const {
+    return top + static_cast<int>(HeaderRows(surface, resultsLeft).size()) * m_nLineHeight +
+           m_nTitleHeight;
+}
+
+int CVorlaneView::DrawHeaderBlock(DrawSurface& surface, int top, int resultsLeft) {
+    const int c = m_nCharWidth, h = m_nLineHeight, L = m_nPageLeft;
+    static const char* const kLabels[] = {
+        " Date saved :", "  Test Name :", " Technician :", "  DUT Model :",
+        "DUT Serial# :", " Freq range :", " Notch freq :"};
+    surface.SelectFont(m_fontBody);
+    const std::vector<HeaderRow> rows = HeaderRows(surface, resultsLeft);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const int y = top + static_cast<int>(i) * h;
+        if (rows[i].label >= 0)
+            TextAt(surface, TextAlign::Right, L + 30 * c, y, kLabels[rows[i].label]);
+        TextAt(surface, TextAlign::Left, L + 31 * c, y, rows[i].text);
+    }
+    return top + static_cast<int>(rows.size()) * h + m_nTitleHeight;
 }
 
 std::array<CVorlaneView::ResultsLine, 7> CVorlaneView::ResultsLines() const {
@@ -288,10 +475,12 @@ std::array<CVorlaneView::ResultsLine, 7> CVorlaneView::ResultsLines() const {
     if (doc.m_fSpecLimit > 0.1f) {
         const bool rangeSet = doc.m_fRangeLimit > 0.1f;
         lines[2] = {"      Spec Limit :", value(doc.m_fSpecLimit), "dB", false};
+        // The passing range is in input powers: under a carrier axis the unit says so.
+        const std::string passingUnit = m_bCarrierMode ? units + " Input" : units;
         lines[3] = {"     Min Passing :", doc.HasMinPassing() ? value(doc.GetMinPassing()) : "",
-                    units, false};
+                    passingUnit, false};
         lines[4] = {"     Max Passing :", doc.HasMaxPassing() ? value(doc.GetMaxPassing()) : "",
-                    units, false};
+                    passingUnit, false};
         lines[5] = {"   Dynamic Range :",
                     doc.m_fDynamicRange >= 0.0f ? value(doc.m_fDynamicRange) : "", "dB", false};
         if (rangeSet) {
@@ -348,14 +537,27 @@ int CVorlaneView::DrawResultsBlock(DrawSurface& surface, int top, int labelRight
         if (line.unit.empty())
             continue;
         if (line.verdict) {
-            const FontSpec font = surface.SelectFont(m_fontTitle);
+            const FontSpec font = surface.SelectFont(m_fontVerdict);
             TextAt(surface, TextAlign::Left, unitX, top + i * h, line.unit);
             surface.SelectFont(font);
         } else {
             TextAt(surface, TextAlign::Left, unitX, top + i * h, line.unit);
         }
     }
-    return top + 6 * h;
+    if (m_document.IsIncomplete()) {
+        // A sweep that ended before its last step: said under the verdict, in bold, so that
+        // no verdict stands without it.
+        const FontSpec font = surface.SelectFont(m_fontBodyBold);
+        TextAt(surface, TextAlign::Left, ResultsBlockLeft(surface, labelRight),
+               top + 6 * h + m_nTitleHeight, IncompleteText(m_document));
+        surface.SelectFont(font);
+    }
+    return ResultsBlockBottom(top);
+}
+
+int CVorlaneView::ResultsBlockBottom(int top) const {
+    const int h = m_nLineHeight;
+    return m_document.IsIncomplete() ? top + 7 * h + m_nTitleHeight : top + 6 * h;
 }
 
 int CVorlaneView::DrawLegendBlock(DrawSurface& surface, int top) {
@@ -371,20 +573,34 @@ void CVorlaneView::DrawLegendEntry(DrawSurface& surface, int x, int y, const CVo
                                    int slot) {
     const int c = m_nCharWidth, h = m_nLineHeight;
     // A long file name or note is cut with an ellipsis at the page's edges.
-    TextAt(
-        surface, TextAlign::Right, x - 11 * c, y,
-        FitText(surface, FileNameAsFileText(document.GetDisplayName()), x - 11 * c - m_nPageLeft));
-    // Two device units on the screen, at least 0.2 mm on paper.
+    TextAt(surface, TextAlign::Right, x - 11 * c, y,
+           FitText(surface, Printable(FileNameAsFileText(document.GetDisplayName())),
+                   x - 11 * c - m_nPageLeft));
+    // The series' line as the graph draws it, its pattern and its marker: two device units on
+    // the screen, at least 0.2 mm on paper.
     const PenSpec pen = surface.SelectPen(
         AtLeastMinWidth(surface, PenSpec{PenStyle::Solid, 2, CGraph::GetColor(slot)}));
-    surface.MoveTo(x - 10 * c, y + h / 2);
-    surface.LineTo(x, y + h / 2);
+    const BrushSpec brush = surface.SelectBrush(BrushSpec{CGraph::GetColor(slot)});
+    double phase = 0;
+    CGraph::DrawStyledLine(surface, x - 10 * c, y + h / 2, x, y + h / 2, slot, std::max(1, c / 2),
+                           phase, SurfaceRect{x - 10 * c, y, x + 1, y + h});
+    CGraph::DrawMarker(surface, x - 5 * c, y + h / 2, std::max(1, h / 4), slot);
+    surface.SelectBrush(brush);
     surface.SelectPen(pen);
-    TextAt(surface, TextAlign::Left, x + c, y,
-           FitText(surface, document.m_strNotes, m_nPageRight - (x + c)));
+    // The file's verdict and dynamic range, then its notes.
+    int notesX = x + c;
+    const std::string summary = LegendSummary(document);
+    if (!summary.empty()) {
+        const FontSpec font = surface.SelectFont(m_fontBodyBold);
+        TextAt(surface, TextAlign::Left, notesX, y, summary);
+        notesX += surface.GetTextWidth(summary) + 2 * c;
+        surface.SelectFont(font);
+    }
+    TextAt(surface, TextAlign::Left, notesX, y,
+           FitText(surface, Printable(document.m_strNotes), m_nPageRight - notesX));
 }
 
-void CVorlaneView::DrawTable(DrawSurface& surface, int top) {
+void CVorlaneView::DrawTable(DrawSurface& surface, int top, int first, int end) {
     const int c = m_nCharWidth, h = m_nLineHeight, L = m_nPageLeft;
     const CVorlaneDoc& doc = m_document;
     const int T = top + h;
@@ -417,11 +633,11 @@ void CVorlaneView::DrawTable(DrawSurface& surface, int top) {
     }
     LineAt(surface, L + 30 * c, T + 2 * h + h / 2, columns[3] + 2 * c, T + 2 * h + h / 2);
     surface.SelectFont(m_fontBody);
-    for (int i = 0; i < doc.m_nCount; ++i) {
+    for (int i = std::max(first, 0); i < std::min(end, doc.m_nCount.get()); ++i) {
         const float values[4] = {doc.GetInput(i), doc.GetCarrier(i), doc.GetNoise(i),
                                  doc.GetNpr(i)};
         for (int k = 0; k < 4; ++k)
-            TextAt(surface, TextAlign::Right, columns[k], T + 3 * h + i * h,
+            TextAt(surface, TextAlign::Right, columns[k], T + 3 * h + (i - first) * h,
                    Format("%5.1f", D(values[k])));
     }
 }

@@ -19,6 +19,14 @@
 
 #include <array>
 #include <memory>
+#include <string>
+#include <vector>
+
+// What the footer of a printed page says besides the document's own provenance.
+struct PageFooterInfo {
+    std::string software;  // the program's name and version
+    std::string printedAt; // date and time of printing, ISO 8601
+};
 
 class CVorlaneView {
 public:
@@ -66,7 +74,14 @@ public:
     void OnUpdate();
     // Text mapping; on the screen the viewport origin follows the scroll position.
     void OnPrepareDC(DrawSurface& surface, bool printing);
-    // The page always prints as one page.
+    // The printed report: pages as high as the surface's drawable height (text mapping). The
+    // table goes on over as many pages as it needs, each continuation page with the title block
+    // and the column headings again; every page has a footer with the file, the instrument, the
+    // definition, the program, the time of printing and "Page k of N". A document without
+    // points prints its header and "No measured points". Call between OnBeginPrinting and
+    // OnEndPrinting, on a surface prepared with OnPrepareDC.
+    int CountPages(DrawSurface& surface);
+    void DrawPrintedPage(DrawSurface& surface, int page, const PageFooterInfo& footer);
     int OnPreparePrinting() const { return 1; }
     void OnBeginPrinting() { m_bPrinting = true; }
     void OnEndPrinting() { m_bPrinting = false; }
@@ -94,7 +109,25 @@ private:
     // Before the first draw the scroll height assumes a full graph.
     static constexpr int kInitialGraphLines = 30;
 
+    struct PagePlan {
+        int firstPageRows = 0; // table rows on the first page
+        int rowsPerPage = 1;   // on each further page
+        int pages = 1;
+    };
+    struct HeaderRow {
+        int label; // index of the label, -1 on a value's second line
+        std::string text;
+    };
+
     FontSpec MakeFontsAndMeasures(DrawSurface& surface);
+    // page -1: the screen page, whole, without footer; 0, 1, ...: a printed page.
+    void DrawPageBody(DrawSurface& surface, int page, const PageFooterInfo* footer);
+    PagePlan Plan(DrawSurface& surface);
+    int FooterHeight(DrawSurface& surface) const;
+    void DrawFooter(DrawSurface& surface, int page, int pages, const PageFooterInfo& info);
+    std::vector<HeaderRow> HeaderRows(const DrawSurface& surface, int resultsLeft) const;
+    int HeaderBlockBottom(const DrawSurface& surface, int top, int resultsLeft) const;
+    int ResultsBlockBottom(int top) const;
     int DrawTitleBlock(DrawSurface& surface);
     int DrawGraphArea(DrawSurface& surface, int y);
     // The results block's texts by line; line 6's unit is the verdict when `verdict` is set.
@@ -109,7 +142,8 @@ private:
     int DrawHeaderBlock(DrawSurface& surface, int top, int resultsLeft);
     int DrawResultsBlock(DrawSurface& surface, int top, int labelRight);
     int DrawLegendBlock(DrawSurface& surface, int top);
-    void DrawTable(DrawSurface& surface, int top);
+    // The headings and the rows first..end - 1 below `top`.
+    void DrawTable(DrawSurface& surface, int top, int first, int end);
     void SetScrollSizes();
 
     CVorlaneDoc& m_document;
@@ -122,8 +156,12 @@ private:
     int m_nGraphTop = 0;        // page y of the graph area in the last draw that showed it
     bool m_bGraphShown = false; // the last draw showed the graph with series 0
     bool m_bScrollSizesSet = false;
-    // The three fonts of one draw.
+    int m_nPage = -1; // the printed page being drawn, -1 on the screen
+    // The fonts of one draw.
     FontSpec m_fontBody;
     FontSpec m_fontTitle;
     FontSpec m_fontTableHeader;
+    FontSpec m_fontVerdict;
+    FontSpec m_fontBodyBold;
+    FontSpec m_fontFooter;
 };

@@ -250,6 +250,15 @@ public:
     float m_fRangeLimit = 0.0f;
     float m_fDynamicRange = -1.0f;
     bool m_bPass = false; // no verdict before an analysis
+    // The instrument that measured the points, as it identified itself at connection; empty
+    // when unknown. Known during the session; the results file does not keep them.
+    std::string m_strInstrumentModel;
+    std::string m_strInstrumentSerial;
+    std::string m_strInstrumentFirmware;
+    // Steps of the sweep that measured the points, 0 when unknown. A sweep that ended before
+    // its last step leaves fewer points than this.
+    int m_nPlannedSteps = 0;
+    bool IsIncomplete() const { return m_nPlannedSteps > 0 && m_nCount < m_nPlannedSteps; }
 
 private:
     // Grows the storage (and the temperature storage, when there is one) to exactly `count`

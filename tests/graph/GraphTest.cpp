@@ -45,7 +45,7 @@ std::vector<RecordedPrimitive> LinesWithPen(const RecordingSurface& s, const Pen
     return out;
 }
 
-TEST(GraphAxis, TickLabelsAreWholeOrAllOneDecimal) {
+TEST(GraphAxis, TicksOnRoundValuesEachLabelNamingItsTick) {
     struct Case {
         double min, max, step;
         std::vector<std::string> labels;
@@ -56,13 +56,18 @@ TEST(GraphAxis, TickLabelsAreWholeOrAllOneDecimal) {
          5,
          {"-50", "-45", "-40", "-35", "-30", "-25", "-20", "-15", "-10", "-5", "0", "5", "10"}},
         {0, 2, 0.5, {"0.0", "0.5", "1.0", "1.5", "2.0"}},
-        {-0.5, 2, 1, {"-0.5", "0.5", "1.5"}},        // every value fractional
+        // Ticks on the round values of the step inside the limits, whatever the limits.
+        {-0.5, 2, 1, {"0", "1", "2"}},
+        {-17.55, -16.95, 0.1, {"-17.5", "-17.4", "-17.3", "-17.2", "-17.1", "-17.0"}},
+        {-76.9, -16.9001, 10, {"-70", "-60", "-50", "-40", "-30", "-20"}},
+        {8.75, 58.75, 10, {"10", "20", "30", "40", "50"}},
+        {0.25, 0.45, 0.05, {"0.25", "0.30", "0.35", "0.40", "0.45"}}, // decimals as needed
         {0, 11, 2, {"0", "2", "4", "6", "8", "10"}}, // the last tick lies below the maximum
         // 0.3 / 0.1 is a hair under 3 in double: the last tick still counts.
         {0, 0.3, 0.1, {"0.0", "0.1", "0.2", "0.3"}},
-        // Per-hertz limits converted in single precision: a span a hair under six steps
-        // still has its tick at the maximum.
-        {-76.9, -16.9001, 10, {"-76.9", "-66.9", "-56.9", "-46.9", "-36.9", "-26.9", "-16.9"}},
+        // Limits converted in single precision, a hair beside a multiple of the step: the
+        // ticks at those multiples are kept.
+        {-70.0001f, -9.9999f, 10, {"-70", "-60", "-50", "-40", "-30", "-20", "-10"}},
         {10, -10, 5, {}}, // maximum below minimum: no ticks
         {0, 10, 0, {}},   // a zero step draws no ticks
     };
@@ -168,21 +173,39 @@ TEST(Graph, PointsOutsideThePlotGetNoMarkerAndNoLineEndingAtThem) {
     EXPECT_TRUE(lines[0].clipped);
 }
 
-TEST(Graph, ReferenceLinesHaveTheirEndsClampedIntoThePlot) {
+TEST(Graph, ReferenceLinesAreClampedAndThoseOffTheAxesShownByAnArrow) {
     RecordingSurface s;
     auto g = MakeGraph(-40, 10, 5, 0, 60, 10);
-    g->AddLine(-40, 70, 10, 70);       // above the range: along the top edge
-    g->AddLine(-32000, 0, -32000, 60); // far left: along the left edge
+    g->AddLine(-40, 70, 10, 70);       // a level above the range
+    g->AddLine(-32000, 0, -32000, 60); // an input far left
     g->AddLine(-20, -100, -20, 100);
     g->Draw(Prepare(s));
     auto lines = LinesWithPen(s, PenSpec{PenStyle::Solid, 1, {0, 0, 255}});
-    ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0].from, (SurfacePoint{64, 34}));
-    EXPECT_EQ(lines[0].to, (SurfacePoint{588, 34}));
-    EXPECT_EQ(lines[1].from, (SurfacePoint{64, 399}));
-    EXPECT_EQ(lines[1].to, (SurfacePoint{64, 34}));
-    EXPECT_EQ(lines[2].from, (SurfacePoint{g->ToDeviceX(-20), 399}));
-    EXPECT_FALSE(lines[2].clipped); // the segment itself is not clipped
+    // The line inside the range has its ends clamped; the segment itself is not clipped.
+    auto inside = std::find_if(lines.begin(), lines.end(), [&](const RecordedPrimitive& p) {
+        return p.from == SurfacePoint{g->ToDeviceX(-20), 399};
+    });
+    ASSERT_NE(inside, lines.end());
+    EXPECT_EQ(inside->to, (SurfacePoint{g->ToDeviceX(-20), 34}));
+    EXPECT_FALSE(inside->clipped);
+    // The two outside lie nowhere along the frame, where they would read as 60 and -40: short
+    // arrows with their heads on the frame, labelled with their values.
+    for (const auto& p : lines) {
+        if (&p == &*inside)
+            continue;
+        const bool alongTop = p.from.y == 34 && p.to.y == 34;
+        const bool alongLeft = p.from.x == 64 && p.to.x == 64;
+        EXPECT_FALSE(alongTop || alongLeft) << p.from.x << "," << p.from.y;
+        EXPECT_LE(std::abs(p.to.x - p.from.x) + std::abs(p.to.y - p.from.y), 2 * 8 + 1);
+    }
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const RecordedPrimitive& p) {
+        return p.to == SurfacePoint{80, 34}; // up to the top frame, 2c in from the left
+    }));
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const RecordedPrimitive& p) {
+        return p.to.x == 64 && p.from.x > 64; // left, onto the left frame
+    }));
+    EXPECT_NE(s.FindText("70.0"), nullptr);
+    EXPECT_NE(s.FindText("-32000.0"), nullptr);
 }
 
 TEST(Graph, LegendGeometryAndTheNarrowerPlot) {
@@ -195,6 +218,8 @@ TEST(Graph, LegendGeometryAndTheNarrowerPlot) {
     EXPECT_EQ(g->GetLegendWidth(), 96);
     EXPECT_EQ(g->GetPlotRect().Width(), 652 - 96 - 64);
     auto boxes = s.OfKind(Kind::Rectangle);
+    // The second series' markers are squares, inside the plot's clip.
+    std::erase_if(boxes, [](const RecordedPrimitive& p) { return p.clipped; });
     ASSERT_EQ(boxes.size(), 3u);
     EXPECT_EQ(boxes[0].box, (SurfaceRect{552, 186, 648, 246})); // top 433/2 - 60/2
     EXPECT_EQ(boxes[2].box, (SurfaceRect{627, 219, 645, 234}));

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <sys/wait.h>
 
 namespace {
@@ -136,6 +137,200 @@ TEST(Render, PdfHoldsThePageAsText) {
                                  "NPR (dB)", "Dynamic Range : 19.8", "PASS", "DUT Serial# : A10342",
                                  "Sample results shipped with the program"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+}
+
+// A results file (version 6) of points (input, NPR), carrier = input + 15.
+struct ResultsSpec {
+    std::vector<std::pair<double, double>> points;
+    double xMin = -40, xMax = 10, yMin = 0, yMax = 60, spec = 40, range = 15;
+};
+
+std::string WriteResults(const TempDir& dir, const std::string& name, const ResultsSpec& r) {
+    std::string text = "Version:\t6\r\nDateSaved:\t03/14/26\r\nTestName:\tBench run\r\n"
+                       "Model:\tLA-820\r\nSerial:\tA10342\r\nTechnician:\tBench 2\r\n"
+                       "Notes:\tgenerated\r\nFreqRange:\t5:42 MHz\r\nNotchFreq:\t21.4 MHz\r\n";
+    text +=
+        Format("Samples:\t %d\r\nFloor:\t -62.5\r\nMinimum:\t -1\r\nMaximum:\t -1\r\n"
+               "Peak:\t -1\r\nGraphX:\t %.2f\t %.2f\r\nGraphY:\t %.2f\t %.2f\r\n"
+               "SpecLimit:\t%.2f\r\nRangeLimit:\t%.2f\r\nMinSpecInput:\t0\r\n"
+               "MaxSpecInput:\t0\r\nDynamicRange:\t0\r\nUnits:\tdBm\r\n"
+               "Input\tCarrier\tNoise\tNPR\r\n",
+               static_cast<int>(r.points.size()), r.xMin, r.xMax, r.yMin, r.yMax, r.spec, r.range);
+    for (auto [input, npr] : r.points)
+        text += Format("%.2f\t%.2f\t%.2f\t%.2f\r\n", input, input + 15, input + 15 - npr, npr);
+    return dir.Write(name, text);
+}
+
+std::string PdfText(const std::string& pdf, const std::string& options = "-layout") {
+    const std::string txt = pdf + ".txt";
+    EXPECT_EQ(std::system(("pdftotext " + options + " " + Quoted(pdf) + " " + Quoted(txt)).c_str()),
+              0);
+    return TempDir::Read(txt);
+}
+
+bool HasPdfTools() {
+    return std::system("command -v pdftotext >/dev/null 2>&1 && command -v pdftoppm >/dev/null "
+                       "2>&1") == 0;
+}
+
+TEST(Render, ALongTableGoesOnOverPagesWithItsHeadingsInPdfAndPng) {
+    if (!HasPdfTools())
+        GTEST_SKIP() << "poppler-utils missing";
+    TempDir dir;
+    ResultsSpec spec;
+    for (int i = 0; i < 102; ++i)
+        spec.points.push_back({-40 + i * 0.5, 30 + 20 * std::sin(i / 30.0)});
+    spec.xMax = 11;
+    const std::string results = WriteResults(dir, "Long.txt", spec);
+    const std::string pdf = dir.Path("long.pdf");
+    ASSERT_EQ(RunCli(dir, Quoted(results) + " --table --pdf " + Quoted(pdf)).status, 0);
+    int rows = 0;
+    std::string all;
+    for (int page = 1; page <= 2; ++page) {
+        SCOPED_TRACE(page);
+        const std::string text = PdfText(pdf, Format("-layout -f %d -l %d", page, page));
+        // Each page: the title, the column headings, the footer.
+        for (const char* expected : {"Noise Power Ratio", "Input", "Carrier", "Noise", "NPR",
+                                     "File: Long.txt", "Definition: Bench run"})
+            EXPECT_NE(text.find(expected), std::string::npos) << expected;
+        EXPECT_NE(text.find(Format("Page %d of 2", page)), std::string::npos) << text;
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);) {
+            double a, b, c, d;
+            char extra;
+            if (std::sscanf(line.c_str(), "%lf %lf %lf %lf %c", &a, &b, &c, &d, &extra) == 4)
+                ++rows;
+        }
+        all += text;
+    }
+    EXPECT_EQ(rows, 102);
+    for (int i = 0; i < 102; ++i)
+        EXPECT_NE(all.find(Format(" %.1f ", -40 + i * 0.5)), std::string::npos) << i;
+
+    // The PNG of a window too short for the table: one file per page of its size.
+    const std::string png = dir.Path("long.png");
+    CliResult r =
+        RunCli(dir, Quoted(results) + " --table --png " + Quoted(png) + " --size 1000x800");
+    ASSERT_EQ(r.status, 0) << r.err;
+    int pages = 0;
+    for (int k = 1; k <= 10; ++k) {
+        QImage image(QString::fromStdString(k == 1 ? png : dir.Path(Format("long-%d.png", k))));
+        if (image.isNull())
+            break;
+        ++pages;
+        EXPECT_EQ(image.size(), QSize(1000, 800));
+        // Column headings and rows under the title block, on every page.
+        EXPECT_GT(CountPixels(image, {300, 100, 600, 300}).dark, 500) << k;
+    }
+    EXPECT_GE(pages, 3); // 102 rows of 16 pixels and more do not fit on two 800-pixel pages
+}
+
+TEST(Render, CarrierViewPassingLinesStandWhereTheCurveCrossesTheLimit) {
+    TempDir dir;
+    const std::string png = dir.Path("carrier.png");
+    ASSERT_EQ(RunCli(dir, Quoted(VORLANE_SAMPLE) + " --carrier --png " + Quoted(png)).status, 0);
+    QImage image(QString::fromStdString(png));
+    const SurfaceRect plot = SamplePlotRect(2);
+    ASSERT_GT(plot.Width(), 400);
+    // Columns of the plot that are blue from top to bottom: the two passing-range lines.
+    std::vector<double> at;
+    for (int x = plot.left + 1; x < plot.right - 1; ++x) {
+        int blue = 0;
+        for (int y = plot.top; y < plot.bottom; ++y) {
+            const QColor p = image.pixelColor(x, y);
+            blue += p.blue() > 200 && p.red() < 80 && p.green() < 80 ? 1 : 0;
+        }
+        if (blue > plot.Height() * 8 / 10)
+            at.push_back(-40.0 + 50.0 * (x - plot.left) / plot.Width());
+    }
+    // The sample crosses 40 dB at inputs -29.9 and -10.1, carriers 15 dB higher.
+    ASSERT_EQ(at.size(), 2u);
+    EXPECT_NEAR(at[0], -14.9, 0.3);
+    EXPECT_NEAR(at[1], 4.9, 0.3);
+    if (HasPdfTools()) {
+        const std::string pdf = dir.Path("carrier.pdf");
+        ASSERT_EQ(RunCli(dir, Quoted(VORLANE_SAMPLE) + " --carrier --pdf " + Quoted(pdf)).status,
+                  0);
+        // The passing range is of input powers, and says so.
+        std::string text = PdfText(pdf);
+        text.erase(std::unique(text.begin(), text.end(),
+                               [](char a, char b) { return a == ' ' && b == ' '; }),
+                   text.end());
+        EXPECT_NE(text.find("Min Passing : -29.9 dBm Input"), std::string::npos) << text;
+        EXPECT_NE(text.find("Max Passing : -10.1 dBm Input"), std::string::npos) << text;
+    }
+}
+
+TEST(Render, PointsAndLimitsOffTheAxesAreSaidNotDrawnOnTheFrame) {
+    if (!HasPdfTools())
+        GTEST_SKIP() << "poppler-utils missing";
+    TempDir dir;
+    // A passing device: a peak of 60.5 dB and three points above the 60 dB top.
+    ResultsSpec peak;
+    for (int i = 0; i < 51; ++i)
+        peak.points.push_back({-40.0 + i, 45 + 15.5 * std::exp(-std::pow((i - 25) / 8.0, 2))});
+    const std::string pdf = dir.Path("peak.pdf");
+    ASSERT_EQ(
+        RunCli(dir, Quoted(WriteResults(dir, "Peak.txt", peak)) + " --pdf " + Quoted(pdf)).status,
+        0);
+    EXPECT_NE(PdfText(pdf).find("3 points above the axis"), std::string::npos);
+
+    // A 40 dB limit under a 42..48 dB axis, the lower passing end left of it: arrows with
+    // their values, no blue along the frame.
+    ResultsSpec narrow;
+    for (int i = 0; i < 51; ++i)
+        narrow.points.push_back({-40.0 + i, 45 + 2 * std::sin(i / 5.0)});
+    narrow.yMin = 42;
+    narrow.yMax = 48;
+    const std::string narrowFile = WriteResults(dir, "Narrow.txt", narrow);
+    const std::string narrowPdf = dir.Path("narrow.pdf");
+    ASSERT_EQ(RunCli(dir, Quoted(narrowFile) + " --pdf " + Quoted(narrowPdf)).status, 0);
+    const std::string text = PdfText(narrowPdf);
+    EXPECT_NE(text.find("40.0"), std::string::npos);
+    const std::string png = dir.Path("narrow.png");
+    ASSERT_EQ(RunCli(dir, Quoted(narrowFile) + " --png " + Quoted(png)).status, 0);
+    QImage image(QString::fromStdString(png));
+    CVorlaneDoc doc{Profile()};
+    ASSERT_TRUE(OpenResultsFile(narrowFile, doc));
+    FakeHost host;
+    CVorlaneView view(doc, host);
+    RecordingSurface s;
+    view.OnPrepareDC(s, false);
+    view.OnDraw(s);
+    const SurfaceRect plot = s.OfKind(RecordedPrimitive::Kind::Ellipse)[0].clip;
+    int blueOnBottom = 0, blueArrow = 0;
+    for (int x = plot.left; x < plot.right; ++x) {
+        for (int y = plot.bottom - 2; y <= plot.bottom + 1; ++y) {
+            const QColor p = image.pixelColor(x, y);
+            blueOnBottom += p.blue() > 200 && p.red() < 80 ? 1 : 0;
+        }
+    }
+    for (int y = plot.bottom - 30; y < plot.bottom; ++y) {
+        for (int x = plot.left; x < plot.left + 40; ++x) {
+            const QColor p = image.pixelColor(x, y);
+            blueArrow += p.blue() > 200 && p.red() < 80 ? 1 : 0;
+        }
+    }
+    EXPECT_LT(blueOnBottom, 20); // only where the arrow and the passing line meet the frame
+    EXPECT_GT(blueArrow, 8);
+}
+
+TEST(Render, AFileWithoutPointsPrintsItsHeaderAndFails) {
+    if (!HasPdfTools())
+        GTEST_SKIP() << "poppler-utils missing";
+    TempDir dir;
+    const std::string empty = WriteResults(dir, "Empty.txt", ResultsSpec{});
+    const std::string pdf = dir.Path("empty.pdf");
+    CliResult r = RunCli(dir, Quoted(empty) + " --pdf " + Quoted(pdf));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("no measured points"), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    const std::string text = PdfText(pdf);
+    for (const char* expected : {"No measured points", "DUT Serial# : A10342", "Page 1 of 1"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+    const std::string png = dir.Path("empty.png");
+    EXPECT_EQ(RunCli(dir, Quoted(empty) + " --png " + Quoted(png)).status, 1);
+    EXPECT_GT(CountPixels(QImage(QString::fromStdString(png)), {60, 100, 720, 300}).dark, 300);
 }
 
 TEST(Render, BadInputAndUsageErrors) {
@@ -279,25 +474,35 @@ TEST(PageOnPaper, NoTextCoversAnotherNoTickIsLostNothingRunsOffAndNoHairlines) {
                         << "\"" << cells[a].text << "\" and \"" << cells[b].text << "\"";
                 }
             }
-            // The long texts are there, cut (the legend's only where the page has one).
-            std::vector<const char*> cutTexts = {"Long test name", "Model "};
+            // The long texts are there: the header's over two lines, the second cut, the
+            // legend's cut (only where the page has one).
+            std::vector<std::pair<const char*, const char*>> cutTexts = {{"Long test name", "TTT"},
+                                                                         {"Model ", "MMM"}};
             if (k.viewMode != 1)
-                cutTexts.insert(cutTexts.end(), {"Notes ", "FFFFF"});
-            for (const char* start : cutTexts) {
-                auto cut =
-                    std::find_if(cells.begin(), cells.end(), [&](const CheckingSurface::Cell& c) {
-                        return c.text.rfind(start, 0) == 0 && c.text.ends_with("...");
-                    });
-                EXPECT_NE(cut, cells.end()) << start;
+                cutTexts.insert(cutTexts.end(), {{"Notes ", "Notes "}, {"FFFFF", "FFFFF"}});
+            for (auto [start, cutStart] : cutTexts) {
+                auto has = [&](auto predicate) {
+                    return std::any_of(cells.begin(), cells.end(), predicate);
+                };
+                EXPECT_TRUE(has([&](const CheckingSurface::Cell& c) {
+                    return c.text.rfind(start, 0) == 0;
+                })) << start;
+                EXPECT_TRUE(has([&](const CheckingSurface::Cell& c) {
+                    return c.text.rfind(cutStart, 0) == 0 && c.text.ends_with("...");
+                })) << cutStart;
             }
             if (k.viewMode == 0) {
-                // Seven X labels (centred), a span of 60 in steps of 10, whatever the units.
+                // A span of 60 in steps of 10, whatever the units: six or seven X labels
+                // (centred) on round values ten apart.
                 std::vector<double> x;
                 for (const auto& c : cells)
                     if (c.align == TextAlign::Center && IsNumber(c.text))
                         x.push_back(std::strtod(c.text.c_str(), nullptr));
-                ASSERT_EQ(x.size(), 7u);
-                EXPECT_NEAR(x.back() - x.front(), 60.0, 0.15);
+                ASSERT_GE(x.size(), 6u);
+                ASSERT_LE(x.size(), 7u);
+                for (std::size_t i = 0; i < x.size(); ++i)
+                    EXPECT_EQ(std::fmod(x[i], 10.0), 0.0) << x[i];
+                EXPECT_EQ(x.back() - x.front(), 10.0 * static_cast<double>(x.size() - 1));
             }
             const int thinnest = static_cast<int>(std::ceil(dpi * 0.2 / 25.4));
             for (int width : surface.lineWidths)

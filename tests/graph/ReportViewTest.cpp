@@ -154,6 +154,7 @@ TEST(ReportView, TitleBlockHeaderPictureAndGraphArea) {
     EXPECT_EQ(page.view->m_nGraphLines, 30);
     const SurfaceRect plot = page.view->GetGraph()->GetPlotRect();
     auto markers = s.OfKind(Kind::Ellipse);
+    std::erase_if(markers, [](const RecordedPrimitive& p) { return !p.clipped; }); // the legend's
     ASSERT_EQ(markers.size(), 5u);
     EXPECT_EQ(markers[0].clip, (SurfaceRect{plot.left + L, plot.top + kTitleBottom, plot.right + L,
                                             plot.bottom + kTitleBottom}));
@@ -244,19 +245,36 @@ TEST(ReportView, OverlayLegendLinesAndTheNinthOverlayLimit) {
     // 900 / 15 - 3 - 16 = 41 lines, at most 30; B = A + 7h + H.
     const int B = kTitleBottom + 450 + 7 * h + H;
     const int x = L + 48 * c;
-    std::vector<RecordedPrimitive> legend;
-    for (const auto& p : s.OfKind(Kind::Line))
-        if (p.pen.width == 2)
-            legend.push_back(p);
-    ASSERT_EQ(legend.size(), 4u);
+    // Each file's line in its colour, the overlays' in dashes of their own pattern.
     for (int k = 0; k < 4; ++k) {
-        EXPECT_EQ(legend[k].from, (SurfacePoint{x - 10 * c, B + k * h + h / 2})) << k;
-        EXPECT_EQ(legend[k].to, (SurfacePoint{x, B + k * h + h / 2})) << k;
-        EXPECT_EQ(legend[k].pen.color, CGraph::GetColor(k)) << k;
+        const int y = B + k * h + h / 2;
+        std::vector<RecordedPrimitive> dashes;
+        for (const auto& p : s.OfKind(Kind::Line))
+            if (p.pen.width == 2 && p.pen.color == CGraph::GetColor(k) && p.from.y == y &&
+                p.to.y == y)
+                dashes.push_back(p);
+        ASSERT_FALSE(dashes.empty()) << k;
+        EXPECT_EQ(dashes.front().from.x, x - 10 * c) << k;
+        EXPECT_LE(dashes.back().to.x, x) << k; // a gap of the pattern may end it
+        EXPECT_GE(dashes.back().to.x, x - 2 * c) << k;
+        if (k == 0)
+            EXPECT_EQ(dashes.size(), 1u);
+        else
+            EXPECT_GT(dashes.size(), 2u) << k;
     }
     EXPECT_EQ(s.FindText("Run1.txt")->from, (SurfacePoint{x - 11 * c, B}));
     EXPECT_EQ(s.FindText("Overlay3.txt")->from, (SurfacePoint{x - 11 * c, B + 3 * h}));
-    EXPECT_EQ(s.FindText("notes of Overlay3.txt")->from, (SurfacePoint{x + c, B + 3 * h}));
+    // The verdict and dynamic range of each file, in bold, before its notes.
+    const RecordedPrimitive* summary = nullptr;
+    for (const auto& p : s.OfKind(Kind::Text))
+        if (p.text == "PASS 10.0 dB" && p.from.y == B + 3 * h)
+            summary = &p;
+    ASSERT_NE(summary, nullptr);
+    EXPECT_EQ(summary->from.x, x + c);
+    EXPECT_EQ(summary->font.face, "Arial Bold");
+    const RecordedPrimitive* notes = s.FindText("notes of Overlay3.txt");
+    EXPECT_EQ(notes->from.y, B + 3 * h);
+    EXPECT_GT(notes->from.x, x + c + 12 * c / 2);
 
     for (int k = 4; k <= 9; ++k)
         EXPECT_TRUE(page.view->AddOverlay(MakeFivePointDoc()));
@@ -286,7 +304,7 @@ TEST(ReportView, NewPointsAreAppendedWithoutRebuildingTheGraph) {
     EXPECT_EQ(page.view->GetGraph(), graph);
     EXPECT_EQ(graph->GetSeries(0), series);
     EXPECT_EQ(series->GetCount(), 6);
-    EXPECT_EQ(page.surface.OfKind(Kind::Ellipse).size(), 6u);
+    EXPECT_EQ(page.surface.OfKind(Kind::Ellipse).size(), 6u + 1u); // and the legend's marker
     EXPECT_EQ(graph->GetXAxis()->m_dMax, -20);
 
     page.doc->m_bGraphChanged = true;
@@ -306,6 +324,91 @@ TEST(ReportView, CarrierModePlotsCarrierPowers) {
     page.view->GetGraph()->GetSeries(0)->GetPoint(0, x, y);
     EXPECT_EQ(x, -25); // carrier of point 0
     EXPECT_EQ(y, 20);
+}
+
+TEST(ReportView, VerdictBoldIncompleteSweepTabsAndAWholeSerial) {
+    auto doc = MakeFivePointDoc();
+    doc->m_strNotes = "first\tsecond";
+    doc->m_strSerial = "SN-" + std::string(50, '0') + "42";
+    doc->m_nPlannedSteps = 51; // the sweep ended after 5 of its 51 steps
+    Page page(std::move(doc));
+    page.Draw();
+    const RecordingSurface& s = page.surface;
+    const RecordedPrimitive* verdict = s.FindText("PASS");
+    ASSERT_NE(verdict, nullptr);
+    EXPECT_EQ(verdict->font.face, "Arial Bold");
+    const RecordedPrimitive* incomplete = s.FindText("INCOMPLETE (5 of 51 steps)");
+    ASSERT_NE(incomplete, nullptr);
+    EXPECT_EQ(incomplete->font.face, "Arial Bold");
+    EXPECT_GT(incomplete->from.y, verdict->from.y); // under it, so that it is never without it
+    EXPECT_NE(s.FindText("PASS INCOMPLETE 10.0 dB"), nullptr); // the legend line
+    EXPECT_NE(s.FindText("first second"), nullptr);            // a tab prints as a space
+    // The serial over as many lines as it needs, every character of it on the page.
+    const RecordedPrimitive* label = s.FindText("DUT Serial# :");
+    ASSERT_NE(label, nullptr);
+    std::string serial;
+    for (const auto& p : s.OfKind(Kind::Text))
+        if (p.from.x == L + 31 * c && p.from.y >= label->from.y &&
+            p.from.y < label->from.y + 5 * h &&
+            p.text.find_first_not_of("SN-0123456789") == std::string::npos)
+            serial += p.text;
+    EXPECT_EQ(serial, page.doc->m_strSerial);
+    EXPECT_EQ(s.FindText(" Freq range :")->from.y, label->from.y + 2 * h); // moved down a line
+
+    // A complete sweep says nothing of it.
+    page.doc->m_nPlannedSteps = 5;
+    page.Draw();
+    for (const auto& p : page.surface.OfKind(Kind::Text))
+        EXPECT_EQ(p.text.find("INCOMPLETE"), std::string::npos) << p.text;
+}
+
+TEST(ReportView, EveryXLabelStandsAtTheTickOfItsValue) {
+    struct Case {
+        const char* name;
+        int units;
+        float xMin, xMax;
+    };
+    const Case cases[] = {
+        {"dBmV", 1, -40, 10}, // limits 8.75 .. 58.75 dBmV
+        {"dBuV", 2, -40, 10}, // 68.75 .. 118.75
+        {"two decimals", 0, -17.55f, -16.95f},
+        {"-200..100", 0, -200, 100},
+        {"-130..100", 0, -130, 100},
+        {"+-100000", 0, -100000, 100000},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        auto doc = MakeFivePointDoc();
+        doc->m_nUnits = k.units;
+        doc->SetGraphXMin(k.xMin + (k.units == 1 ? 48.75f : k.units == 2 ? 108.75f : 0.0f));
+        doc->SetGraphXMax(k.xMax + (k.units == 1 ? 48.75f : k.units == 2 ? 108.75f : 0.0f));
+        Page page(std::move(doc));
+        page.Draw();
+        const CGraph& g = *page.view->GetGraph();
+        const int bottom = g.GetPlotRect().bottom;
+        std::vector<int> ticks;
+        for (const auto& p : page.surface.OfKind(Kind::Line))
+            if (p.from.x == p.to.x && p.from.y > bottom && p.to.y < bottom)
+                ticks.push_back(p.from.x);
+        std::vector<const RecordedPrimitive*> labels;
+        for (const auto& p : page.surface.OfKind(Kind::Text))
+            if (p.align == TextAlign::Center && p.from.y > bottom && p.from.y < bottom + h &&
+                !p.text.empty() && p.text.find_first_not_of("-.0123456789") == std::string::npos)
+                labels.push_back(&p);
+        ASSERT_GE(labels.size(), 3u);
+        ASSERT_EQ(labels.size(), ticks.size());
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+            const double value = std::strtod(labels[i]->text.c_str(), nullptr);
+            EXPECT_EQ(labels[i]->from.x, ticks[i]) << labels[i]->text;
+            EXPECT_NEAR(labels[i]->from.x, g.ToDeviceX(value), 1) << labels[i]->text;
+            if (i > 0) {
+                // Apart by more than half of each label and a character (6 units each).
+                const int halves =
+                    static_cast<int>(labels[i]->text.size() + labels[i - 1]->text.size()) * 6 / 2;
+                EXPECT_GT(labels[i]->from.x - labels[i - 1]->from.x, halves + 6) << labels[i]->text;
+            }
+        }
+    }
 }
 
 TEST(ReportView, ADocumentWithoutPointsDrawsNothing) {

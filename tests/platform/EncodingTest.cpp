@@ -22,7 +22,8 @@ TEST(Encoding, FileTextIsWindows1252AndEveryByteComesBack) {
     EXPECT_EQ(text[0xE4], u'\u00E4');
     for (int unassigned : {0x81, 0x8D, 0x8F, 0x90, 0x9D})
         EXPECT_EQ(text[static_cast<std::size_t>(unassigned)], unassigned); // its C1 control
-    EXPECT_EQ(FileTextToUtf8("Verst\xe4rker \x96 5\x80"), "Verst\xc3\xa4rker \xe2\x80\x93 5\xe2\x82\xac");
+    EXPECT_EQ(FileTextToUtf8("Verst\xe4rker \x96 5\x80"),
+              "Verst\xc3\xa4rker \xe2\x80\x93 5\xe2\x82\xac");
 
     // A character the code page lacks is one "?", also outside the basic plane.
     EXPECT_EQ(FileTextFromUtf16(u"\u03A9 \U0001F600 \u2013"), "? ? \x96");

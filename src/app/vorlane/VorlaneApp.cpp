@@ -58,7 +58,7 @@ bool CVorlaneApp::InitInstance(const std::string& programPath) {
 
     // The header picture; without it the page is drawn without one.
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_pHeaderPicture = LoadPictureFile(m_context.m_values.m_strInstallDir + "header.bmp");
+    m_pHeaderPicture = LoadPictureFile(m_context.m_values.HeaderPictureFile());
     QApplication::restoreOverrideCursor();
 
     m_pMainWindow = std::make_unique<MainWindow>(*this);

@@ -1,16 +1,30 @@
 #pragma once
-// The report page printed into a one-page A4 PDF, drawn by the page logic at the writer's
-// resolution: the application's PDF report and vorlane-cli's render share it.
+// The report on paper: every page of it drawn by the page logic at the device's resolution,
+// scaled down where the page is wider than the printable area and centred in it. The
+// application's printing, print preview and PDF report and vorlane-cli's render share it.
 
 #include <QString>
+#include <string>
 
 class CVorlaneView;
+class QPagedPaintDevice;
+class QPainter;
 
 struct PagePdfOptions {
     int dpi;         // the writer's resolution
     double marginMm; // the same on every edge
     QString title;
-    QString creator;
+    QString creator; // the program's name; with its version it is named in the page footer
 };
 
+// "2026-03-14T09:30:00+01:00": the local date and time now, as the page footer prints it.
+std::string PrintTimeNow();
+
+// Draws all pages on a paged device whose painter is active (a printer, a PDF writer), starting
+// a new page for each after the first. `dpi` is the device's resolution. False when a new page
+// cannot be started.
+bool DrawReportPages(CVorlaneView& view, QPainter& painter, QPagedPaintDevice& device, int dpi,
+                     const std::string& software);
+
+// The report as an A4 PDF file of as many pages as it needs. False when it cannot be written.
 bool WritePagePdf(CVorlaneView& view, const QString& path, const PagePdfOptions& options);

@@ -3,18 +3,11 @@
 //                    [--table | --carrier]
 //
 // The report page of a results file, as the test application shows it, with the header picture
-// of the install directory and up to nine overlays:
-//  - PNG: the screen view, a client area of --size at 96 dpi. Without --size the client area is
-//    1000 pixels wide and 900 high, or as high as the view's scroll height when that is more (a
-//    long table is then shown whole).
-//  - --copy: the image that the test application's Copy puts on the clipboard (120 character
-//    widths by graph lines + overlays + 12 lines, no title block), as PNG; --size is the view
-//    window's client area it is copied from (default 1000 x 900).
-//  - PDF: the printed page, A4 at 1200 dpi with margins of 6.35 mm, the graph height taken from
-//    the printable height; vector drawing with real (selectable, searchable) text.
+// of the install directory and up to nine overlays (kHelp below says it to the user).
 
 #include "CliCommands.h"
 #include "CliSupport.h"
+#include "graph/ReportLayout.h"
 #include "graph/ReportViewHost.h"
 #include "graph/VorlaneView.h"
 #include "graph/qt/PageImage.h"
@@ -49,6 +42,28 @@ const CliCommand kRender{"render",
                          &RunRender};
 
 namespace {
+
+constexpr const char* kHelp =
+    "usage: vorlane-cli render RESULTS.txt [--overlay FILE]... (--pdf OUT.pdf | --png OUT.png\n"
+    "           [--size WxH] | --copy OUT.png [--size WxH]) [--table | --carrier]\n"
+    "\n"
+    "The report page of a results file, with the header picture of the install directory and\n"
+    "up to nine overlays.\n"
+    "  --png   the screen view, a window of --size at 96 dpi. Without --size the window is\n"
+    "          1000 x 900 pixels, or as high as the page when that is more, up to 20000. A\n"
+    "          table too long for the image continues in further files, one per page, each\n"
+    "          with the title block, the column headings and a page footer: OUT.png,\n"
+    "          OUT-2.png, OUT-3.png, ... (the image's size is the page's).\n"
+    "  --copy  the image that the test application's Copy puts on the clipboard, as PNG;\n"
+    "          --size is the window it is copied from (default 1000 x 900).\n"
+    "  --pdf   the printed report, A4 at 1200 dpi with margins of 6.35 mm, as many pages as\n"
+    "          the table needs, each with a footer (file, instrument, definition, program,\n"
+    "          time of printing, page k of N); vector drawing with real text.\n"
+    "  --table, --carrier  the table view or the carrier-power graph instead of the graph.\n"
+    "\n"
+    "Exit status 0; 1 when a file cannot be read or written, or when the results file holds\n"
+    "no measured points (the page with its header and \"No measured points\" is still\n"
+    "written); 2 on a usage error.\n";
 
 constexpr int kDefaultWidth = 1000;
 constexpr int kDefaultHeight = 900;
@@ -156,6 +171,49 @@ bool RenderPng(CVorlaneView& view, const RenderOptions& o) {
     return image.save(PathToQt(o.png), "PNG");
 }
 
+// "OUT.png", "OUT-2.png", ...: the file of page k (0 the first).
+std::string PagePngPath(const std::string& path, int page) {
+    if (page == 0)
+        return path;
+    const std::size_t slash = path.rfind('/');
+    std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        dot = path.size();
+    return path.substr(0, dot) + "-" + std::to_string(page + 1) + path.substr(dot);
+}
+
+// The report as pages of the image's size, one file each. Empty when all were written, else
+// the file that could not be.
+std::string RenderPngPages(CVorlaneView& view, const RenderOptions& o) {
+    const PageFooterInfo footer{std::string("vorlane-cli ") + ProgramVersion(), PrintTimeNow()};
+    view.OnBeginPrinting();
+    std::string failed;
+    int pages = 1;
+    for (int page = 0; page < pages && failed.empty(); ++page) {
+        QImage image(o.width, o.height, QImage::Format_RGB32);
+        const std::string path = PagePngPath(o.png, page);
+        if (image.isNull()) {
+            failed = path;
+            break;
+        }
+        image.fill(Qt::white);
+        image.setDotsPerMeterX(3780); // 96 dpi
+        image.setDotsPerMeterY(3780);
+        {
+            QPainter painter(&image);
+            QtSurface surface(painter, 96, o.height);
+            view.OnPrepareDC(surface, true);
+            if (page == 0)
+                pages = view.CountPages(surface);
+            view.DrawPrintedPage(surface, page, footer);
+        }
+        if (!image.save(PathToQt(path), "PNG"))
+            failed = path;
+    }
+    view.OnEndPrinting();
+    return failed;
+}
+
 bool RenderPdf(CVorlaneView& view, const RenderOptions& o, const std::string& title) {
     return WritePagePdf(
         view, PathToQt(o.pdf),
@@ -163,6 +221,10 @@ bool RenderPdf(CVorlaneView& view, const RenderOptions& o, const std::string& ti
 }
 
 int RunRender(const CliContext& context, const std::vector<std::string>& args) {
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        std::fputs(kHelp, stdout);
+        return 0;
+    }
     RenderOptions o;
     if (!ParseRenderArguments(args, o))
         return CliUsageError(kRender);
@@ -197,8 +259,7 @@ int RunRender(const CliContext& context, const std::vector<std::string>& args) {
     QGuiApplication app(argc, argv);
     EnsureClassicNumericLocale();
 
-    std::unique_ptr<Picture> header =
-        LoadPictureFile(context.m_values.m_strInstallDir + "header.bmp");
+    std::unique_ptr<Picture> header = LoadPictureFile(context.m_values.HeaderPictureFile());
     PageHost host(o.width, o.height, header.get());
     CVorlaneView view(doc, host);
     for (auto& overlay : overlays)
@@ -217,19 +278,32 @@ int RunRender(const CliContext& context, const std::vector<std::string>& args) {
         if (image.isNull() || !image.save(PathToQt(o.copy), "PNG")) {
             return CliInputError("cannot write " + o.copy);
         }
+        if (doc.m_nCount <= 0)
+            return CliInputError(o.results + ": no measured points; the copy is empty");
         return 0;
     }
+    // The window grows to the page's height, up to the largest image; a table longer than
+    // that continues on further pages, as does a table longer than a window of --size.
+    const bool tooLong = host.ScrollHeight() > (o.sizeGiven ? o.height : kMaxImageSide);
     if (!o.sizeGiven && host.ScrollHeight() > o.height) {
         o.height = std::min(host.ScrollHeight(), kMaxImageSide);
         host.SetClientHeight(o.height);
     }
 
+    const bool noPoints = doc.m_nCount <= 0;
     if (!o.png.empty()) {
-        if (!RenderPng(view, o))
+        if ((doc.m_nViewMode == 1 && tooLong) || noPoints) {
+            const std::string failed = RenderPngPages(view, o);
+            if (!failed.empty())
+                return CliInputError("cannot write " + failed);
+        } else if (!RenderPng(view, o)) {
             return CliInputError("cannot write " + o.png);
+        }
     } else if (!RenderPdf(view, o, doc.GetDisplayName())) {
         return CliInputError("cannot write " + o.pdf);
     }
+    if (noPoints)
+        return CliInputError(o.results + ": no measured points; the page shows only its header");
     return 0;
 }
 
