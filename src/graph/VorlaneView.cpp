@@ -1,6 +1,7 @@
 #include "graph/VorlaneView.h"
 
 #include "graph/ReportLayout.h"
+#include "platform/Encoding.h"
 #include "platform/Profile.h"
 #include "platform/Text.h"
 
@@ -341,7 +342,7 @@ void CVorlaneView::DrawFooter(DrawSurface& surface, int page, int pages,
     const int fh = surface.GetTextMetrics().height;
     const int bottom = surface.GetVertRes();
     LineAt(surface, L, bottom - 2 * fh - fh / 2, R, bottom - 2 * fh - fh / 2);
-    std::string first = "File: " + Printable(doc.GetDisplayName());
+    std::string first = "File: " + Printable(FileNameAsFileText(doc.GetDisplayName()));
     if (!doc.m_strTestName.empty())
         first += "    Definition: " + Printable(doc.m_strTestName);
     std::string instrument = Printable(doc.m_strInstrumentModel);
@@ -573,7 +574,8 @@ void CVorlaneView::DrawLegendEntry(DrawSurface& surface, int x, int y, const CVo
     const int c = m_nCharWidth, h = m_nLineHeight;
     // A long file name or note is cut with an ellipsis at the page's edges.
     TextAt(surface, TextAlign::Right, x - 11 * c, y,
-           FitText(surface, Printable(document.GetDisplayName()), x - 11 * c - m_nPageLeft));
+           FitText(surface, Printable(FileNameAsFileText(document.GetDisplayName())),
+                   x - 11 * c - m_nPageLeft));
     // The series' line as the graph draws it, its pattern and its marker: two device units on
     // the screen, at least 0.2 mm on paper.
     const PenSpec pen = surface.SelectPen(

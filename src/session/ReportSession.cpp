@@ -1,8 +1,9 @@
 #include "session/ReportSession.h"
 
 #include "core/DocumentCommands.h"
-#include "results/PathHelpers.h"
+#include "platform/Encoding.h"
 #include "platform/Text.h"
+#include "results/PathHelpers.h"
 #include "results/VorlaneDoc.h"
 #include "session/VorlaneSession.h"
 
@@ -166,7 +167,8 @@ void ReportSession::OnKvaxRunsweep() {
     doc.m_strDateSaved = LocalDateText();
     if (doc.m_strFilePath.empty())
         doc.m_strFilePath = "untitled";
-    doc.m_strTestName = context.m_values.m_strListName;
+    // The definition's name is a file name; inside the results file it is file text.
+    doc.m_strTestName = FileNameAsFileText(context.m_values.m_strListName);
     m_controls.RebuildGraph();
     doc.Analyse();
     doc.UpdateAllViews();

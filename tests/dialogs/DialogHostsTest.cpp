@@ -262,6 +262,21 @@ TEST(HdrInfoDialogTest, SunkenValueLabelsAndOk) {
     EXPECT_EQ(doc->m_strNotes, "re-tested");
 }
 
+// Notes in the files' code page and a results file with a UTF-8 name show as every program
+// shows them, and OK gives the bytes back unchanged.
+TEST(HdrInfoDialogTest, EightBitNotesAndFileNamesShowAndComeBackUnchanged) {
+    auto doc = MakeFivePointDoc();
+    doc->m_strFileName = "/data/Verst\xc3\xa4rker.txt";
+    doc->m_strNotes = "Gain \x96 3 dB, 5\x80 \x81";
+    HdrInfoDialog dialog(*doc, nullptr);
+    EXPECT_EQ(qobject_cast<QLabel*>(dialog.Control(CHdrInfo::IDC_FILE_NAME))->text(),
+              QString::fromUtf8("Verst\u00e4rker.txt"));
+    auto* notes = qobject_cast<QLineEdit*>(dialog.Control(CHdrInfo::IDC_NOTES));
+    EXPECT_EQ(notes->text(), QString::fromUtf8("Gain \u2013 3 dB, 5\u20ac \u0081"));
+    qobject_cast<QPushButton*>(dialog.Control(IDOK))->click();
+    EXPECT_EQ(doc->m_strNotes, "Gain \x96 3 dB, 5\x80 \x81");
+}
+
 TEST(CopyTest, TheClipboardHoldsThePageImageOfTheCopyGeometry) {
     auto doc = MakeFivePointDoc();
     FakeHost host;

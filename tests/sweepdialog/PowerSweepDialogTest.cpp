@@ -151,6 +151,21 @@ TEST_F(PowerSweepDialogTest, ControlsOfTheTemplate) {
     }
 }
 
+// Definition names are file names (UTF-8 on disk); the header texts are in the files' code
+// page. Both show as in every other window and come back byte for byte.
+TEST_F(PowerSweepDialogTest, DefinitionNamesAndHeaderTextsShowAsEverywhere) {
+    PowerSweepDialog dialog(*m_pDoc, *m_pContext, nullptr);
+    PwrSweepControls& controls = dialog;
+    controls.AddListEntry("Verst\xc3\xa4rker");
+    auto* list = qobject_cast<QComboBox*>(dialog.Control(IDC_SETUP_LIST));
+    EXPECT_EQ(list->itemText(0), QString::fromUtf8("Verst\u00e4rker"));
+    EXPECT_EQ(controls.GetListEntry(0), "Verst\xc3\xa4rker");
+    controls.SetText(IDC_NOTES, "Gain \x96 3 dB");
+    EXPECT_EQ(qobject_cast<QLineEdit*>(dialog.Control(IDC_NOTES))->text(),
+              QString::fromUtf8("Gain \u2013 3 dB"));
+    EXPECT_EQ(controls.GetText(IDC_NOTES), "Gain \x96 3 dB");
+}
+
 TEST_F(PowerSweepDialogTest, MessageBoxAnswers) {
     PowerSweepDialog dialog(*m_pDoc, *m_pContext, nullptr);
     const struct {

@@ -265,7 +265,8 @@ TEST_F(Cli, JsonEscapesTextsAndWritesNullForNonFiniteNumbers) {
     CliResult r = Run({"analyse", m_dir.Write("odd.txt", text), "--json"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(JsonChecker(r.out).Valid()) << r.out;
-    EXPECT_NE(r.out.find("\"notes\": \"\\\"q\\\" \\\\ \\u0001 caf\\u00e9 \xc2\xb5V \\u20ac "
+    // Every byte is one character of the files' code page, UTF-8 look-alikes too.
+    EXPECT_NE(r.out.find("\"notes\": \"\\\"q\\\" \\\\ \\u0001 caf\\u00e9 \\u00c2\\u00b5V \\u20ac "
                          "\\u00ed\\u00a0\\u20ac end\""),
               std::string::npos)
         << r.out;

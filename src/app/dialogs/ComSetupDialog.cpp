@@ -1,7 +1,7 @@
 #include "dialogs/ComSetupDialog.h"
 
 #include "dialogs/ConnectDialog.h" // ShowMessageBox
-#include "dialogs/QtText.h"
+#include "platform/qt/QtText.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -135,14 +135,14 @@ void ComSetupDialog::ResetList() {
 void ComSetupDialog::AddListEntry(const std::string& text, const std::string& device) {
     const QSignalBlocker block(m_comboPort);
     auto* entry = new QStandardItem(ToQt(text));
-    auto* path = new QStandardItem(QString::fromLocal8Bit(device.c_str()));
+    auto* path = new QStandardItem(PathToQt(device));
     path->setForeground(QColor(0x60, 0x60, 0x60));
     m_model->appendRow({entry, path});
 }
 
 void ComSetupDialog::SetListEntryDevice(int index, const std::string& device) {
     if (QStandardItem* path = m_model->item(index, 1))
-        path->setText(QString::fromLocal8Bit(device.c_str()));
+        path->setText(PathToQt(device));
 }
 
 void ComSetupDialog::SelectListEntry(int index) {
@@ -157,12 +157,12 @@ int ComSetupDialog::GetListSelection() const {
 void ComSetupDialog::SetDeviceList(const std::vector<std::string>& devices) {
     m_listDevices->clear();
     for (const std::string& d : devices)
-        m_listDevices->addItem(QString::fromLocal8Bit(d.c_str()));
+        m_listDevices->addItem(PathToQt(d));
 }
 
 std::string ComSetupDialog::GetSelectedDevice() const {
     const QListWidgetItem* item = m_listDevices->currentItem();
-    return item ? item->text().toLocal8Bit().toStdString() : std::string();
+    return item ? PathFromQt(item->text()) : std::string();
 }
 
 void ComSetupDialog::Enable(int id, bool enable) {

@@ -1,6 +1,6 @@
 #include "dialogs/ConnectDialog.h"
 
-#include "dialogs/QtText.h"
+#include "platform/qt/QtText.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -72,7 +72,7 @@ int ShowMessageBox(QWidget* parent, const std::string& text, const std::string& 
     const QMessageBox::Icon icon = title == "Error"     ? QMessageBox::Critical
                                    : title == "Warning" ? QMessageBox::Warning
                                                         : QMessageBox::Information;
-    QMessageBox box(icon, ToQt(title), ToQt(text), QMessageBox::Ok, parent);
+    QMessageBox box(icon, PathToQt(title), PathToQt(text), QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
     box.exec();
     return IDOK;

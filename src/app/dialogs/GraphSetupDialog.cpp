@@ -1,7 +1,7 @@
 #include "dialogs/GraphSetupDialog.h"
 
 #include "dialogs/ConnectDialog.h" // ShowMessageBox
-#include "dialogs/QtText.h"
+#include "platform/qt/QtText.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>

@@ -1,5 +1,6 @@
 #include "dialogs/HdrInfo.h"
 
+#include "platform/Encoding.h"
 #include "platform/Profile.h"
 #include "results/VorlaneDoc.h"
 
@@ -33,7 +34,8 @@ bool CHdrInfo::OnInitDialog() {
     m_strModel = m_document.m_strModel;
     m_strSerial = m_document.m_strSerial;
     m_strNotes = m_document.m_strNotes;
-    m_strFileName = m_document.GetDisplayName();
+    // Shown as the dialog's other texts are: the name in the files' code page.
+    m_strFileName = FileNameAsFileText(m_document.GetDisplayName());
     ShowValues();
     return true;
 }

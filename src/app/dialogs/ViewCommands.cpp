@@ -2,6 +2,7 @@
 
 #include "dialogs/ConnectDialog.h" // ShowMessageBox
 #include "graph/qt/PageImage.h"
+#include "platform/qt/QtText.h"
 #include "results/PathHelpers.h"
 
 #include <QClipboard>
@@ -43,10 +44,10 @@ FileDialogAddLineUi::GetOpenFileName(const std::string& defaultExtension,
     // The initial name is a directory followed by a pattern: start in the directory.
     const std::string directory = SplitPath(initialFile).directory;
     if (!directory.empty())
-        dialog.setDirectory(QString::fromLocal8Bit(directory.c_str()));
+        dialog.setDirectory(PathToQt(directory));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return FileCancelled;
-    path = dialog.selectedFiles().front().toLocal8Bit().toStdString();
+    path = PathFromQt(dialog.selectedFiles().front());
     return FileChosen;
 }
 

@@ -1,5 +1,6 @@
 #include "sweepdialog/PowerSweepDialog.h"
 
+#include "platform/qt/QtText.h"
 #include "results/VorlaneDoc.h"
 
 #include <QComboBox>
@@ -19,15 +20,6 @@
 #include <algorithm>
 
 namespace {
-
-// The files, the settings and the instrument's labels are 8-bit text: Latin-1 carries every
-// byte across unchanged.
-QString ToQt(const std::string& text) {
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
-std::string FromQt(const QString& text) {
-    return text.toLatin1().toStdString();
-}
 
 ScreenRect ToScreenRect(const QRect& r) {
     return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
@@ -312,7 +304,7 @@ void PowerSweepDialog::ResetList() {
 }
 
 void PowerSweepDialog::AddListEntry(const std::string& text) {
-    m_listSetup->addItem(ToQt(text));
+    m_listSetup->addItem(PathToQt(text)); // definition names are file names
 }
 
 void PowerSweepDialog::SelectListEntry(int index) {
@@ -324,7 +316,7 @@ int PowerSweepDialog::GetListSelection() const {
 }
 
 std::string PowerSweepDialog::GetListEntry(int index) const {
-    return index >= 0 && index < m_listSetup->count() ? FromQt(m_listSetup->itemText(index))
+    return index >= 0 && index < m_listSetup->count() ? PathFromQt(m_listSetup->itemText(index))
                                                       : std::string();
 }
 
@@ -348,7 +340,7 @@ int PowerSweepDialog::MessageBox(const std::string& text, const std::string& tit
                                    : title == "Error"   ? QMessageBox::Critical
                                    : title == "Warning" ? QMessageBox::Warning
                                                         : QMessageBox::Information;
-    QMessageBox box(icon, ToQt(title), ToQt(text),
+    QMessageBox box(icon, PathToQt(title), PathToQt(text),
                     question ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok, this);
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::Ok);

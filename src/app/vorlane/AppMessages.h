@@ -15,10 +15,6 @@ void ShowMessageBox(QWidget* parent, const std::string& text, const std::string&
 // "Save changes to <title>?" with Yes, No and Cancel.
 SaveAnswer AskSaveChanges(QWidget* parent, const std::string& title);
 
-// 8-bit text of files and settings to and from Qt (Latin-1 carries every byte unchanged),
-// and file paths in the local encoding.
-#include <QString>
-QString ToQt(const std::string& text);
-std::string FromQt(const QString& text);
-QString PathToQt(const std::string& path);
-std::string PathFromQt(const QString& path);
+// The 8-bit text rules of every window: ToQt/FromQt for file text, PathToQt/PathFromQt for file
+// names and the messages the program composes.
+#include "platform/qt/QtText.h"

@@ -230,7 +230,7 @@ std::optional<std::string> ReportWidget::PrintOnDefaultPrinter() {
     QPrinter printer(info, QPrinter::HighResolution);
     if (!PrintPage(*m_pView, printer))
         return std::nullopt;
-    return FromQt(info.printerName());
+    return PathFromQt(info.printerName());
 }
 
 bool ReportWidget::WritePdf(const std::string& path, const std::string& title) {

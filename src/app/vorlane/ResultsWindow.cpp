@@ -22,11 +22,11 @@ ResultsWindow::ResultsWindow(CVorlaneApp& app, std::shared_ptr<CVorlaneDoc> docu
 ResultsWindow::~ResultsWindow() = default;
 
 void ResultsWindow::SetTitle(const std::string& title) {
-    setWindowTitle(ToQt(title));
+    setWindowTitle(PathToQt(title));
 }
 
 std::string ResultsWindow::Title() const {
-    return FromQt(windowTitle());
+    return PathFromQt(windowTitle());
 }
 
 void ResultsWindow::CloseWithoutAsking() {

@@ -48,11 +48,11 @@ bool CVorlaneApp::InitInstance(const std::string& programPath) {
         // install directory taken from it.
         const SplitPathParts parts = SplitPath(programPath);
         const std::string helpPath = UpperCase(parts.directory + parts.baseName + ".HLP");
-        QMessageBox(QMessageBox::NoIcon, QStringLiteral("Debug - help file"), ToQt(helpPath),
+        QMessageBox(QMessageBox::NoIcon, QStringLiteral("Debug - help file"), PathToQt(helpPath),
                     QMessageBox::Ok)
             .exec();
         QMessageBox(QMessageBox::NoIcon, QStringLiteral("Debug - install directory"),
-                    ToQt(UpperCase(m_context.m_values.m_strInstallDir)), QMessageBox::Ok)
+                    PathToQt(UpperCase(m_context.m_values.m_strInstallDir)), QMessageBox::Ok)
             .exec();
     }
 

@@ -1,6 +1,7 @@
 #include "ChildWindow.h"
 
 #include "DefinitionForm.h"
+#include "platform/qt/QtText.h"
 
 #include <QCloseEvent>
 
@@ -11,10 +12,10 @@ ChildWindow::ChildWindow(std::unique_ptr<SweepDocument> document, const EditorPa
     m_pForm = new DefinitionForm(*m_pDocument, paths, ui, this);
     m_pFrame = std::make_unique<CChildFrame>(*m_pDocument, m_pForm->View(), ui);
     setWidget(m_pForm);
-    setWindowTitle(QString::fromLocal8Bit(m_pDocument->GetTitle().c_str()));
+    setWindowTitle(PathToQt(m_pDocument->GetTitle()));
     m_pForm->m_pfnCloseFrame = [this] { close(); };
     m_pForm->m_pfnTitleChanged = [this] {
-        setWindowTitle(QString::fromLocal8Bit(m_pDocument->GetTitle().c_str()));
+        setWindowTitle(PathToQt(m_pDocument->GetTitle()));
         emit titleChanged();
     };
 }

@@ -1,6 +1,7 @@
 #include "DefinitionForm.h"
 
 #include "SegmentListWidget.h"
+#include "platform/qt/QtText.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -15,13 +16,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString Q(const std::string& text) {
-    return QString::fromLocal8Bit(text.data(), static_cast<int>(text.size()));
-}
-std::string S(const QString& text) {
-    return text.toLocal8Bit().toStdString();
-}
 
 constexpr int kUnitsIds[] = {IDC_DBM, IDC_DBMV, IDC_DBUV, IDC_DBMVHZ, IDC_DBUVHZ};
 constexpr const char* kUnitsNames[] = {"dBm", "dBmV", "dBuV", "dBmV/Hz", "dBuV/Hz"};
@@ -188,25 +182,25 @@ QWidget* DefinitionForm::Control(int id) const {
 void DefinitionForm::SetText(int id, const std::string& text) {
     QWidget* w = Control(id);
     if (auto* e = qobject_cast<QLineEdit*>(w)) {
-        e->setText(Q(text));
+        e->setText(ToQt(text));
         e->setCursorPosition(0);
     } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
-        b->setText(Q(text));
+        b->setText(ToQt(text));
     } else if (auto* l = qobject_cast<QLabel*>(w)) {
-        l->setText(Q(text));
+        l->setText(ToQt(text));
     }
 }
 
 std::string DefinitionForm::GetText(int id) const {
     QWidget* w = Control(id);
     if (auto* e = qobject_cast<QLineEdit*>(w)) {
-        return S(e->text());
+        return FromQt(e->text());
     }
     if (auto* b = qobject_cast<QAbstractButton*>(w)) {
-        return S(b->text());
+        return FromQt(b->text());
     }
     if (auto* l = qobject_cast<QLabel*>(w)) {
-        return S(l->text());
+        return FromQt(l->text());
     }
     return {};
 }

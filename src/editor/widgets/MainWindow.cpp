@@ -4,6 +4,7 @@
 #include "ChildWindow.h"
 #include "DefinitionForm.h"
 #include "editor/MainFrame.h"
+#include "platform/qt/QtText.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -19,14 +20,6 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
-
-namespace {
-
-QString Q(const std::string& text) {
-    return QString::fromLocal8Bit(text.data(), static_cast<int>(text.size()));
-}
-
-} // namespace
 
 QIcon MainWindow::ProgramIcon() {
     // A staircase of power steps.
@@ -68,7 +61,7 @@ MainWindow::MainWindow(CBrondelApp& app, EditorUi& ui, QWidget* parent)
     for (const std::string& indicator : CMainFrame::Indicators()) {
         // The lock keys' states are not available portably: the panes show their names
         // greyed, as for a key that is off.
-        auto* pane = new QLabel(Q(indicator), status);
+        auto* pane = new QLabel(ToQt(indicator), status);
         pane->setEnabled(false);
         pane->setFrameShape(QFrame::Panel);
         pane->setFrameShadow(QFrame::Sunken);
@@ -108,12 +101,12 @@ void MainWindow::CreateActions() {
         ID_WINDOW_CASCADE, ID_WINDOW_TILE_HORZ, ID_WINDOW_ARRANGE,     ID_APP_ABOUT};
     for (int id : ids) {
         const CommandText& command = CMainFrame::Command(id);
-        auto* action = new QAction(Q(command.menuText), this);
+        auto* action = new QAction(ToQt(command.menuText), this);
         action->setObjectName(QString("command%1").arg(id));
-        action->setStatusTip(Q(command.prompt));
+        action->setStatusTip(ToQt(command.prompt));
         QList<QKeySequence> keys;
         for (const std::string& key : command.shortcuts) {
-            keys << QKeySequence(Q(key));
+            keys << QKeySequence(ToQt(key));
         }
         action->setShortcuts(keys);
         connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
@@ -160,7 +153,7 @@ void MainWindow::RebuildMenus() {
     qDeleteAll(m_recentActions);
     m_recentActions.clear();
     for (const MenuDefinition& definition : CMainFrame::Menus(open)) {
-        QMenu* menu = menuBar()->addMenu(Q(definition.title));
+        QMenu* menu = menuBar()->addMenu(ToQt(definition.title));
         for (int id : definition.items) {
             if (id == 0) {
                 menu->addSeparator();
@@ -173,8 +166,9 @@ void MainWindow::RebuildMenus() {
                 }
                 for (size_t i = 0; i < entries.size(); ++i) {
                     const std::string path = entries[i];
-                    auto* action = menu->addAction(QString("&%1 %2").arg(i + 1).arg(Q(path)));
-                    action->setStatusTip(Q(CMainFrame::Command(ID_FILE_MRU_FILE1).prompt));
+                    auto* action =
+                        menu->addAction(QString("&%1 %2").arg(i + 1).arg(PathToQt(path)));
+                    action->setStatusTip(ToQt(CMainFrame::Command(ID_FILE_MRU_FILE1).prompt));
                     connect(action, &QAction::triggered, this, [this, path] { OpenFile(path); });
                     m_recentActions << action;
                 }
@@ -351,7 +345,7 @@ void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
 void MainWindow::dropEvent(QDropEvent* event) {
     for (const QUrl& url : event->mimeData()->urls()) {
         if (url.isLocalFile()) {
-            OpenFile(url.toLocalFile().toLocal8Bit().toStdString());
+            OpenFile(PathFromQt(url.toLocalFile()));
         }
     }
     event->acceptProposedAction();

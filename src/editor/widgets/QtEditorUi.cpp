@@ -1,5 +1,7 @@
 #include "QtEditorUi.h"
 
+#include "platform/qt/QtText.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -7,16 +9,9 @@
 
 namespace {
 
-QString Q(const std::string& text) {
-    return QString::fromLocal8Bit(text.data(), static_cast<int>(text.size()));
-}
-std::string S(const QString& text) {
-    return text.toLocal8Bit().toStdString();
-}
-
 bool RunFileDialog(QFileDialog::AcceptMode mode, const std::string& proposed,
                    const std::string& defaultExt, const std::string& filter, std::string& chosen) {
-    const QFileInfo start(Q(proposed));
+    const QFileInfo start(PathToQt(proposed));
     QFileDialog dialog(QApplication::activeWindow(),
                        mode == QFileDialog::AcceptSave ? "Save As" : "Open");
     dialog.setAcceptMode(mode);
@@ -24,8 +19,8 @@ bool RunFileDialog(QFileDialog::AcceptMode mode, const std::string& proposed,
                                                        : QFileDialog::ExistingFile);
     // The editor asks itself before a file is replaced.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    dialog.setDefaultSuffix(Q(defaultExt));
-    dialog.setNameFilter(Q(filter));
+    dialog.setDefaultSuffix(ToQt(defaultExt));
+    dialog.setNameFilter(PathToQt(filter));
     if (start.dir().exists()) {
         dialog.setDirectory(start.dir());
     }
@@ -35,7 +30,7 @@ bool RunFileDialog(QFileDialog::AcceptMode mode, const std::string& proposed,
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return false;
     }
-    chosen = S(dialog.selectedFiles().front());
+    chosen = PathFromQt(dialog.selectedFiles().front());
     return true;
 }
 
@@ -58,7 +53,8 @@ int QtEditorUi::MessageBox(const std::string& text, const std::string& caption,
         icon = QMessageBox::Question;
         break;
     }
-    QMessageBox box(icon, Q(caption), Q(text), standard, QApplication::activeWindow());
+    QMessageBox box(icon, PathToQt(caption), PathToQt(text), standard,
+                    QApplication::activeWindow());
     switch (box.exec()) {
     case QMessageBox::Yes:
         return IDYES;

@@ -1,5 +1,7 @@
 #include "SegmentListWidget.h"
 
+#include "platform/qt/QtText.h"
+
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -7,13 +9,6 @@
 #include <QScrollBar>
 
 namespace {
-
-QString Q(const std::string& text) {
-    return QString::fromLocal8Bit(text.data(), static_cast<int>(text.size()));
-}
-std::string S(const QString& text) {
-    return text.toLocal8Bit().toStdString();
-}
 
 CellRect ToCellRect(const QRect& r) {
     return CellRect{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
@@ -73,7 +68,7 @@ QSize SegmentListWidget::sizeHint() const {
 
 void SegmentListWidget::InsertColumn(int col, const std::string& heading, int width) {
     insertColumn(col);
-    auto* header = new QTableWidgetItem(Q(heading));
+    auto* header = new QTableWidgetItem(ToQt(heading));
     header->setTextAlignment(Qt::AlignCenter);
     setHorizontalHeaderItem(col, header);
     setColumnWidth(col, width);
@@ -91,7 +86,7 @@ void SegmentListWidget::InsertItem(int row, const std::string& text, int itemDat
     row = std::clamp(row, 0, rowCount());
     insertRow(row);
     for (int c = 0; c < columnCount(); ++c) {
-        auto* item = new QTableWidgetItem(c == 0 ? Q(text) : QString());
+        auto* item = new QTableWidgetItem(c == 0 ? ToQt(text) : QString());
         item->setTextAlignment(Qt::AlignCenter);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         if (c == 0) {
@@ -113,12 +108,12 @@ void SegmentListWidget::DeleteAllItems() {
 
 std::string SegmentListWidget::GetItemText(int row, int col) const {
     const QTableWidgetItem* cell = item(row, col);
-    return cell ? S(cell->text()) : std::string();
+    return cell ? FromQt(cell->text()) : std::string();
 }
 
 void SegmentListWidget::SetItemText(int row, int col, const std::string& text) {
     if (QTableWidgetItem* cell = item(row, col)) {
-        cell->setText(Q(text));
+        cell->setText(ToQt(text));
     }
 }
 
@@ -202,12 +197,12 @@ bool SegmentListWidget::IsEditorVisible() const {
 }
 
 void SegmentListWidget::SetEditorText(const std::string& text) {
-    m_pEditor->setText(Q(text));
+    m_pEditor->setText(ToQt(text));
     m_pEditor->setModified(false);
 }
 
 std::string SegmentListWidget::GetEditorText() const {
-    return m_pEditor ? S(m_pEditor->text()) : std::string();
+    return m_pEditor ? FromQt(m_pEditor->text()) : std::string();
 }
 
 bool SegmentListWidget::IsEditorModified() const {

@@ -1,13 +1,14 @@
 #include "platform/qt/PictureFile.h"
 
 #include "platform/qt/QtSurface.h"
+#include "platform/qt/QtText.h"
 
 #include <QImage>
 #include <cstring>
 
 std::unique_ptr<Picture> LoadPictureFile(const std::string& path) {
     QImage image;
-    if (path.empty() || !image.load(QString::fromLocal8Bit(path.c_str())))
+    if (path.empty() || !image.load(PathToQt(path)))
         return nullptr;
     image = image.convertToFormat(QImage::Format_ARGB32);
     if (image.isNull())

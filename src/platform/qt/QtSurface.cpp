@@ -1,10 +1,11 @@
 #include "platform/qt/QtSurface.h"
 
+#include "platform/qt/QtText.h"
+
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QRawFont>
-#include <QStringDecoder>
 #include <algorithm>
 #include <cmath>
 
@@ -18,7 +19,7 @@ QColor ToQColor(Rgb c) {
 std::pair<QString, bool> FamilyAndBold(const FontSpec& font) {
     std::string family;
     bool bold = FaceAsksForBold(font.face, &family) || font.weight >= kFontWeightBold;
-    return {ToQString(family), bold};
+    return {ToQt(family), bold};
 }
 
 unsigned ReadU16(const QByteArray& table, int offset) {
@@ -64,14 +65,6 @@ bool ClipLine(double& x0, double& y0, double& x1, double& y1, double left, doubl
 }
 
 } // namespace
-
-QString ToQString(const std::string& text) {
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    QString s = decoder.decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
-    if (!decoder.hasError())
-        return s;
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 QtSurface::QtSurface(QPainter& painter, int dpiY, int vertRes)
     : DrawSurface(dpiY, vertRes), m_painter(painter) {
@@ -136,14 +129,14 @@ TextMetrics QtSurface::MeasureFont(const FontSpec& deviceFont) const {
 
 int QtSurface::MeasureText(const FontSpec& deviceFont, const std::string& text) const {
     QFontMetricsF metrics(ToQFont(deviceFont), m_painter.device());
-    return static_cast<int>(std::lround(metrics.horizontalAdvance(ToQString(text))));
+    return static_cast<int>(std::lround(metrics.horizontalAdvance(ToQt(text))));
 }
 
 void QtSurface::DrawDeviceText(SurfacePoint at, const std::string& text, const FontSpec& deviceFont,
                                TextAlign align, Rgb color) {
     if (text.empty())
         return;
-    QString s = ToQString(text);
+    QString s = ToQt(text);
     QFont font = ToQFont(deviceFont);
     TextMetrics m = MeasureFont(deviceFont);
     double width = QFontMetricsF(font, m_painter.device()).horizontalAdvance(s);

@@ -53,6 +53,3 @@ private:
     SurfaceRect m_clip;
     mutable std::map<std::pair<QString, bool>, FontDesign> m_designs;
 };
-
-// Page text is 8-bit: UTF-8 when it is valid UTF-8, otherwise Latin-1.
-QString ToQString(const std::string& text);

@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-// A JSON string literal. Control characters are escaped; bytes that form valid UTF-8 pass
-// through; any other byte of 0x80 and above is taken as a character of the Windows-1252 code
-// page (the 8-bit code page the files were written in) and escaped as \uXXXX.
+// A JSON string literal of file text. Control characters are escaped; every byte of 0x80 and
+// above is a character of the files' code page, Windows-1252 (platform/Encoding.h), escaped as
+// \uXXXX, so the output is ASCII.
 std::string JsonString(std::string_view text);
 
 // A number: the shortest text that reads back as the same float. Infinity and NaN have no JSON

@@ -15,6 +15,7 @@
 #include "platform/Text.h"
 #include "platform/qt/PictureFile.h"
 #include "platform/qt/QtSurface.h"
+#include "platform/qt/QtText.h"
 #include "results/ResultsFile.h"
 #include "results/VorlaneDoc.h"
 
@@ -167,7 +168,7 @@ bool RenderPng(CVorlaneView& view, const RenderOptions& o) {
         view.OnPrepareDC(surface, false);
         view.OnDraw(surface);
     }
-    return image.save(QString::fromLocal8Bit(o.png.c_str()), "PNG");
+    return image.save(PathToQt(o.png), "PNG");
 }
 
 // "OUT.png", "OUT-2.png", ...: the file of page k (0 the first).
@@ -206,7 +207,7 @@ std::string RenderPngPages(CVorlaneView& view, const RenderOptions& o) {
                 pages = view.CountPages(surface);
             view.DrawPrintedPage(surface, page, footer);
         }
-        if (!image.save(QString::fromLocal8Bit(path.c_str()), "PNG"))
+        if (!image.save(PathToQt(path), "PNG"))
             failed = path;
     }
     view.OnEndPrinting();
@@ -214,9 +215,9 @@ std::string RenderPngPages(CVorlaneView& view, const RenderOptions& o) {
 }
 
 bool RenderPdf(CVorlaneView& view, const RenderOptions& o, const std::string& title) {
-    return WritePagePdf(view, QString::fromLocal8Bit(o.pdf.c_str()),
-                        {kPdfResolution, kPdfMarginMm, ToQString(title),
-                         QStringLiteral("vorlane-cli")});
+    return WritePagePdf(
+        view, PathToQt(o.pdf),
+        {kPdfResolution, kPdfMarginMm, PathToQt(title), QStringLiteral("vorlane-cli")});
 }
 
 int RunRender(const CliContext& context, const std::vector<std::string>& args) {
@@ -274,7 +275,7 @@ int RunRender(const CliContext& context, const std::vector<std::string>& args) {
             view.OnDraw(surface);
         }
         const QImage image = RenderPageCopy(view, host.GetClientRect());
-        if (image.isNull() || !image.save(QString::fromLocal8Bit(o.copy.c_str()), "PNG")) {
+        if (image.isNull() || !image.save(PathToQt(o.copy), "PNG")) {
             return CliInputError("cannot write " + o.copy);
         }
         if (doc.m_nCount <= 0)
