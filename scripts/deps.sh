@@ -10,6 +10,9 @@ packages=(
   fonts-liberation2
   xvfb xauth poppler-utils
   util-linux
+  # the results database: SQLite and the PostgreSQL client; a PostgreSQL server and Chromium
+  # for its tests
+  libsqlite3-dev libpq-dev postgresql chromium
 )
 
 missing=()

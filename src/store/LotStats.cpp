@@ -44,9 +44,9 @@ double Percentile(const std::vector<double>& sorted, double p) {
 
 LotStats ComputeLotStats(const std::vector<TestRow>& rows) {
     LotStats s;
-    for (const char* c : {FailureCause::kNoLowerCrossing, FailureCause::kNoUpperCrossing,
-                          FailureCause::kRangeTooNarrow, FailureCause::kNprBelowLimit,
-                          FailureCause::kIncomplete}) {
+    for (const char* c :
+         {FailureCause::kNoLowerCrossing, FailureCause::kNoUpperCrossing,
+          FailureCause::kRangeTooNarrow, FailureCause::kNprBelowLimit, FailureCause::kIncomplete}) {
         s.causes[c] = 0;
     }
     struct Unit {

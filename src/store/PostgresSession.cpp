@@ -79,8 +79,7 @@ public:
     }
     bool Commit(SqlError& error) override { return Exec("COMMIT", {}, nullptr, error); }
     void Rollback() override {
-        if (PQstatus(m_conn) == CONNECTION_OK &&
-            PQtransactionStatus(m_conn) != PQTRANS_IDLE) {
+        if (PQstatus(m_conn) == CONNECTION_OK && PQtransactionStatus(m_conn) != PQTRANS_IDLE) {
             PQclear(PQexec(m_conn, "ROLLBACK"));
         }
     }
@@ -195,8 +194,8 @@ private:
         const ExecStatusType status = res ? PQresultStatus(res) : PGRES_FATAL_ERROR;
         if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
             const char* state = res ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
-            error.message = res && PQresultErrorMessage(res)[0] ? PQresultErrorMessage(res)
-                                                                 : Message();
+            error.message =
+                res && PQresultErrorMessage(res)[0] ? PQresultErrorMessage(res) : Message();
             while (!error.message.empty() && error.message.back() == '\n') {
                 error.message.pop_back();
             }

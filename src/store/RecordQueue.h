@@ -17,9 +17,9 @@ std::string QueueDirectory(const std::string& dataDir);
 bool QueueRecord(const std::string& queueDir, const TestRecord& record, std::string& error);
 
 struct ReplayCounts {
-    int recorded = 0;     // now in the database (new, updated or already there)
-    int stillQueued = 0;  // the database refused them again
-    int unreadable = 0;   // entries that are not records (left in place, renamed .bad)
+    int recorded = 0;    // now in the database (new, updated or already there)
+    int stillQueued = 0; // the database refused them again
+    int unreadable = 0;  // entries that are not records (left in place, renamed .bad)
 };
 
 // Records every queued entry and removes those that are recorded.

@@ -13,8 +13,8 @@ StoreConfig StoreConfigFromSettings(const Profile& settings, const std::string& 
     if (!dir.empty() && dir.back() != '/') {
         dir += '/';
     }
-    config.target = !dbOverride.empty() ? dbOverride
-                                        : settings.GetProfileString("Database", "Connection", "");
+    config.target =
+        !dbOverride.empty() ? dbOverride : settings.GetProfileString("Database", "Connection", "");
     if (config.target.empty()) {
         config.target = dir + "results.sqlite";
     }

@@ -357,9 +357,8 @@ bool ResultsStore::SelectTests(const LotFilter& filter, bool newestFirst, int li
 bool ResultsStore::SelectCurves(const LotFilter& filter, int maxTests,
                                 std::vector<CurvePoint>& points, std::string& error) {
     std::vector<SqlValue> params;
-    const std::string sql =
-        "SELECT input, npr FROM points WHERE test_id IN (SELECT id FROM tests" +
-        Where(filter, params) + " ORDER BY saved_at DESC, id DESC LIMIT ?)";
+    const std::string sql = "SELECT input, npr FROM points WHERE test_id IN (SELECT id FROM tests" +
+                            Where(filter, params) + " ORDER BY saved_at DESC, id DESC LIMIT ?)";
     params.emplace_back(static_cast<std::int64_t>(maxTests));
     std::vector<SqlRow> rows;
     SqlError e;
@@ -450,10 +449,9 @@ bool IsPostgresTarget(const std::string& target) {
     if (target.rfind("postgresql://", 0) == 0 || target.rfind("postgres://", 0) == 0) {
         return true;
     }
-    return target.find('=') != std::string::npos &&
-           (target.find("dbname=") != std::string::npos ||
-            target.find("host=") != std::string::npos ||
-            target.find("service=") != std::string::npos);
+    return target.find('=') != std::string::npos && (target.find("dbname=") != std::string::npos ||
+                                                     target.find("host=") != std::string::npos ||
+                                                     target.find("service=") != std::string::npos);
 }
 
 std::unique_ptr<ResultsStore> OpenResultsStore(const std::string& target, std::string& error) {

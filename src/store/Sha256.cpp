@@ -78,7 +78,8 @@ std::string Sha256Hex(std::string_view bytes) {
     const std::size_t tailLen = rest + 1 + 8 <= 64 ? 64 : 128;
     const std::uint64_t bits = static_cast<std::uint64_t>(n) * 8;
     for (int k = 0; k < 8; ++k) {
-        tail[tailLen - 1 - static_cast<std::size_t>(k)] = static_cast<unsigned char>(bits >> (8 * k));
+        tail[tailLen - 1 - static_cast<std::size_t>(k)] =
+            static_cast<unsigned char>(bits >> (8 * k));
     }
     Block(h, tail);
     if (tailLen == 128) {

@@ -187,10 +187,9 @@ private:
 
 std::unique_ptr<SqlSession> OpenSqliteSession(const std::string& path, std::string& error) {
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(path.c_str(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE |
-                                       SQLITE_OPEN_NOMUTEX,
-                                   nullptr);
+    const int rc =
+        sqlite3_open_v2(path.c_str(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         error = "cannot open the SQLite database " + path + ": " +
                 (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));

@@ -46,8 +46,8 @@ struct TestRecord {
     int steps = -1;         // steps of the definition; -1 when not known
     std::string instrumentModel, instrumentFirmware, instrumentSerial; // empty when not known
     std::string units;
-    double specLimit = 0;  // dB
-    double rangeLimit = 0; // required passing dynamic range, dB
+    double specLimit = 0;                         // dB
+    double rangeLimit = 0;                        // required passing dynamic range, dB
     std::optional<double> minPassing, maxPassing; // dBm; absent when no such end was found
     double dynamicRange = 0;
     std::optional<double> maxNpr, maxNprInput; // dB, dBm

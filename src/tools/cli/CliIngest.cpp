@@ -70,9 +70,9 @@ public:
         m_last = now;
         const int width = 40;
         const int filled = m_nTotal > 0 ? done * width / m_nTotal : width;
-        std::fprintf(stderr, "\r[%s%s] %d/%d", std::string(static_cast<size_t>(filled), '#').c_str(),
-                     std::string(static_cast<size_t>(width - filled), ' ').c_str(), done,
-                     m_nTotal);
+        std::fprintf(stderr, "\r[%s%s] %d/%d",
+                     std::string(static_cast<size_t>(filled), '#').c_str(),
+                     std::string(static_cast<size_t>(width - filled), ' ').c_str(), done, m_nTotal);
         if (done >= m_nTotal) {
             std::fprintf(stderr, "\n");
         }
@@ -148,8 +148,8 @@ int RunIngest(const CliContext& context, const std::vector<std::string>& args) {
             rc.savedAt = FileTimeUtcIso(path);
             std::error_code ec;
             const fs::path absolute = fs::absolute(path, ec);
-            const TestRecord record = MakeTestRecord(
-                doc, ec ? path : absolute.lexically_normal().string(), bytes, rc);
+            const TestRecord record =
+                MakeTestRecord(doc, ec ? path : absolute.lexically_normal().string(), bytes, rc);
             switch (store->Record(record, error)) {
             case RecordOutcome::Inserted:
             case RecordOutcome::Updated:

@@ -97,11 +97,16 @@ const char* const kCauseOrder[] = {FailureCause::kNoLowerCrossing, FailureCause:
                                    FailureCause::kIncomplete};
 
 const char* CauseText(const std::string& cause) {
-    if (cause == FailureCause::kNoLowerCrossing) return "no lower crossing";
-    if (cause == FailureCause::kNoUpperCrossing) return "no upper crossing";
-    if (cause == FailureCause::kRangeTooNarrow) return "range narrower than required";
-    if (cause == FailureCause::kNprBelowLimit) return "NPR never reached the limit";
-    if (cause == FailureCause::kIncomplete) return "incomplete";
+    if (cause == FailureCause::kNoLowerCrossing)
+        return "no lower crossing";
+    if (cause == FailureCause::kNoUpperCrossing)
+        return "no upper crossing";
+    if (cause == FailureCause::kRangeTooNarrow)
+        return "range narrower than required";
+    if (cause == FailureCause::kNprBelowLimit)
+        return "NPR never reached the limit";
+    if (cause == FailureCause::kIncomplete)
+        return "incomplete";
     return "";
 }
 
@@ -138,9 +143,9 @@ void PrintTable(const LotStats& s, const std::string& database) {
     groups("Station", s.perStation);
     std::printf("Failed tests:\n");
     for (const TestRow& r : s.failed) {
-        std::printf("  %-12s %s %-10s %-28s %s\n", r.serial.empty() ? "(no serial)" : r.serial.c_str(),
-                    r.savedAt.c_str(), VerdictName(r.verdict), CauseText(r.failureCause),
-                    r.filePath.c_str());
+        std::printf("  %-12s %s %-10s %-28s %s\n",
+                    r.serial.empty() ? "(no serial)" : r.serial.c_str(), r.savedAt.c_str(),
+                    VerdictName(r.verdict), CauseText(r.failureCause), r.filePath.c_str());
     }
 }
 
@@ -162,25 +167,23 @@ void PrintJson(const LotStats& s, const std::string& database) {
     field("final_yield", JNum(s.finalYield));
     std::string causes = "{";
     for (const char* c : kCauseOrder) {
-        causes += (causes.size() > 1 ? ", " : "") + JsonString(c) + ": " +
-                  std::to_string(s.causes.at(c));
+        causes +=
+            (causes.size() > 1 ? ", " : "") + JsonString(c) + ": " + std::to_string(s.causes.at(c));
     }
     field("failure_causes", causes + "}");
     field("dynamic_range",
           "{\"count\": " + std::to_string(s.drCount) + ", \"mean\": " + JNum(s.drMean) +
-              ", \"sd\": " + JNum(s.drSd) + ", \"min\": " + JNum(s.drMin) +
-              ", \"max\": " + JNum(s.drMax) + ", \"p5\": " + JNum(s.drP5) +
-              ", \"p25\": " + JNum(s.drP25) + ", \"median\": " + JNum(s.drMedian) +
-              ", \"p75\": " + JNum(s.drP75) + ", \"p95\": " + JNum(s.drP95) +
-              ", \"required\": " + JNum(s.requiredRange) + ", \"margin\": " + JNum(s.margin) +
-              ", \"capability\": " + JNum(s.capability) + "}");
+              ", \"sd\": " + JNum(s.drSd) + ", \"min\": " + JNum(s.drMin) + ", \"max\": " +
+              JNum(s.drMax) + ", \"p5\": " + JNum(s.drP5) + ", \"p25\": " + JNum(s.drP25) +
+              ", \"median\": " + JNum(s.drMedian) + ", \"p75\": " + JNum(s.drP75) +
+              ", \"p95\": " + JNum(s.drP95) + ", \"required\": " + JNum(s.requiredRange) +
+              ", \"margin\": " + JNum(s.margin) + ", \"capability\": " + JNum(s.capability) + "}");
     auto groups = [](const std::vector<GroupYield>& g, const char* keyName) {
         std::string a = "[";
         for (const GroupYield& y : g) {
             a += (a.size() > 1 ? ", " : "") + std::string("{") + JsonString(keyName) + ": " +
                  JsonString(y.key) + ", \"tests\": " + std::to_string(y.tests) +
-                 ", \"pass\": " + std::to_string(y.pass) + ", \"yield\": " + JNum(y.Yield()) +
-                 "}";
+                 ", \"pass\": " + std::to_string(y.pass) + ", \"yield\": " + JNum(y.Yield()) + "}";
         }
         return a + "]";
     };
@@ -190,9 +193,10 @@ void PrintJson(const LotStats& s, const std::string& database) {
     for (const TestRow& r : s.failed) {
         failed += (failed.size() > 1 ? ", " : "") + std::string("{\"serial\": ") +
                   JsonString(r.serial) + ", \"saved_at\": " + JsonString(r.savedAt) +
-                  ", \"station\": " + JsonString(r.station) + ", \"verdict\": " +
-                  JsonString(VerdictName(r.verdict)) + ", \"cause\": " +
-                  JsonString(r.failureCause) + ", \"file\": " + JsonString(r.filePath) + "}";
+                  ", \"station\": " + JsonString(r.station) +
+                  ", \"verdict\": " + JsonString(VerdictName(r.verdict)) +
+                  ", \"cause\": " + JsonString(r.failureCause) +
+                  ", \"file\": " + JsonString(r.filePath) + "}";
     }
     field("failed", failed + "]");
     o += "}\n";
@@ -205,10 +209,9 @@ void PrintCsv(const std::vector<TestRow>& rows) {
     for (const TestRow& r : rows) {
         std::printf("%s,%s,%s,%s,%s,%s,%s,%s,%s,%.2f,%.2f,%.2f,%d,%s\n", Csv(r.savedAt).c_str(),
                     Csv(r.station).c_str(), Csv(r.serial).c_str(), Csv(r.model).c_str(),
-                    Csv(r.definition).c_str(), Csv(r.testName).c_str(),
-                    Csv(r.technician).c_str(), VerdictName(r.verdict),
-                    Csv(r.failureCause).c_str(), r.dynamicRange, r.rangeLimit, r.specLimit,
-                    r.pointCount, Csv(r.filePath).c_str());
+                    Csv(r.definition).c_str(), Csv(r.testName).c_str(), Csv(r.technician).c_str(),
+                    VerdictName(r.verdict), Csv(r.failureCause).c_str(), r.dynamicRange,
+                    r.rangeLimit, r.specLimit, r.pointCount, Csv(r.filePath).c_str());
     }
 }
 
@@ -282,8 +285,7 @@ std::string Histogram(const LotStats& s) {
         svg += Format("<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" "
                       "fill=\"%s\"/>",
                       f.X(a) + 0.5, f.Y(counts[static_cast<size_t>(b)]), f.X(e) - f.X(a) - 1,
-                      f.Y(0) - f.Y(counts[static_cast<size_t>(b)]),
-                      below ? "#d9534f" : "#4a7ebb");
+                      f.Y(0) - f.Y(counts[static_cast<size_t>(b)]), below ? "#d9534f" : "#4a7ebb");
     }
     if (s.requiredRange) {
         const double x = f.X(*s.requiredRange);
@@ -318,10 +320,10 @@ std::string YieldPerDay(const LotStats& s) {
         const double y = g.Yield() * 100;
         const double x0 = f.X(static_cast<double>(i)) + 2;
         const double w = f.X(static_cast<double>(i + 1)) - f.X(static_cast<double>(i)) - 4;
-        svg += Format("<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" "
-                      "fill=\"#5cb85c\"><title>%s: %d of %d</title></rect>",
-                      x0, f.Y(y), std::max(w, 1.0), f.Y(0) - f.Y(y), g.key.c_str(), g.pass,
-                      g.tests);
+        svg +=
+            Format("<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" "
+                   "fill=\"#5cb85c\"><title>%s: %d of %d</title></rect>",
+                   x0, f.Y(y), std::max(w, 1.0), f.Y(0) - f.Y(y), g.key.c_str(), g.pass, g.tests);
         if (i % labelEvery == 0) {
             svg += Format("<text x=\"%.1f\" y=\"%.1f\" font-size=\"10\" text-anchor=\"middle\">"
                           "%s</text>",
@@ -370,8 +372,9 @@ std::string NprBand(const std::vector<CurveBand>& bands, const std::optional<dou
     for (const CurveBand& b : bands) {
         median += Format("%s%.1f,%.1f", median.empty() ? "" : " ", f.X(b.input), f.Y(b.median));
     }
-    svg += "<polyline points=\"" + median + "\" fill=\"none\" stroke=\"#1f4e8c\" "
-                                            "stroke-width=\"2\"/>";
+    svg += "<polyline points=\"" + median +
+           "\" fill=\"none\" stroke=\"#1f4e8c\" "
+           "stroke-width=\"2\"/>";
     if (limit) {
         svg += Format("<line x1=\"%.1f\" x2=\"%.1f\" y1=\"%.1f\" y2=\"%.1f\" stroke=\"#c00\" "
                       "stroke-width=\"2\" stroke-dasharray=\"6 3\"/><text x=\"%.1f\" y=\"%.1f\" "
@@ -449,10 +452,9 @@ bool WriteHtml(const std::string& path, const LotStats& s, const std::vector<Cur
          "</th><th class=\"l\">verdict</th><th class=\"l\">cause</th><th class=\"l\">file</th>"
          "</tr>";
     for (const TestRow& r : s.failed) {
-        h += "<tr><td class=\"l\">" + Html(r.serial) + "</td><td class=\"l\">" +
-             Html(r.savedAt) + "</td><td class=\"l\">" + VerdictName(r.verdict) +
-             "</td><td class=\"l\">" + CauseText(r.failureCause) + "</td><td class=\"l\">" +
-             Html(r.filePath) + "</td></tr>";
+        h += "<tr><td class=\"l\">" + Html(r.serial) + "</td><td class=\"l\">" + Html(r.savedAt) +
+             "</td><td class=\"l\">" + VerdictName(r.verdict) + "</td><td class=\"l\">" +
+             CauseText(r.failureCause) + "</td><td class=\"l\">" + Html(r.filePath) + "</td></tr>";
     }
     h += "</table>\n</body></html>\n";
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
