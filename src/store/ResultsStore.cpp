@@ -227,80 +227,78 @@ bool ResultsStore::Migrate(std::string& error) {
     return true;
 }
 
+bool ResultsStore::Write(const TestRecord& r, RecordOutcome& outcome, SqlError& e) {
+    std::vector<SqlRow> rows;
+    if (!m_session->Exec("SELECT id, content_hash FROM tests WHERE station = ? AND "
+                         "file_path = ?",
+                         {r.station, r.filePath}, &rows, e)) {
+        return false;
+    }
+    std::int64_t id = 0;
+    if (!rows.empty()) {
+        if (ToText(rows[0][1]) == r.contentHash) {
+            outcome = RecordOutcome::AlreadyThere;
+            return true;
+        }
+        id = ToInt(rows[0][0]);
+    } else {
+        std::vector<SqlRow> same;
+        if (!m_session->Exec("SELECT id FROM tests WHERE content_hash = ? LIMIT 1", {r.contentHash},
+                             &same, e)) {
+            return false;
+        }
+        if (!same.empty()) {
+            outcome = RecordOutcome::AlreadyThere;
+            return true;
+        }
+    }
+    const std::vector<SqlValue> values = TestValues(r);
+    if (id != 0) {
+        std::string sql = "UPDATE tests SET ";
+        std::string columns = kTestColumns;
+        std::size_t start = 0;
+        bool first = true;
+        while (start < columns.size()) {
+            std::size_t end = columns.find(',', start);
+            if (end == std::string::npos) {
+                end = columns.size();
+            }
+            std::string name = columns.substr(start, end - start);
+            while (!name.empty() && name.front() == ' ') {
+                name.erase(0, 1);
+            }
+            sql += (first ? "" : ", ") + name + " = ?";
+            first = false;
+            start = end + 1;
+        }
+        sql += " WHERE id = ?";
+        std::vector<SqlValue> params = values;
+        params.emplace_back(id);
+        if (!m_session->Exec(sql, params, nullptr, e) ||
+            !m_session->Exec("DELETE FROM points WHERE test_id = ?", {id}, nullptr, e)) {
+            return false;
+        }
+        outcome = RecordOutcome::Updated;
+    } else {
+        std::string marks;
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            marks += i == 0 ? "?" : ", ?";
+        }
+        if (!m_session->InsertReturningId(std::string("INSERT INTO tests (") + kTestColumns +
+                                              ") VALUES (" + marks + ")",
+                                          values, id, e)) {
+            return false;
+        }
+        outcome = RecordOutcome::Inserted;
+    }
+    return m_session->InsertPoints(id, r.points, e);
+}
+
 RecordOutcome ResultsStore::Record(const TestRecord& r, std::string& error) {
     for (int attempt = 0;; ++attempt) {
         SqlError e;
         auto outcome = RecordOutcome::Failed;
-        auto run = [&]() {
-            if (!m_session->BeginWrite(e)) {
-                return false;
-            }
-            std::vector<SqlRow> rows;
-            if (!m_session->Exec("SELECT id, content_hash FROM tests WHERE station = ? AND "
-                                 "file_path = ?",
-                                 {r.station, r.filePath}, &rows, e)) {
-                return false;
-            }
-            std::int64_t id = 0;
-            if (!rows.empty()) {
-                if (ToText(rows[0][1]) == r.contentHash) {
-                    outcome = RecordOutcome::AlreadyThere;
-                    return m_session->Commit(e);
-                }
-                id = ToInt(rows[0][0]);
-            } else {
-                std::vector<SqlRow> same;
-                if (!m_session->Exec("SELECT id FROM tests WHERE content_hash = ? LIMIT 1",
-                                     {r.contentHash}, &same, e)) {
-                    return false;
-                }
-                if (!same.empty()) {
-                    outcome = RecordOutcome::AlreadyThere;
-                    return m_session->Commit(e);
-                }
-            }
-            const std::vector<SqlValue> values = TestValues(r);
-            if (id != 0) {
-                std::string sql = "UPDATE tests SET ";
-                std::string columns = kTestColumns;
-                std::size_t start = 0;
-                bool first = true;
-                while (start < columns.size()) {
-                    std::size_t end = columns.find(',', start);
-                    if (end == std::string::npos) {
-                        end = columns.size();
-                    }
-                    std::string name = columns.substr(start, end - start);
-                    while (!name.empty() && name.front() == ' ') {
-                        name.erase(0, 1);
-                    }
-                    sql += (first ? "" : ", ") + name + " = ?";
-                    first = false;
-                    start = end + 1;
-                }
-                sql += " WHERE id = ?";
-                std::vector<SqlValue> params = values;
-                params.emplace_back(id);
-                if (!m_session->Exec(sql, params, nullptr, e) ||
-                    !m_session->Exec("DELETE FROM points WHERE test_id = ?", {id}, nullptr, e)) {
-                    return false;
-                }
-                outcome = RecordOutcome::Updated;
-            } else {
-                std::string marks;
-                for (std::size_t i = 0; i < values.size(); ++i) {
-                    marks += i == 0 ? "?" : ", ?";
-                }
-                if (!m_session->InsertReturningId(std::string("INSERT INTO tests (") +
-                                                      kTestColumns + ") VALUES (" + marks + ")",
-                                                  values, id, e)) {
-                    return false;
-                }
-                outcome = RecordOutcome::Inserted;
-            }
-            return m_session->InsertPoints(id, r.points, e) && m_session->Commit(e);
-        };
-        if (run()) {
+        if (m_session->BeginWrite(e) && Write(r, outcome, e) && m_session->Commit(e)) {
             return outcome;
         }
         m_session->Rollback();
@@ -310,6 +308,26 @@ RecordOutcome ResultsStore::Record(const TestRecord& r, std::string& error) {
             return RecordOutcome::Failed;
         }
     }
+}
+
+std::vector<RecordOutcome> ResultsStore::RecordBatch(const std::vector<TestRecord>& records,
+                                                     std::vector<std::string>& errors) {
+    std::vector<RecordOutcome> outcomes(records.size(), RecordOutcome::Failed);
+    errors.assign(records.size(), std::string());
+    SqlError e;
+    bool ok = m_session->BeginWrite(e);
+    for (std::size_t i = 0; ok && i < records.size(); ++i) {
+        ok = Write(records[i], outcomes[i], e);
+    }
+    if (ok && m_session->Commit(e)) {
+        return outcomes;
+    }
+    // One of them (or another writer) spoilt the batch: each on its own, with its own message.
+    m_session->Rollback();
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        outcomes[i] = Record(records[i], errors[i]);
+    }
+    return outcomes;
 }
 
 bool ResultsStore::SelectTests(const LotFilter& filter, bool newestFirst, int limit,

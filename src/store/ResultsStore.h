@@ -18,6 +18,7 @@
 #include <vector>
 
 class SqlSession;
+struct SqlError;
 
 enum class RecordOutcome { Inserted, Updated, AlreadyThere, Failed };
 
@@ -64,6 +65,12 @@ public:
     // Input and NPR of every point of the newest `maxTests` tests the filter selects.
     bool SelectCurves(const LotFilter& filter, int maxTests, std::vector<CurvePoint>& points,
                       std::string& error);
+    // Records several tests in one transaction (an import: one commit for many files). When
+    // the transaction fails, each is recorded on its own; `errors` holds the message of each
+    // that failed.
+    std::vector<RecordOutcome> RecordBatch(const std::vector<TestRecord>& records,
+                                           std::vector<std::string>& errors);
+
     // One whole record as stored (points included).
     bool LoadRecord(std::int64_t id, TestRecord& record, std::string& error);
 
@@ -71,6 +78,9 @@ public:
     bool Migrate(std::string& error);
 
 private:
+    // The record's statements inside an open transaction.
+    bool Write(const TestRecord& record, RecordOutcome& outcome, SqlError& e);
+
     std::unique_ptr<SqlSession> m_session;
 };
 

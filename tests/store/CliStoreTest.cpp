@@ -24,9 +24,8 @@ protected:
 
     // Runs the program; its standard output and error land in m_out and m_err.
     int Run(const std::string& args) {
-        const int rc = std::system((m_cli + " " + args + " > " + m_dir.Path("out") + " 2> " +
-                                    m_dir.Path("err"))
-                                       .c_str());
+        const int rc = std::system(
+            (m_cli + " " + args + " > " + m_dir.Path("out") + " 2> " + m_dir.Path("err")).c_str());
         m_out = TempDir::Read(m_dir.Path("out"));
         m_err = TempDir::Read(m_dir.Path("err"));
         return WEXITSTATUS(rc);
@@ -117,9 +116,9 @@ TEST_F(CliStore, HtmlReportShowsInChromium) {
                               "--no-first-run --user-data-dir=" +
                               m_dir.Path("profile") + " --window-size=1400,1800 ";
     const std::string dom = m_dir.Path("dom.html");
-    ASSERT_EQ(std::system((flags + "--dump-dom file://" + html + " > " + dom + " 2>/dev/null")
-                              .c_str()),
-              0);
+    ASSERT_EQ(
+        std::system((flags + "--dump-dom file://" + html + " > " + dom + " 2>/dev/null").c_str()),
+        0);
     const std::string shown = TempDir::Read(dom);
     EXPECT_NE(shown.find("Lot report"), std::string::npos);
     EXPECT_NE(shown.find("required 20.0 dB"), std::string::npos);
@@ -132,9 +131,10 @@ TEST_F(CliStore, HtmlReportShowsInChromium) {
     }
     EXPECT_EQ(svgs, 3u);
     const std::string png = m_dir.Path("lot.png");
-    ASSERT_EQ(std::system((flags + "--screenshot=" + png + " file://" + html + " > /dev/null 2>&1")
-                              .c_str()),
-              0);
+    ASSERT_EQ(
+        std::system(
+            (flags + "--screenshot=" + png + " file://" + html + " > /dev/null 2>&1").c_str()),
+        0);
     EXPECT_GT(fs::file_size(png), 20000u); // a page with pictures, not a blank one
     if (const char* keep = std::getenv("VORLANE_KEEP_SCREENSHOT")) {
         fs::copy_file(png, keep, fs::copy_options::overwrite_existing);

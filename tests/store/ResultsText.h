@@ -14,15 +14,15 @@ struct ResultsTextOptions {
     std::string testName = "Lot test";
     std::string notes;
     std::string date = "12/14/26";
-    double peak = 56.0;  // dB
-    int points = 51;     // fewer: a truncated sweep
-    double noise = 0.0;  // added to every NPR (keeps two files of one unit apart)
+    double peak = 56.0; // dB
+    int points = 51;    // fewer: a truncated sweep
+    double noise = 0.0; // added to every NPR (keeps two files of one unit apart)
 };
 
 inline std::string ResultsText(const ResultsTextOptions& o) {
     std::string t = "Version:\t6\r\nDateSaved:\t" + o.date + "\r\nTestName:\t" + o.testName +
-                    "\r\nModel:\t" + o.model + "\r\nSerial:\t" + o.serial +
-                    "\r\nTechnician:\t" + o.technician + "\r\nNotes:\t" + o.notes +
+                    "\r\nModel:\t" + o.model + "\r\nSerial:\t" + o.serial + "\r\nTechnician:\t" +
+                    o.technician + "\r\nNotes:\t" + o.notes +
                     "\r\nFreqRange:\t5:42 MHz\r\nNotchFreq:\t21.4 MHz\r\n";
     char line[160];
     std::snprintf(line, sizeof line, "Samples:\t %d\r\n", o.points);
@@ -34,8 +34,8 @@ inline std::string ResultsText(const ResultsTextOptions& o) {
     for (int i = 0; i < o.points; ++i) {
         const double x = -50.0 + i;
         const double npr = (x < -20.0 ? o.peak - (-20.0 - x) : o.peak - 2.0 * (x + 20.0)) + o.noise;
-        std::snprintf(line, sizeof line, "%.2f\t%.2f\t%.2f\t%.2f\r\n", x, x + 15.0,
-                      x + 15.0 - npr, npr);
+        std::snprintf(line, sizeof line, "%.2f\t%.2f\t%.2f\t%.2f\r\n", x, x + 15.0, x + 15.0 - npr,
+                      npr);
         t += line;
     }
     return t;

@@ -1,13 +1,13 @@
 // The results store against both real databases: the same tests for an SQLite file and a
 // PostgreSQL server.
 
+#include "results/ResultsFile.h"
+#include "results/VorlaneDoc.h"
 #include "store/PgServer.h"
 #include "store/RecordQueue.h"
 #include "store/Recorder.h"
 #include "store/ResultsStore.h"
 #include "store/ResultsText.h"
-#include "results/ResultsFile.h"
-#include "results/VorlaneDoc.h"
 #include "support/TempDir.h"
 
 #include <filesystem>
@@ -281,8 +281,7 @@ TYPED_TEST(StoreTest, TwoProcessesRecordingAtOnceLoseNothing) {
             ResultsTextOptions o;
             o.serial = "P" + std::to_string(p) + "-" + std::to_string(i);
             o.peak = 50.0 + i % 10;
-            this->m_files.Write("in" + std::to_string(p) + "/" + o.serial + ".txt",
-                                ResultsText(o));
+            this->m_files.Write("in" + std::to_string(p) + "/" + o.serial + ".txt", ResultsText(o));
         }
     }
     const std::string cli = this->m_files.Path("vorlane-cli");

@@ -28,9 +28,12 @@ as_owner() {
   fi
 }
 
+# The tests' server skips fsync (quick, and nothing in it outlives the test);
+# VORLANE_PG_FSYNC=on keeps it, as a production server runs (the benchmark).
 start_server() {
-  as_owner "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
-    -o "-k $dir -c listen_addresses= -p 5432 -F -c max_connections=40 -c shared_buffers=16MB" \
+  local opts="-k $dir -c listen_addresses= -p 5432 -c max_connections=40"
+  if [ "${VORLANE_PG_FSYNC:-off}" != on ]; then opts="$opts -F"; fi
+  as_owner "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 -o "$opts" \
     start >/dev/null
 }
 

@@ -23,6 +23,10 @@ int RunIngest(const CliContext& context, const std::vector<std::string>& args);
 
 } // namespace
 
+namespace {
+constexpr std::size_t kBatch = 200;
+} // namespace
+
 const CliCommand kIngest{"ingest", "[--db SQLITE-FILE|postgresql://...] FILE|DIR...", &RunIngest};
 
 namespace {
@@ -122,35 +126,24 @@ int RunIngest(const CliContext& context, const std::vector<std::string>& args) {
     int refused = 0;
     Progress progress(static_cast<int>(files.size()));
     int done = 0;
-    for (const std::string& path : files) {
-        auto refuse = [&](const std::string& why) {
-            if (isatty(fileno(stderr))) {
-                std::fprintf(stderr, "\r\033[K");
-            }
-            std::fprintf(stderr, "vorlane-cli: refused %s: %s\n", path.c_str(), why.c_str());
-            ++refused;
-        };
-        std::string bytes;
-        CVorlaneDoc doc(context.m_settings);
-        bool recognised = false;
-        bool read = false;
-        if (!ReadWholeFile(path, bytes)) {
-            refuse("cannot be read");
-        } else if (bytes.empty()) {
-            refuse("the file is empty");
-        } else if (!OpenResultsFile(path, doc, &recognised, &read) || !read) {
-            refuse("cannot be read");
-        } else if (!recognised) {
-            refuse("not a results file (its first line has no \"Version\")");
-        } else {
-            RecordContext rc;
-            rc.station = config.station;
-            rc.savedAt = FileTimeUtcIso(path);
-            std::error_code ec;
-            const fs::path absolute = fs::absolute(path, ec);
-            const TestRecord record =
-                MakeTestRecord(doc, ec ? path : absolute.lexically_normal().string(), bytes, rc);
-            switch (store->Record(record, error)) {
+    auto refuse = [&](const std::string& path, const std::string& why) {
+        if (isatty(fileno(stderr))) {
+            std::fprintf(stderr, "\r\033[K");
+        }
+        std::fprintf(stderr, "vorlane-cli: refused %s: %s\n", path.c_str(), why.c_str());
+        ++refused;
+    };
+    // Files are recorded in batches, one transaction (one flush to the disk) for each.
+    std::vector<TestRecord> batch;
+    std::vector<std::string> batchPaths;
+    auto flush = [&]() {
+        if (batch.empty()) {
+            return;
+        }
+        std::vector<std::string> errors;
+        const std::vector<RecordOutcome> outcomes = store->RecordBatch(batch, errors);
+        for (std::size_t i = 0; i < outcomes.size(); ++i) {
+            switch (outcomes[i]) {
             case RecordOutcome::Inserted:
             case RecordOutcome::Updated:
                 ++imported;
@@ -159,12 +152,45 @@ int RunIngest(const CliContext& context, const std::vector<std::string>& args) {
                 ++already;
                 break;
             case RecordOutcome::Failed:
-                refuse("the database refused it: " + error);
+                refuse(batchPaths[i], "the database refused it: " + errors[i]);
                 break;
             }
         }
+        done += static_cast<int>(batch.size());
+        progress.Step(done);
+        batch.clear();
+        batchPaths.clear();
+    };
+    for (const std::string& path : files) {
+        std::string bytes;
+        CVorlaneDoc doc(context.m_settings);
+        bool recognised = false;
+        bool read = false;
+        if (!ReadWholeFile(path, bytes)) {
+            refuse(path, "cannot be read");
+        } else if (bytes.empty()) {
+            refuse(path, "the file is empty");
+        } else if (!OpenResultsFile(path, doc, &recognised, &read) || !read) {
+            refuse(path, "cannot be read");
+        } else if (!recognised) {
+            refuse(path, "not a results file (its first line has no \"Version\")");
+        } else {
+            RecordContext rc;
+            rc.station = config.station;
+            rc.savedAt = FileTimeUtcIso(path);
+            std::error_code ec;
+            const fs::path absolute = fs::absolute(path, ec);
+            batch.push_back(
+                MakeTestRecord(doc, ec ? path : absolute.lexically_normal().string(), bytes, rc));
+            batchPaths.push_back(path);
+            if (batch.size() >= kBatch) {
+                flush();
+            }
+            continue;
+        }
         progress.Step(++done);
     }
+    flush();
     std::printf("imported %d, already there %d, refused %d (%s)\n", imported, already, refused,
                 store->Describe().c_str());
     return refused > 0 ? 1 : 0;
