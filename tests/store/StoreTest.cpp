@@ -3,6 +3,7 @@
 
 #include "results/ResultsFile.h"
 #include "results/VorlaneDoc.h"
+#include "store/History.h"
 #include "store/PgServer.h"
 #include "store/RecordQueue.h"
 #include "store/Recorder.h"
@@ -184,6 +185,32 @@ TYPED_TEST(StoreTest, ResaveUpdatesAndTheSameFileIsOneRecord) {
     ASSERT_TRUE(store->LoadRecord(rows[0].id, back, error));
     EXPECT_EQ(back.notes, "retouched header");
     EXPECT_EQ(back.points.size(), 51u); // the points replaced, not added
+}
+
+// The sweep dialog's hint for a serial number tested before, and the station's day.
+TYPED_TEST(StoreTest, TellsAUnitsHistoryAndTheStationsDay) {
+    auto store = this->Open();
+    ASSERT_TRUE(store);
+    std::string error;
+    ResultsTextOptions o;
+    o.serial = "SN1001";
+    o.peak = 56;
+    CVorlaneDoc first(this->m_settings);
+    const std::string a = this->Save("SN1001.txt", o, first);
+    ASSERT_EQ(store->Record(this->RecordOf(a, first), error), RecordOutcome::Inserted) << error;
+    o.peak = 48; // the retest fails
+    CVorlaneDoc second(this->m_settings);
+    const std::string b = this->Save("SN1001_001.txt", o, second);
+    TestRecord later = this->RecordOf(b, second);
+    later.savedAt = "2026-12-14T15:00:00Z";
+    ASSERT_EQ(store->Record(later, error), RecordOutcome::Inserted) << error;
+
+    EXPECT_EQ(SerialHistoryHint(*store, "SN1001"),
+              "SN1001: tested 2 times, last FAIL on 2026-12-14");
+    EXPECT_EQ(SerialHistoryHint(*store, "SN9999"), "");
+    EXPECT_EQ(StationDaySummary(*store, "bay-1", "2026-12-14"),
+              "Today on bay-1: 2 tests, 1 PASS (50.0 %)");
+    EXPECT_EQ(StationDaySummary(*store, "bay-1", "2026-12-15"), "Today on bay-1: 0 tests, 0 PASS");
 }
 
 // A database made by the first version of the schema is upgraded with its records (their
