@@ -1,5 +1,6 @@
-// store_bench WORKDIR [--files N] [--pg CONNECTION]
+// store_bench WORKDIR [--files N] [--pg CONNECTION] [--only-files 1]
 //
+// (--only-files: step 1 alone, the files left in WORKDIR/files, for a look at a lot.)
 // 1. Makes N results files (default 10,000) of amplifiers from the simulator's device model,
 //    each with its own noise floor and compression, saved by the real writer, their times
 //    spread over 30 days.
@@ -103,10 +104,11 @@ std::string GrowSql(int copy) {
         "steps, instrument_model, instrument_firmware, instrument_serial, units, spec_limit, "
         "range_limit, min_passing, max_passing, dynamic_range, max_npr, max_npr_input, "
         "verdict, all_steps, software_version, point_count, failure_cause";
-    return std::string("INSERT INTO tests (") + cols +
-           ") SELECT station, file_path || '#" + k + "', content_hash || '" + k +
+    return std::string("INSERT INTO tests (") + cols + ") SELECT station, file_path || '#" + k +
+           "', content_hash || '" + k +
            "', saved_at, recorded_at, file_version, date_saved, test_name, technician, model, "
-           "serial || '-" + k +
+           "serial || '-" +
+           k +
            "', notes, freq_range, notch_freq, definition, steps, instrument_model, "
            "instrument_firmware, instrument_serial, units, spec_limit, range_limit, "
            "min_passing, max_passing, dynamic_range, max_npr, max_npr_input, verdict, "
@@ -171,8 +173,11 @@ int main(int argc, char** argv) {
     const std::string work = argv[1];
     int files = 10000;
     std::string pg;
+    bool onlyFiles = false;
     for (int i = 2; i + 1 < argc; i += 2) {
-        if (std::string(argv[i]) == "--files") {
+        if (std::string(argv[i]) == "--only-files") {
+            onlyFiles = std::string(argv[i + 1]) == "1";
+        } else if (std::string(argv[i]) == "--files") {
             files = std::atoi(argv[i + 1]);
         } else if (std::string(argv[i]) == "--pg") {
             pg = argv[i + 1];
@@ -200,6 +205,9 @@ int main(int argc, char** argv) {
         utime(paths.back().c_str(), &times);
     }
     std::printf("%d results files made in %.2f s\n", files, Seconds(t0, Clock::now()));
+    if (onlyFiles) {
+        return 0;
+    }
 
     // 2. Reading and analysing.
     t0 = Clock::now();

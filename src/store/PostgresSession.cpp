@@ -228,7 +228,11 @@ private:
 } // namespace
 
 std::unique_ptr<SqlSession> OpenPostgresSession(const std::string& conninfo, std::string& error) {
-    PGconn* conn = PQconnectdb(conninfo.c_str());
+    // A server out of reach must not hold a test up for the system's TCP time-out: 10 s unless
+    // the connection string says otherwise (its own value comes after ours and wins).
+    const char* const keywords[] = {"connect_timeout", "dbname", nullptr};
+    const char* const values[] = {"10", conninfo.c_str(), nullptr};
+    PGconn* conn = PQconnectdbParams(keywords, values, 1);
     if (!conn || PQstatus(conn) != CONNECTION_OK) {
         std::string m = conn ? PQerrorMessage(conn) : "out of memory";
         while (!m.empty() && m.back() == '\n') {
