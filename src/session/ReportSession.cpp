@@ -1,8 +1,8 @@
 #include "session/ReportSession.h"
 
 #include "core/DocumentCommands.h"
-#include "results/PathHelpers.h"
 #include "platform/Text.h"
+#include "results/PathHelpers.h"
 #include "results/VorlaneDoc.h"
 #include "session/VorlaneSession.h"
 

@@ -22,7 +22,7 @@ enum class SaveAnswer { Yes, No, Cancel };
 
 // How the sweep dialog ended.
 struct SweepDialogEnd {
-    bool m_bAccepted = false; // OK: the sweep ran to its end
+    bool m_bAccepted = false;  // OK: the sweep ran to its end
     bool m_bEveryStep = false; // every step of every segment of the definition was measured
 };
 

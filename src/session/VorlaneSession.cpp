@@ -52,7 +52,8 @@ void VorlaneSession::OnFileNew() {
 }
 
 void VorlaneSession::OnFileOpen() {
-    if (std::optional<std::string> path = m_controls.AskOpenFileName(m_context.m_values.m_strDataDir))
+    if (std::optional<std::string> path =
+            m_controls.AskOpenFileName(m_context.m_values.m_strDataDir))
         OpenDocumentFile(*path);
 }
 

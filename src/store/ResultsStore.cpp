@@ -241,16 +241,6 @@ bool ResultsStore::Write(const TestRecord& r, RecordOutcome& outcome, SqlError& 
             return true;
         }
         id = ToInt(rows[0][0]);
-    } else {
-        std::vector<SqlRow> same;
-        if (!m_session->Exec("SELECT id FROM tests WHERE content_hash = ? LIMIT 1", {r.contentHash},
-                             &same, e)) {
-            return false;
-        }
-        if (!same.empty()) {
-            outcome = RecordOutcome::AlreadyThere;
-            return true;
-        }
     }
     const std::vector<SqlValue> values = TestValues(r);
     if (id != 0) {

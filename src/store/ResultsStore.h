@@ -5,8 +5,9 @@
 //
 // A record's identity is its results file: the station and the file's path. Recording the
 // same file again after it changed (a re-save after editing its header) updates the record;
-// recording a file whose contents are already recorded (under any path) changes nothing. So a
-// test is never counted twice, however often its file is saved or imported.
+// recording it unchanged changes nothing. So a test is never counted twice, however often its
+// file is saved or imported. Equal contents under another path are another test: two runs of
+// a steady device on one day can write byte for byte the same file.
 //
 // Failures are return values with a message, never exceptions.
 

@@ -145,7 +145,9 @@ TestRecord MakeTestRecord(const CVorlaneDoc& doc, const std::string& filePath,
             r.maxNprInput = rp.input;
         }
     }
-    if (r.steps >= 0) {
+    if (context.allSteps) {
+        r.allSteps = context.allSteps;
+    } else if (r.steps >= 0) {
         r.allSteps = n >= r.steps;
     }
     if (n <= 0 || (r.allSteps && !*r.allSteps)) {

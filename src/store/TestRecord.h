@@ -65,6 +65,9 @@ struct RecordContext {
     std::string definition;
     int steps = -1;
     std::string instrumentModel, instrumentFirmware, instrumentSerial;
+    // Whether the sweep measured every step, when the program saw it end (the step count of
+    // the definition then need not be known).
+    std::optional<bool> allSteps;
 };
 
 // The record of a document just saved as (or read from) `filePath` whose bytes are

@@ -2,13 +2,12 @@
 // how every unattended run ends (exit status, summary line, files), a save that fails, the
 // question before a modified document's last window closes, and opening files.
 
-#include "session/ReportSession.h"
-#include "session/VorlaneSession.h"
-
 #include "core/ProgramContext.h"
 #include "results/PathHelpers.h"
 #include "results/ResultsFile.h"
 #include "results/VorlaneDoc.h"
+#include "session/ReportSession.h"
+#include "session/VorlaneSession.h"
 #include "support/TempDir.h"
 #include "testsupport/RecordingProcessLauncher.h"
 #include "testsupport/TestEventLoop.h"
@@ -224,8 +223,8 @@ TEST_F(SessionTest, EveryEndOfAnUnattendedRunGivesItsExitStatus) {
             EXPECT_EQ(read.m_strTestName, "Sample");
             EXPECT_EQ(session.GetRecentFiles(), std::vector<std::string>{results});
         }
-        EXPECT_EQ(windows.m_pdfs, c.report ? std::vector<std::string>{pdf}
-                                           : std::vector<std::string>{});
+        EXPECT_EQ(windows.m_pdfs,
+                  c.report ? std::vector<std::string>{pdf} : std::vector<std::string>{});
         EXPECT_TRUE(windows.m_messages.empty()); // nobody is there to press OK
         bool logged = *c.logged == '\0';
         for (const std::string& line : windows.m_log) {
@@ -283,8 +282,7 @@ TEST_F(SessionTest, AFailedInteractiveSaveSaysWhyAndChangesNothing) {
     m_windows.m_saveName = Data("run1.txt");
     m_report.OnFileSaveAs();
     EXPECT_EQ(m_session.GetRecentFiles(), std::vector<std::string>{Data("run1.txt")});
-    EXPECT_EQ(m_context.m_settings.GetProfileString("Recent File List", "File1"),
-              Data("run1.txt"));
+    EXPECT_EQ(m_context.m_settings.GetProfileString("Recent File List", "File1"), Data("run1.txt"));
     EXPECT_EQ(m_windows.m_titles.back(), "run1.txt");
     EXPECT_FALSE(m_doc->IsModified());
 }
@@ -315,7 +313,8 @@ TEST_F(SessionTest, TheCloseQuestion) {
         m_context.m_values.m_bUnattended = c.unattended;
         m_windows.m_questions.clear();
         m_windows.m_saveAnswer = c.answer;
-        m_windows.m_saveName = c.saveAs ? std::optional<std::string>(Data(*c.saveAs)) : std::nullopt;
+        m_windows.m_saveName =
+            c.saveAs ? std::optional<std::string>(Data(*c.saveAs)) : std::nullopt;
         EXPECT_EQ(m_report.QueryClose(c.last, "Vorlan1"), c.closes);
         EXPECT_EQ(m_windows.m_questions,
                   c.asked ? std::vector<std::string>{"Vorlan1"} : std::vector<std::string>{});

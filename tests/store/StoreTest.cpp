@@ -161,8 +161,8 @@ TYPED_TEST(StoreTest, RecordsEveryFieldAndReadsItBack) {
     EXPECT_EQ(back.softwareVersion, SoftwareVersion());
 }
 
-// A re-save after the header changed updates the record; the same bytes recorded again (from
-// the same path or a copy elsewhere) change nothing.
+// A re-save after the header changed updates the record; the same file recorded again changes
+// nothing. The same bytes under another name are another test (a steady device retested).
 TYPED_TEST(StoreTest, ResaveUpdatesAndTheSameFileIsOneRecord) {
     auto store = this->Open();
     ASSERT_TRUE(store);
@@ -176,11 +176,11 @@ TYPED_TEST(StoreTest, ResaveUpdatesAndTheSameFileIsOneRecord) {
     ASSERT_TRUE(SaveResultsFile(path, doc));
     EXPECT_EQ(store->Record(this->RecordOf(path, doc), error), RecordOutcome::Updated) << error;
     const std::string copy = this->m_files.Write("copy/SN1.txt", TempDir::Read(path));
-    EXPECT_EQ(store->Record(this->RecordOf(copy, doc), error), RecordOutcome::AlreadyThere);
+    EXPECT_EQ(store->Record(this->RecordOf(copy, doc), error), RecordOutcome::Inserted);
 
     std::vector<TestRow> rows;
     ASSERT_TRUE(store->SelectTests({}, false, 0, rows, error));
-    ASSERT_EQ(rows.size(), 1u);
+    ASSERT_EQ(rows.size(), 2u);
     TestRecord back;
     ASSERT_TRUE(store->LoadRecord(rows[0].id, back, error));
     EXPECT_EQ(back.notes, "retouched header");
