@@ -74,9 +74,9 @@ void ResultsRecorder::ResultsSaved(const CVorlaneDoc& document, const std::strin
         }
         return;
     }
-    const std::string later =
-        result.queued ? "; it is recorded at the next start or by vorlane-cli ingest"
-                      : "; record it later with vorlane-cli ingest";
+    const std::string later = result.queued
+                                  ? "; it is recorded at the next start or by vorlane-cli ingest"
+                                  : "; record it later with vorlane-cli ingest";
     if (unattended) {
         m_session.Outcome().m_strRecorded = "queued";
         m_session.Diagnostic("the test was saved but not recorded in the results database: " +

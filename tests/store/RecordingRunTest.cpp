@@ -57,7 +57,8 @@ struct RunResult {
 
 // One run of Vorlane on the deterministic loop, with the settings file `ini`; a passing
 // device, 41 points (all of them when `complete`).
-RunResult RunOnce(const TempDir& dir, const std::string& ini, bool unattended, bool complete = true) {
+RunResult RunOnce(const TempDir& dir, const std::string& ini, bool unattended,
+                  bool complete = true) {
     TestEventLoop loop;
     RecordingProcessLauncher launcher;
     ProgramContext context(loop, launcher, Profile(dir.Path(ini)));
@@ -112,8 +113,8 @@ TEST(RecordingRun, UnattendedRunsAreRecordedAndADatabaseOutOfReachChangesNothing
     const std::string db = dir.Path("Data/results.sqlite");
     dir.Write("up.ini", "[Database]\r\nStation=bay-9\r\n");
     // A database in a folder that does not exist cannot be opened.
-    dir.Write("down.ini", "[Database]\r\nStation=bay-9\r\nConnection=" + dir.Path("gone/x.sqlite") +
-                              "\r\n");
+    dir.Write("down.ini",
+              "[Database]\r\nStation=bay-9\r\nConnection=" + dir.Path("gone/x.sqlite") + "\r\n");
 
     const RunResult down = RunOnce(dir, "down.ini", true);
     EXPECT_EQ(down.status, 0);
