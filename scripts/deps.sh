@@ -11,6 +11,9 @@ packages=(
   xvfb xauth poppler-utils
   util-linux
   dpkg-dev file
+  # the results database: SQLite and the PostgreSQL client; a PostgreSQL server and Chromium
+  # for its tests
+  libsqlite3-dev libpq-dev postgresql chromium
 )
 
 missing=()

@@ -65,8 +65,10 @@ set -e
 echo "$summary"
 results=$(sed -n 's/.*results=\(.*\) report=.*/\1/p' <<<"$summary")
 report=$(sed -n 's/.*report=\(.*\) verdict=.*/\1/p' <<<"$summary")
-verdict=$(sed -n 's/.*verdict=\(.*\)$/\1/p' <<<"$summary")
+verdict=$(sed -n 's/.*verdict=\([A-Z]*\).*/\1/p' <<<"$summary")
+recorded=$(sed -n 's/.*recorded=\([a-z]*\).*/\1/p' <<<"$summary")
 echo "Results file: ${results:-none}"
 echo "PDF report:   ${report:-none}"
 echo "Verdict:      ${verdict:-none} (exit status $status)"
+echo "Recorded:     ${recorded:-no} (results database; build/bin/vorlane-cli lot shows the lot)"
 exit "$status"

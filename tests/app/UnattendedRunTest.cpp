@@ -101,8 +101,9 @@ TEST_F(UnattendedRunTest, FailAndPassDevicesGiveTheirVerdictsFilesAndReports) {
         m_dir.Write("Data/Amp12.txt", "earlier");
         const ProcessRun run = RunVorlane(m_dir, settings, {"Amp12", "Sample", "1", "1", "/p"});
         EXPECT_EQ(run.status, device.status) << run.err;
-        EXPECT_EQ(run.out, "Vorlane: results=" + Data("Amp12_001.txt") + " report=" +
-                               Data("Amp12_001.pdf") + " verdict=" + device.verdict + "\n");
+        EXPECT_EQ(run.out, "Vorlane: results=" + Data("Amp12_001.txt") +
+                               " report=" + Data("Amp12_001.pdf") + " verdict=" + device.verdict +
+                               " recorded=yes\n");
         EXPECT_EQ(TempDir::Read(Data("Amp12.txt")), "earlier");
         CVorlaneDoc doc{Profile()};
         ASSERT_TRUE(OpenResultsFile(Data("Amp12_001.txt"), doc));
@@ -129,8 +130,8 @@ TEST_F(UnattendedRunTest, AnInstrumentThatFallsSilentKeepsItsPointsButNeverPasse
     const ProcessRun run =
         RunVorlane(m_dir, Settings(sim.Link()), {"Amp12", "Sample", "1", "1", "/p"});
     EXPECT_EQ(run.status, 2) << run.err;
-    EXPECT_EQ(run.out,
-              "Vorlane: results=" + Data("Amp12.txt") + " report=none verdict=INCOMPLETE\n");
+    EXPECT_EQ(run.out, "Vorlane: results=" + Data("Amp12.txt") +
+                           " report=none verdict=INCOMPLETE recorded=yes\n");
     CVorlaneDoc doc{Profile()};
     ASSERT_TRUE(OpenResultsFile(Data("Amp12.txt"), doc));
     EXPECT_GT(doc.m_nCount, 0);

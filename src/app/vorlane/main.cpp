@@ -18,6 +18,7 @@
 #include "platform/Paths.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/qt/QtEventLoop.h"
+#include "session/ResultsRecorder.h"
 #include "vorlane/DialogHooks.h"
 #include "vorlane/VorlaneApp.h"
 
@@ -28,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -70,7 +72,13 @@ int main(int argc, char** argv) {
 
     int status = 0;
     {
+        // Every saved results file also goes to the results database (after the session, so it
+        // outlives it).
+        std::unique_ptr<ResultsRecorder> recorder;
         CVorlaneApp app(context);
+        recorder = std::make_unique<ResultsRecorder>(app.Session());
+        app.Session().AddObserver(*recorder);
+        recorder->ReplayQueued();
         app.SetQuitAfterStart(quitAfterStart);
         // VORLANE_PRINT_TO_PDF=1 sends the report to the PDF file even where there is a
         // printer (scripted runs that keep their reports as files).

@@ -31,6 +31,8 @@ struct CliCommand {
 
 extern const CliCommand kAnalyse;
 extern const CliCommand kConvert;
+extern const CliCommand kIngest;
+extern const CliCommand kLot;
 extern const CliCommand kPlan;
 extern const CliCommand kPlanConvert;
 extern const CliCommand kRender;

@@ -1,0 +1,91 @@
+#include "session/ResultsRecorder.h"
+
+#include "comm/Instrument.h"
+#include "store/History.h"
+#include "store/Recorder.h"
+
+namespace {
+
+StoreConfig Config(VorlaneSession& session) {
+    ProgramContext& context = session.Context();
+    return StoreConfigFromSettings(context.m_settings, context.m_values.m_strDataDir);
+}
+
+} // namespace
+
+bool ResultsRecorder::Enabled() const {
+    return m_session.Context().m_settings.GetProfileInt("Database", "Record", 1) != 0;
+}
+
+int ResultsRecorder::ReplayQueued() {
+    if (!Enabled()) {
+        return 0;
+    }
+    const StoreConfig config = Config(m_session);
+    if (QueuedCount(config.queueDir) == 0) {
+        return 0;
+    }
+    std::string error;
+    std::unique_ptr<ResultsStore> store = OpenResultsStore(config.target, error);
+    if (!store) {
+        return 0; // they wait for the next save, start or ingest
+    }
+    return ReplayQueue(config.queueDir, *store).recorded;
+}
+
+void ResultsRecorder::SweepEnded(CVorlaneDoc& document, const SweepDialogEnd& end, bool early) {
+    Sweep sweep;
+    ProgramContext& context = m_session.Context();
+    sweep.definition = context.m_values.m_strListName;
+    sweep.everyStep = end.m_bAccepted && end.m_bEveryStep && !early;
+    if (const CInstrument* instrument = context.m_commObjects.m_pInstrument.get()) {
+        sweep.instrumentModel = instrument->m_strModel;
+        sweep.instrumentFirmware = instrument->m_strVersion;
+        sweep.instrumentSerial = instrument->m_strSerial;
+    }
+    m_sweeps[&document] = sweep;
+}
+
+void ResultsRecorder::ResultsSaved(const CVorlaneDoc& document, const std::string& path) {
+    if (!Enabled()) {
+        return;
+    }
+    const StoreConfig config = Config(m_session);
+    RecordContext context;
+    const auto it = m_sweeps.find(&document);
+    if (it != m_sweeps.end()) {
+        context.definition = it->second.definition;
+        context.allSteps = it->second.everyStep;
+        context.instrumentModel = it->second.instrumentModel;
+        context.instrumentFirmware = it->second.instrumentFirmware;
+        context.instrumentSerial = it->second.instrumentSerial;
+    }
+    const RecordResult result = RecordSavedTest(config, document, path, context);
+    const bool unattended = m_session.Unattended();
+    if (result.outcome != RecordOutcome::Failed) {
+        if (unattended) {
+            m_session.Outcome().m_strRecorded = "yes";
+        } else {
+            std::string error;
+            if (auto store = OpenResultsStore(config.target, error)) {
+                m_session.Controls().SetStatusText(
+                    StationDaySummary(*store, config.station, UtcNowIso().substr(0, 10)));
+            }
+        }
+        return;
+    }
+    const std::string later = result.queued
+                                  ? "; it is recorded at the next start or by vorlane-cli ingest"
+                                  : "; record it later with vorlane-cli ingest";
+    if (unattended) {
+        m_session.Outcome().m_strRecorded = "queued";
+        m_session.Diagnostic("the test was saved but not recorded in the results database: " +
+                             result.message + later + ".");
+        return;
+    }
+    m_session.Controls().SetStatusText("Saved but not recorded in the results database");
+    m_session.ShowMessage("The test was saved as " + path +
+                              " but not recorded in the results database: " + result.message +
+                              later + ".",
+                          "Warning", MessageKind::Warning);
+}

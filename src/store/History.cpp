@@ -1,0 +1,43 @@
+#include "store/History.h"
+
+#include <cstdio>
+
+std::string SerialHistoryHint(ResultsStore& store, const std::string& serial) {
+    if (serial.empty()) {
+        return {};
+    }
+    LotFilter filter;
+    filter.serial = serial;
+    std::vector<TestRow> rows;
+    std::string error;
+    if (!store.SelectTests(filter, true, 0, rows, error) || rows.empty()) {
+        return {};
+    }
+    const std::size_t n = rows.size();
+    return serial + ": tested " + std::to_string(n) + (n == 1 ? " time" : " times") + ", last " +
+           VerdictName(rows.front().verdict) + " on " + rows.front().savedAt.substr(0, 10);
+}
+
+std::string StationDaySummary(ResultsStore& store, const std::string& station,
+                              const std::string& day) {
+    LotFilter filter;
+    filter.station = station;
+    filter.since = day;
+    filter.until = day;
+    std::vector<TestRow> rows;
+    std::string error;
+    if (!store.SelectTests(filter, false, 0, rows, error)) {
+        return {};
+    }
+    int pass = 0;
+    for (const TestRow& r : rows) {
+        pass += r.verdict == Verdict::Pass ? 1 : 0;
+    }
+    char yield[32] = "";
+    if (!rows.empty()) {
+        std::snprintf(yield, sizeof yield, " (%.1f %%)",
+                      100.0 * pass / static_cast<double>(rows.size()));
+    }
+    return "Today on " + station + ": " + std::to_string(rows.size()) +
+           (rows.size() == 1 ? " test, " : " tests, ") + std::to_string(pass) + " PASS" + yield;
+}

@@ -1,0 +1,60 @@
+#pragma once
+// The figures of a lot, from its tests' rows (never their points): counts, yields per unit,
+// failure causes, the distribution of the passing dynamic range against the required range,
+// and counts and yields per day and per station.
+//
+// A unit is a serial number: a retest counts once. Its first test decides the first-pass
+// yield and its last test the final yield. A test without a serial number cannot be told from
+// others and counts as a unit of its own.
+
+#include "store/ResultsStore.h"
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct GroupYield {
+    std::string key; // the day (YYYY-MM-DD, UTC) or the station
+    int tests = 0;
+    int pass = 0;
+    double Yield() const { return tests > 0 ? static_cast<double>(pass) / tests : 0.0; }
+};
+
+struct LotStats {
+    int tests = 0, pass = 0, fail = 0, incomplete = 0;
+    int units = 0, unitsFirstPass = 0, unitsFinalPass = 0;
+    std::optional<double> firstPassYield, finalYield; // absent for an empty lot
+    // Every cause (FailureCause::…) with its number of tests, zeros included.
+    std::map<std::string, int> causes;
+
+    // Dynamic range of the complete tests (PASS or FAIL; a test without a passing range has a
+    // dynamic range of 0): the figures are absent when there is none.
+    int drCount = 0;
+    std::optional<double> drMean, drSd, drMin, drMax, drP5, drP25, drMedian, drP75, drP95;
+    std::optional<double> requiredRange; // the lot's required range (the most common one)
+    std::optional<double> specLimit;     // the lot's NPR limit (the most common one)
+    std::optional<double> margin;        // mean dynamic range less the required range
+    // Capability against the required range as a lower limit: margin / (3 sd).
+    std::optional<double> capability;
+    std::vector<double> dynamicRanges; // for the histogram
+
+    std::vector<GroupYield> perDay;     // by day, oldest first
+    std::vector<GroupYield> perStation; // by station name
+    std::vector<TestRow> failed;        // every FAIL and INCOMPLETE test, oldest first
+};
+
+// `rows` oldest first (ResultsStore::SelectTests).
+LotStats ComputeLotStats(const std::vector<TestRow>& rows);
+
+// The p-th percentile (0 to 100) of sorted values, interpolating between neighbours.
+double Percentile(const std::vector<double>& sorted, double p);
+
+// One input power's NPR across the lot: median and the 5 % and 95 % percentiles.
+struct CurveBand {
+    double input = 0;
+    double p5 = 0, median = 0, p95 = 0;
+    int n = 0;
+};
+// The points grouped by input power rounded to `step` dB, lowest input first.
+std::vector<CurveBand> ComputeCurveBands(const std::vector<CurvePoint>& points, double step = 0.5);

@@ -1,0 +1,250 @@
+// The results database on a PostgreSQL server shared by the stations of a line. The
+// connection string comes from the settings or the command line and never holds a password:
+// libpq finds it in its own password file, service file or environment variables.
+
+#include "store/SqlSession.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <libpq-fe.h>
+
+namespace {
+
+// Migrations of programs opening the same server at once wait for each other on this lock.
+constexpr const char* kSchemaLock = "SELECT pg_advisory_xact_lock(730001)";
+
+std::string Number(double d) {
+    if (std::isnan(d)) {
+        return "NaN";
+    }
+    if (std::isinf(d)) {
+        return d > 0 ? "Infinity" : "-Infinity";
+    }
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.17g", d);
+    return buf;
+}
+
+// "?" placeholders as the server's "$1", "$2", … (the statements hold no "?" elsewhere).
+std::string Numbered(const std::string& sql) {
+    std::string out;
+    int n = 0;
+    for (char c : sql) {
+        if (c == '?') {
+            out += "$" + std::to_string(++n);
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+void Quiet(void*, const char*) {}
+
+class PgResult {
+public:
+    explicit PgResult(PGresult* r) : m_r(r) {}
+    ~PgResult() { PQclear(m_r); }
+    PgResult(const PgResult&) = delete;
+    PgResult& operator=(const PgResult&) = delete;
+    PGresult* get() const { return m_r; }
+
+private:
+    PGresult* m_r;
+};
+
+class PostgresSession final : public SqlSession {
+public:
+    explicit PostgresSession(PGconn* conn) : m_conn(conn) {}
+    ~PostgresSession() override { PQfinish(m_conn); }
+    PostgresSession(const PostgresSession&) = delete;
+    PostgresSession& operator=(const PostgresSession&) = delete;
+
+    std::string Describe() const override {
+        std::string where = PQhost(m_conn) ? PQhost(m_conn) : "";
+        return "PostgreSQL database " + std::string(PQdb(m_conn)) + " on " + where;
+    }
+
+    bool BeginWrite(SqlError& error) override {
+        // A server restarted since the last test: connect again before giving up.
+        if (PQstatus(m_conn) != CONNECTION_OK) {
+            PQreset(m_conn);
+            if (PQstatus(m_conn) != CONNECTION_OK) {
+                error.message = Message();
+                return false;
+            }
+        }
+        return Exec("BEGIN", {}, nullptr, error);
+    }
+    bool Commit(SqlError& error) override { return Exec("COMMIT", {}, nullptr, error); }
+    void Rollback() override {
+        if (PQstatus(m_conn) == CONNECTION_OK && PQtransactionStatus(m_conn) != PQTRANS_IDLE) {
+            PQclear(PQexec(m_conn, "ROLLBACK"));
+        }
+    }
+
+    bool Exec(const std::string& sql, const std::vector<SqlValue>& params,
+              std::vector<SqlRow>* rows, SqlError& error) override {
+        std::vector<std::string> texts(params.size());
+        std::vector<const char*> values(params.size(), nullptr);
+        for (std::size_t i = 0; i < params.size(); ++i) {
+            if (const auto* v = std::get_if<std::int64_t>(&params[i])) {
+                texts[i] = std::to_string(*v);
+            } else if (const auto* d = std::get_if<double>(&params[i])) {
+                texts[i] = Number(*d);
+            } else if (const auto* s = std::get_if<std::string>(&params[i])) {
+                texts[i] = *s;
+            } else {
+                continue; // NULL
+            }
+            values[i] = texts[i].c_str();
+        }
+        PgResult res(PQexecParams(m_conn, Numbered(sql).c_str(), static_cast<int>(params.size()),
+                                  nullptr, values.data(), nullptr, nullptr, 0));
+        return Collect(res.get(), rows, error);
+    }
+
+    bool ExecScript(const std::string& sql, SqlError& error) override {
+        PgResult res(PQexec(m_conn, sql.c_str()));
+        return Collect(res.get(), nullptr, error);
+    }
+
+    bool TableExists(const std::string& name, bool& exists, SqlError& error) override {
+        std::vector<SqlRow> rows;
+        if (!Exec("SELECT to_regclass(?) IS NOT NULL", {name}, &rows, error)) {
+            return false;
+        }
+        exists = !rows.empty() && rows[0][0] && *rows[0][0] == "t";
+        return true;
+    }
+
+    bool InsertReturningId(const std::string& sql, const std::vector<SqlValue>& params,
+                           std::int64_t& id, SqlError& error) override {
+        std::vector<SqlRow> rows;
+        if (!Exec(sql + " RETURNING id", params, &rows, error)) {
+            return false;
+        }
+        if (rows.empty() || !rows[0][0]) {
+            error.message = "the server returned no id";
+            return false;
+        }
+        id = std::stoll(*rows[0][0]);
+        return true;
+    }
+
+    // All points of a test in one statement: one array per column.
+    bool InsertPoints(std::int64_t testId, const std::vector<RecordedPoint>& points,
+                      SqlError& error) override {
+        if (points.empty()) {
+            return true;
+        }
+        std::string cols[11];
+        for (auto& c : cols) {
+            c = "{";
+        }
+        auto add = [](std::string& col, const std::string& v) {
+            if (col.size() > 1) {
+                col += ',';
+            }
+            col += v;
+        };
+        auto t = [](const std::optional<std::int16_t>& v) {
+            return v ? std::to_string(*v) : std::string("NULL");
+        };
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const RecordedPoint& p = points[i];
+            add(cols[0], std::to_string(i));
+            add(cols[1], Number(p.input));
+            add(cols[2], Number(p.carrier));
+            add(cols[3], Number(p.noise));
+            add(cols[4], Number(p.npr));
+            add(cols[5], t(p.nsTmp));
+            add(cols[6], t(p.fsTmp));
+            add(cols[7], t(p.rxTmp));
+            add(cols[8], t(p.dnTmp));
+            add(cols[9], t(p.txComp));
+            add(cols[10], t(p.rxComp));
+        }
+        std::vector<SqlValue> params{testId};
+        for (auto& c : cols) {
+            c += "}";
+            params.emplace_back(c);
+        }
+        return Exec("INSERT INTO points (test_id, idx, input, carrier, noise, npr, ns_tmp, "
+                    "fs_tmp, rx_tmp, dn_tmp, tx_comp, rx_comp) SELECT ?::bigint, * FROM "
+                    "unnest(?::int[], ?::float8[], ?::float8[], ?::float8[], ?::float8[], "
+                    "?::int2[], ?::int2[], ?::int2[], ?::int2[], ?::int2[], ?::int2[])",
+                    params, nullptr, error);
+    }
+
+    const char* IdColumnType() const override { return "BIGSERIAL PRIMARY KEY"; }
+    bool LockSchema(SqlError& error) override { return Exec(kSchemaLock, {}, nullptr, error); }
+
+private:
+    std::string Message() const {
+        std::string m = PQerrorMessage(m_conn);
+        while (!m.empty() && (m.back() == '\n' || m.back() == ' ')) {
+            m.pop_back();
+        }
+        return m.empty() ? "the server did not answer" : m;
+    }
+
+    bool Collect(PGresult* res, std::vector<SqlRow>* rows, SqlError& error) {
+        const ExecStatusType status = res ? PQresultStatus(res) : PGRES_FATAL_ERROR;
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+            const char* state = res ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
+            error.message =
+                res && PQresultErrorMessage(res)[0] ? PQresultErrorMessage(res) : Message();
+            while (!error.message.empty() && error.message.back() == '\n') {
+                error.message.pop_back();
+            }
+            error.uniqueViolation = state && std::strcmp(state, "23505") == 0;
+            error.retryable =
+                state && (std::strcmp(state, "40001") == 0 || std::strcmp(state, "40P01") == 0);
+            return false;
+        }
+        if (rows) {
+            const int n = PQntuples(res);
+            const int columns = PQnfields(res);
+            for (int r = 0; r < n; ++r) {
+                SqlRow row(static_cast<std::size_t>(columns));
+                for (int c = 0; c < columns; ++c) {
+                    if (!PQgetisnull(res, r, c)) {
+                        row[static_cast<std::size_t>(c)] =
+                            std::string(PQgetvalue(res, r, c),
+                                        static_cast<std::size_t>(PQgetlength(res, r, c)));
+                    }
+                }
+                rows->push_back(std::move(row));
+            }
+        }
+        return true;
+    }
+
+    PGconn* m_conn;
+};
+
+} // namespace
+
+std::unique_ptr<SqlSession> OpenPostgresSession(const std::string& conninfo, std::string& error) {
+    // A server out of reach must not hold a test up for the system's TCP time-out: 10 s unless
+    // the connection string says otherwise (its own value comes after ours and wins).
+    const char* const keywords[] = {"connect_timeout", "dbname", nullptr};
+    const char* const values[] = {"10", conninfo.c_str(), nullptr};
+    PGconn* conn = PQconnectdbParams(keywords, values, 1);
+    if (!conn || PQstatus(conn) != CONNECTION_OK) {
+        std::string m = conn ? PQerrorMessage(conn) : "out of memory";
+        while (!m.empty() && m.back() == '\n') {
+            m.pop_back();
+        }
+        error = "cannot connect to the PostgreSQL database: " + m;
+        PQfinish(conn);
+        return nullptr;
+    }
+    PQsetNoticeProcessor(conn, &Quiet, nullptr);
+    // Times are kept as ISO 8601 text in UTC; the session's own zone plays no part, but the
+    // messages should not depend on the station's locale either.
+    PQclear(PQexec(conn, "SET client_min_messages = warning"));
+    return std::make_unique<PostgresSession>(conn);
+}

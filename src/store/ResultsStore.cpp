@@ -1,0 +1,477 @@
+#include "store/ResultsStore.h"
+
+#include "store/SqlSession.h"
+
+#include <cstdlib>
+
+namespace {
+
+// The schema, one step per version. Each step runs in the transaction that also moves the
+// version on, so a program that stops half-way leaves the older version whole.
+std::string Step1(const char* idType) {
+    return std::string("CREATE TABLE tests (id ") + idType +
+           ", station TEXT NOT NULL, file_path TEXT NOT NULL, content_hash TEXT NOT NULL, "
+           "saved_at TEXT NOT NULL, recorded_at TEXT NOT NULL, file_version INTEGER, "
+           "date_saved TEXT, test_name TEXT, technician TEXT, model TEXT, serial TEXT, "
+           "notes TEXT, freq_range TEXT, notch_freq TEXT, definition TEXT, steps INTEGER, "
+           "instrument_model TEXT, instrument_firmware TEXT, instrument_serial TEXT, "
+           "units TEXT, spec_limit DOUBLE PRECISION, range_limit DOUBLE PRECISION, "
+           "min_passing DOUBLE PRECISION, max_passing DOUBLE PRECISION, "
+           "dynamic_range DOUBLE PRECISION, max_npr DOUBLE PRECISION, "
+           "max_npr_input DOUBLE PRECISION, verdict TEXT NOT NULL, all_steps INTEGER, "
+           "software_version TEXT, point_count INTEGER NOT NULL, "
+           "UNIQUE (station, file_path));"
+           "CREATE TABLE points (test_id BIGINT NOT NULL REFERENCES tests (id) ON DELETE "
+           "CASCADE, idx INTEGER NOT NULL, input DOUBLE PRECISION, carrier DOUBLE PRECISION, "
+           "noise DOUBLE PRECISION, npr DOUBLE PRECISION, ns_tmp SMALLINT, fs_tmp SMALLINT, "
+           "rx_tmp SMALLINT, dn_tmp SMALLINT, tx_comp SMALLINT, rx_comp SMALLINT, "
+           "PRIMARY KEY (test_id, idx));"
+           "CREATE INDEX tests_hash ON tests (content_hash);";
+}
+
+// The failure cause as a column, filled in for the tests recorded before it existed.
+const char* const kStep2 =
+    "ALTER TABLE tests ADD COLUMN failure_cause TEXT;"
+    "UPDATE tests SET failure_cause = CASE WHEN verdict = 'PASS' THEN '' "
+    "WHEN verdict = 'INCOMPLETE' THEN 'incomplete' "
+    "WHEN max_npr IS NULL OR max_npr < spec_limit THEN 'npr_below_limit' "
+    "WHEN min_passing IS NULL THEN 'no_lower_crossing' "
+    "WHEN max_passing IS NULL THEN 'no_upper_crossing' ELSE 'range_too_narrow' END;"
+    "CREATE INDEX tests_serial ON tests (serial, saved_at);"
+    "CREATE INDEX tests_saved ON tests (saved_at);";
+
+constexpr int kAttempts = 5;
+
+SqlValue Text(const std::string& s) {
+    return s;
+}
+SqlValue Opt(const std::optional<double>& d) {
+    if (d) {
+        return *d;
+    }
+    return std::monostate{};
+}
+SqlValue Int(long long v) {
+    return static_cast<std::int64_t>(v);
+}
+
+double ToDouble(const std::optional<std::string>& s) {
+    return s ? std::strtod(s->c_str(), nullptr) : 0.0;
+}
+std::optional<double> ToOptDouble(const std::optional<std::string>& s) {
+    if (!s) {
+        return std::nullopt;
+    }
+    return std::strtod(s->c_str(), nullptr);
+}
+long long ToInt(const std::optional<std::string>& s, long long fallback = 0) {
+    return s ? std::strtoll(s->c_str(), nullptr, 10) : fallback;
+}
+std::string ToText(const std::optional<std::string>& s) {
+    return s ? *s : std::string();
+}
+std::optional<std::int16_t> ToOptShort(const std::optional<std::string>& s) {
+    if (!s) {
+        return std::nullopt;
+    }
+    return static_cast<std::int16_t>(std::strtol(s->c_str(), nullptr, 10));
+}
+
+// The WHERE clause of a filter and its values.
+std::string Where(const LotFilter& f, std::vector<SqlValue>& params) {
+    std::string where = " WHERE 1 = 1";
+    auto add = [&](const std::string& value, const char* clause) {
+        if (!value.empty()) {
+            where += clause;
+            params.emplace_back(value);
+        }
+    };
+    add(f.since, " AND saved_at >= ?");
+    // A date alone includes its whole day: every time of that day sorts below "DATEU".
+    add(f.until.size() == 10 ? f.until + "U" : f.until, " AND saved_at <= ?");
+    add(f.model, " AND model = ?");
+    add(f.definition, " AND definition = ?");
+    add(f.station, " AND station = ?");
+    add(f.serial, " AND serial = ?");
+    return where;
+}
+
+const char* const kTestColumns =
+    "station, file_path, content_hash, saved_at, recorded_at, file_version, date_saved, "
+    "test_name, technician, model, serial, notes, freq_range, notch_freq, definition, steps, "
+    "instrument_model, instrument_firmware, instrument_serial, units, spec_limit, "
+    "range_limit, min_passing, max_passing, dynamic_range, max_npr, max_npr_input, verdict, "
+    "all_steps, software_version, point_count, failure_cause";
+
+std::vector<SqlValue> TestValues(const TestRecord& r) {
+    SqlValue allSteps = std::monostate{};
+    if (r.allSteps) {
+        allSteps = Int(*r.allSteps ? 1 : 0);
+    }
+    SqlValue steps = std::monostate{};
+    if (r.steps >= 0) {
+        steps = Int(r.steps);
+    }
+    return {Text(r.station),
+            Text(r.filePath),
+            Text(r.contentHash),
+            Text(r.savedAt),
+            Text(UtcNowIso()),
+            Int(r.fileVersion),
+            Text(r.dateSaved),
+            Text(r.testName),
+            Text(r.technician),
+            Text(r.model),
+            Text(r.serial),
+            Text(r.notes),
+            Text(r.freqRange),
+            Text(r.notchFreq),
+            Text(r.definition),
+            steps,
+            Text(r.instrumentModel),
+            Text(r.instrumentFirmware),
+            Text(r.instrumentSerial),
+            Text(r.units),
+            r.specLimit,
+            r.rangeLimit,
+            Opt(r.minPassing),
+            Opt(r.maxPassing),
+            r.dynamicRange,
+            Opt(r.maxNpr),
+            Opt(r.maxNprInput),
+            Text(VerdictName(r.verdict)),
+            allSteps,
+            Text(r.softwareVersion),
+            Int(static_cast<long long>(r.points.size())),
+            Text(r.failureCause)};
+}
+
+} // namespace
+
+ResultsStore::ResultsStore(std::unique_ptr<SqlSession> session) : m_session(std::move(session)) {}
+ResultsStore::~ResultsStore() = default;
+
+std::string ResultsStore::Describe() const {
+    return m_session->Describe();
+}
+
+bool ResultsStore::Migrate(std::string& error) {
+    SqlError e;
+    // An up-to-date schema needs no write (a read-only database still answers questions).
+    {
+        bool exists = false;
+        std::vector<SqlRow> rows;
+        if (m_session->TableExists("vorlane_schema", exists, e) && exists &&
+            m_session->Exec("SELECT version FROM vorlane_schema", {}, &rows, e) && !rows.empty() &&
+            ToInt(rows[0][0]) == kSchemaVersion) {
+            return true;
+        }
+        e = {};
+    }
+    for (int attempt = 0;; ++attempt) {
+        e = {};
+        if (m_session->BeginWrite(e) && m_session->LockSchema(e)) {
+            break;
+        }
+        m_session->Rollback();
+        if (!e.retryable || attempt + 1 >= kAttempts) {
+            error = m_session->Describe() + ": " + e.message;
+            return false;
+        }
+    }
+    auto fail = [&](const std::string& message) {
+        m_session->Rollback();
+        error = m_session->Describe() + ": " + message;
+        return false;
+    };
+    bool exists = false;
+    if (!m_session->TableExists("vorlane_schema", exists, e)) {
+        return fail(e.message);
+    }
+    int version = 0;
+    if (exists) {
+        std::vector<SqlRow> rows;
+        if (!m_session->Exec("SELECT version FROM vorlane_schema", {}, &rows, e)) {
+            return fail(e.message);
+        }
+        if (rows.empty() || !rows[0][0]) {
+            return fail("the schema version is missing");
+        }
+        version = static_cast<int>(ToInt(rows[0][0]));
+    } else if (!m_session->ExecScript("CREATE TABLE vorlane_schema (version INTEGER NOT NULL);"
+                                      "INSERT INTO vorlane_schema VALUES (0);",
+                                      e)) {
+        return fail(e.message);
+    }
+    if (version > kSchemaVersion) {
+        return fail("the results database has schema version " + std::to_string(version) +
+                    ", which is newer than this program understands (version " +
+                    std::to_string(kSchemaVersion) +
+                    "); record with the newer program or update this one");
+    }
+    if (version == kSchemaVersion) {
+        m_session->Rollback(); // nothing to change
+        return true;
+    }
+    if (version < 1 && !m_session->ExecScript(Step1(m_session->IdColumnType()), e)) {
+        return fail("cannot create the schema: " + e.message);
+    }
+    if (version < 2 && !m_session->ExecScript(kStep2, e)) {
+        return fail("cannot upgrade the schema to version 2: " + e.message);
+    }
+    if (!m_session->Exec("UPDATE vorlane_schema SET version = ?", {Int(kSchemaVersion)}, nullptr,
+                         e) ||
+        !m_session->Commit(e)) {
+        return fail(e.message);
+    }
+    return true;
+}
+
+bool ResultsStore::Write(const TestRecord& r, RecordOutcome& outcome, SqlError& e) {
+    std::vector<SqlRow> rows;
+    if (!m_session->Exec("SELECT id, content_hash FROM tests WHERE station = ? AND "
+                         "file_path = ?",
+                         {r.station, r.filePath}, &rows, e)) {
+        return false;
+    }
+    std::int64_t id = 0;
+    if (!rows.empty()) {
+        if (ToText(rows[0][1]) == r.contentHash) {
+            outcome = RecordOutcome::AlreadyThere;
+            return true;
+        }
+        id = ToInt(rows[0][0]);
+    }
+    const std::vector<SqlValue> values = TestValues(r);
+    if (id != 0) {
+        std::string sql = "UPDATE tests SET ";
+        std::string columns = kTestColumns;
+        std::size_t start = 0;
+        bool first = true;
+        while (start < columns.size()) {
+            std::size_t end = columns.find(',', start);
+            if (end == std::string::npos) {
+                end = columns.size();
+            }
+            std::string name = columns.substr(start, end - start);
+            while (!name.empty() && name.front() == ' ') {
+                name.erase(0, 1);
+            }
+            sql += (first ? "" : ", ") + name + " = ?";
+            first = false;
+            start = end + 1;
+        }
+        sql += " WHERE id = ?";
+        std::vector<SqlValue> params = values;
+        params.emplace_back(id);
+        if (!m_session->Exec(sql, params, nullptr, e) ||
+            !m_session->Exec("DELETE FROM points WHERE test_id = ?", {id}, nullptr, e)) {
+            return false;
+        }
+        outcome = RecordOutcome::Updated;
+    } else {
+        std::string marks;
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            marks += i == 0 ? "?" : ", ?";
+        }
+        if (!m_session->InsertReturningId(std::string("INSERT INTO tests (") + kTestColumns +
+                                              ") VALUES (" + marks + ")",
+                                          values, id, e)) {
+            return false;
+        }
+        outcome = RecordOutcome::Inserted;
+    }
+    return m_session->InsertPoints(id, r.points, e);
+}
+
+RecordOutcome ResultsStore::Record(const TestRecord& r, std::string& error) {
+    for (int attempt = 0;; ++attempt) {
+        SqlError e;
+        auto outcome = RecordOutcome::Failed;
+        if (m_session->BeginWrite(e) && Write(r, outcome, e) && m_session->Commit(e)) {
+            return outcome;
+        }
+        m_session->Rollback();
+        // Another program recorded the same file in the meantime: the next attempt finds it.
+        if (!(e.uniqueViolation || e.retryable) || attempt + 1 >= kAttempts) {
+            error = m_session->Describe() + ": " + e.message;
+            return RecordOutcome::Failed;
+        }
+    }
+}
+
+std::vector<RecordOutcome> ResultsStore::RecordBatch(const std::vector<TestRecord>& records,
+                                                     std::vector<std::string>& errors) {
+    std::vector<RecordOutcome> outcomes(records.size(), RecordOutcome::Failed);
+    errors.assign(records.size(), std::string());
+    SqlError e;
+    bool ok = m_session->BeginWrite(e);
+    for (std::size_t i = 0; ok && i < records.size(); ++i) {
+        ok = Write(records[i], outcomes[i], e);
+    }
+    if (ok && m_session->Commit(e)) {
+        return outcomes;
+    }
+    // One of them (or another writer) spoilt the batch: each on its own, with its own message.
+    m_session->Rollback();
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        outcomes[i] = Record(records[i], errors[i]);
+    }
+    return outcomes;
+}
+
+bool ResultsStore::SelectTests(const LotFilter& filter, bool newestFirst, int limit,
+                               std::vector<TestRow>& out, std::string& error) {
+    std::vector<SqlValue> params;
+    std::string sql = "SELECT id, station, saved_at, file_path, serial, model, definition, "
+                      "test_name, technician, verdict, failure_cause, dynamic_range, "
+                      "range_limit, spec_limit, point_count FROM tests" +
+                      Where(filter, params) +
+                      (newestFirst ? " ORDER BY saved_at DESC, id DESC" : " ORDER BY saved_at, id");
+    if (limit > 0) {
+        sql += " LIMIT ?";
+        params.emplace_back(static_cast<std::int64_t>(limit));
+    }
+    std::vector<SqlRow> rows;
+    SqlError e;
+    if (!m_session->Exec(sql, params, &rows, e)) {
+        error = m_session->Describe() + ": " + e.message;
+        return false;
+    }
+    out.clear();
+    out.reserve(rows.size());
+    for (const SqlRow& row : rows) {
+        TestRow t;
+        t.id = ToInt(row[0]);
+        t.station = ToText(row[1]);
+        t.savedAt = ToText(row[2]);
+        t.filePath = ToText(row[3]);
+        t.serial = ToText(row[4]);
+        t.model = ToText(row[5]);
+        t.definition = ToText(row[6]);
+        t.testName = ToText(row[7]);
+        t.technician = ToText(row[8]);
+        ParseVerdict(ToText(row[9]), t.verdict);
+        t.failureCause = ToText(row[10]);
+        t.dynamicRange = ToDouble(row[11]);
+        t.rangeLimit = ToDouble(row[12]);
+        t.specLimit = ToDouble(row[13]);
+        t.pointCount = static_cast<int>(ToInt(row[14]));
+        out.push_back(std::move(t));
+    }
+    return true;
+}
+
+bool ResultsStore::SelectCurves(const LotFilter& filter, int maxTests,
+                                std::vector<CurvePoint>& points, std::string& error) {
+    std::vector<SqlValue> params;
+    const std::string sql = "SELECT input, npr FROM points WHERE test_id IN (SELECT id FROM tests" +
+                            Where(filter, params) + " ORDER BY saved_at DESC, id DESC LIMIT ?)";
+    params.emplace_back(static_cast<std::int64_t>(maxTests));
+    std::vector<SqlRow> rows;
+    SqlError e;
+    if (!m_session->Exec(sql, params, &rows, e)) {
+        error = m_session->Describe() + ": " + e.message;
+        return false;
+    }
+    points.clear();
+    for (const SqlRow& row : rows) {
+        points.push_back({ToDouble(row[0]), ToDouble(row[1])});
+    }
+    return true;
+}
+
+bool ResultsStore::LoadRecord(std::int64_t id, TestRecord& r, std::string& error) {
+    std::vector<SqlRow> rows;
+    SqlError e;
+    if (!m_session->Exec(std::string("SELECT ") + kTestColumns + " FROM tests WHERE id = ?", {id},
+                         &rows, e) ||
+        rows.empty()) {
+        error = rows.empty() && e.message.empty() ? "no such record" : e.message;
+        return false;
+    }
+    const SqlRow& row = rows[0];
+    std::size_t i = 0;
+    auto text = [&]() { return ToText(row[i++]); };
+    r = {};
+    r.station = text();
+    r.filePath = text();
+    r.contentHash = text();
+    r.savedAt = text();
+    ++i; // recorded_at
+    r.fileVersion = static_cast<int>(ToInt(row[i++]));
+    r.dateSaved = text();
+    r.testName = text();
+    r.technician = text();
+    r.model = text();
+    r.serial = text();
+    r.notes = text();
+    r.freqRange = text();
+    r.notchFreq = text();
+    r.definition = text();
+    r.steps = static_cast<int>(ToInt(row[i++], -1));
+    r.instrumentModel = text();
+    r.instrumentFirmware = text();
+    r.instrumentSerial = text();
+    r.units = text();
+    r.specLimit = ToDouble(row[i++]);
+    r.rangeLimit = ToDouble(row[i++]);
+    r.minPassing = ToOptDouble(row[i++]);
+    r.maxPassing = ToOptDouble(row[i++]);
+    r.dynamicRange = ToDouble(row[i++]);
+    r.maxNpr = ToOptDouble(row[i++]);
+    r.maxNprInput = ToOptDouble(row[i++]);
+    ParseVerdict(text(), r.verdict);
+    if (row[i]) {
+        r.allSteps = ToInt(row[i]) != 0;
+    }
+    ++i;
+    r.softwareVersion = text();
+    ++i; // point_count
+    r.failureCause = text();
+    std::vector<SqlRow> points;
+    if (!m_session->Exec("SELECT input, carrier, noise, npr, ns_tmp, fs_tmp, rx_tmp, dn_tmp, "
+                         "tx_comp, rx_comp FROM points WHERE test_id = ? ORDER BY idx",
+                         {id}, &points, e)) {
+        error = e.message;
+        return false;
+    }
+    for (const SqlRow& p : points) {
+        RecordedPoint rp;
+        rp.input = ToDouble(p[0]);
+        rp.carrier = ToDouble(p[1]);
+        rp.noise = ToDouble(p[2]);
+        rp.npr = ToDouble(p[3]);
+        rp.nsTmp = ToOptShort(p[4]);
+        rp.fsTmp = ToOptShort(p[5]);
+        rp.rxTmp = ToOptShort(p[6]);
+        rp.dnTmp = ToOptShort(p[7]);
+        rp.txComp = ToOptShort(p[8]);
+        rp.rxComp = ToOptShort(p[9]);
+        r.points.push_back(rp);
+    }
+    return true;
+}
+
+bool IsPostgresTarget(const std::string& target) {
+    if (target.rfind("postgresql://", 0) == 0 || target.rfind("postgres://", 0) == 0) {
+        return true;
+    }
+    return target.find('=') != std::string::npos && (target.find("dbname=") != std::string::npos ||
+                                                     target.find("host=") != std::string::npos ||
+                                                     target.find("service=") != std::string::npos);
+}
+
+std::unique_ptr<ResultsStore> OpenResultsStore(const std::string& target, std::string& error) {
+    std::unique_ptr<SqlSession> session = IsPostgresTarget(target)
+                                              ? OpenPostgresSession(target, error)
+                                              : OpenSqliteSession(target, error);
+    if (!session) {
+        return nullptr;
+    }
+    auto store = std::make_unique<ResultsStore>(std::move(session));
+    if (!store->Migrate(error)) {
+        return nullptr;
+    }
+    return store;
+}

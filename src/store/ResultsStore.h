@@ -1,0 +1,94 @@
+#pragma once
+// The results database: every saved test as one record, in an SQLite file on the station or a
+// PostgreSQL server shared by a line. Opening creates the schema or upgrades an older one; a
+// database made by a newer program is refused with a message that says so.
+//
+// A record's identity is its results file: the station and the file's path. Recording the
+// same file again after it changed (a re-save after editing its header) updates the record;
+// recording it unchanged changes nothing. So a test is never counted twice, however often its
+// file is saved or imported. Equal contents under another path are another test: two runs of
+// a steady device on one day can write byte for byte the same file.
+//
+// Failures are return values with a message, never exceptions.
+
+#include "store/TestRecord.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class SqlSession;
+struct SqlError;
+
+enum class RecordOutcome { Inserted, Updated, AlreadyThere, Failed };
+
+// The tests a question is about. Empty fields do not filter. `since` and `until` are UTC
+// dates or times in ISO 8601; a date alone as `until` includes that whole day.
+struct LotFilter {
+    std::string since, until, model, definition, station, serial;
+};
+
+// One recorded test as the lot and history questions see it: no points.
+struct TestRow {
+    std::int64_t id = 0;
+    std::string station, savedAt, filePath, serial, model, definition, testName, technician;
+    Verdict verdict = Verdict::Fail;
+    std::string failureCause;
+    double dynamicRange = 0, rangeLimit = 0, specLimit = 0;
+    int pointCount = 0;
+};
+
+struct CurvePoint {
+    double input = 0; // dBm
+    double npr = 0;   // dB
+};
+
+class ResultsStore {
+public:
+    // The schema this program writes. Version 1: tests and points; version 2: each test's
+    // failure cause and the indexes the lot and history questions use.
+    static constexpr int kSchemaVersion = 2;
+
+    explicit ResultsStore(std::unique_ptr<SqlSession> session);
+    ~ResultsStore();
+    ResultsStore(const ResultsStore&) = delete;
+    ResultsStore& operator=(const ResultsStore&) = delete;
+
+    std::string Describe() const;
+
+    // Records one test in one transaction (its row and all its points, or nothing).
+    RecordOutcome Record(const TestRecord& record, std::string& error);
+
+    // The tests the filter selects, oldest first (or newest first), at most `limit` (0: all).
+    bool SelectTests(const LotFilter& filter, bool newestFirst, int limit,
+                     std::vector<TestRow>& rows, std::string& error);
+    // Input and NPR of every point of the newest `maxTests` tests the filter selects.
+    bool SelectCurves(const LotFilter& filter, int maxTests, std::vector<CurvePoint>& points,
+                      std::string& error);
+    // Records several tests in one transaction (an import: one commit for many files). When
+    // the transaction fails, each is recorded on its own; `errors` holds the message of each
+    // that failed.
+    std::vector<RecordOutcome> RecordBatch(const std::vector<TestRecord>& records,
+                                           std::vector<std::string>& errors);
+
+    // One whole record as stored (points included).
+    bool LoadRecord(std::int64_t id, TestRecord& record, std::string& error);
+
+    // Opens the schema: creates it, upgrades it, or refuses a newer one.
+    bool Migrate(std::string& error);
+
+private:
+    // The record's statements inside an open transaction.
+    bool Write(const TestRecord& record, RecordOutcome& outcome, SqlError& e);
+
+    std::unique_ptr<SqlSession> m_session;
+};
+
+// "postgresql://…" or "postgres://…" (or a libpq "key=value" string holding "dbname=" or
+// "host=" or "service="): a PostgreSQL server; anything else: the path of an SQLite file.
+bool IsPostgresTarget(const std::string& target);
+
+// Connects (or creates the SQLite file) and brings the schema up to date. Null with a message
+// when the database cannot be reached or is newer than this program.
+std::unique_ptr<ResultsStore> OpenResultsStore(const std::string& target, std::string& error);

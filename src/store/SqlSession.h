@@ -1,0 +1,54 @@
+#pragma once
+// The database connection beneath the results store: one implementation for SQLite, one for
+// PostgreSQL. Statements are written with "?" for every value and the values are always bound
+// as parameters, never pasted into the text.
+
+#include "store/TestRecord.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+using SqlValue = std::variant<std::monostate, std::int64_t, double, std::string>;
+using SqlRow = std::vector<std::optional<std::string>>;
+
+struct SqlError {
+    std::string message;
+    bool uniqueViolation = false; // another writer recorded the same identity first
+    bool retryable = false;       // a serialization failure or dead-lock: run it again
+};
+
+class SqlSession {
+public:
+    virtual ~SqlSession() = default;
+    // What the store is, for messages: "SQLite database /path" or "PostgreSQL database ...".
+    virtual std::string Describe() const = 0;
+    // A transaction that will write: SQLite takes the write lock at once (so two writers wait
+    // for each other in the busy time-out instead of failing at commit).
+    virtual bool BeginWrite(SqlError& error) = 0;
+    virtual bool Commit(SqlError& error) = 0;
+    virtual void Rollback() = 0;
+    // Runs one statement with its parameters; the result rows (as text, NULL absent) go to
+    // `rows` when given.
+    virtual bool Exec(const std::string& sql, const std::vector<SqlValue>& params,
+                      std::vector<SqlRow>* rows, SqlError& error) = 0;
+    // Statements run without parameters, one after the other (the schema's migrations).
+    virtual bool ExecScript(const std::string& sql, SqlError& error) = 0;
+    virtual bool TableExists(const std::string& name, bool& exists, SqlError& error) = 0;
+    // Inserts a row and returns its new id.
+    virtual bool InsertReturningId(const std::string& sql, const std::vector<SqlValue>& params,
+                                   std::int64_t& id, SqlError& error) = 0;
+    virtual bool InsertPoints(std::int64_t testId, const std::vector<RecordedPoint>& points,
+                              SqlError& error) = 0;
+    // The type of the tests' id column in CREATE TABLE.
+    virtual const char* IdColumnType() const = 0;
+    // Serialises migrations between programs opening the same database at once; released at
+    // the end of the transaction.
+    virtual bool LockSchema(SqlError& error) = 0;
+};
+
+std::unique_ptr<SqlSession> OpenSqliteSession(const std::string& path, std::string& error);
+std::unique_ptr<SqlSession> OpenPostgresSession(const std::string& conninfo, std::string& error);

@@ -1,0 +1,161 @@
+#include "store/TestRecord.h"
+
+#include "results/VorlaneDoc.h"
+#include "store/Sha256.h"
+
+#include <ctime>
+#include <sys/stat.h>
+#include <unistd.h>
+
+const char* VerdictName(Verdict v) {
+    switch (v) {
+    case Verdict::Pass:
+        return "PASS";
+    case Verdict::Fail:
+        return "FAIL";
+    case Verdict::Incomplete:
+        return "INCOMPLETE";
+    }
+    return "FAIL";
+}
+
+bool ParseVerdict(const std::string& text, Verdict& v) {
+    for (Verdict c : {Verdict::Pass, Verdict::Fail, Verdict::Incomplete}) {
+        if (text == VerdictName(c)) {
+            v = c;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string ClassifyFailure(const TestRecord& r) {
+    if (r.verdict == Verdict::Pass) {
+        return {};
+    }
+    if (r.verdict == Verdict::Incomplete) {
+        return FailureCause::kIncomplete;
+    }
+    if (!r.maxNpr || *r.maxNpr < r.specLimit) {
+        return FailureCause::kNprBelowLimit;
+    }
+    if (!r.minPassing) {
+        return FailureCause::kNoLowerCrossing;
+    }
+    if (!r.maxPassing) {
+        return FailureCause::kNoUpperCrossing;
+    }
+    return FailureCause::kRangeTooNarrow;
+}
+
+const char* SoftwareVersion() {
+    return VORLANE_SOFTWARE_VERSION;
+}
+
+std::string DefaultStationName() {
+    char name[256] = {};
+    if (gethostname(name, sizeof name - 1) != 0 || name[0] == '\0') {
+        return "station";
+    }
+    return name;
+}
+
+namespace {
+
+std::string IsoUtc(std::time_t t) {
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
+    return buf;
+}
+
+double D(float f) {
+    return static_cast<double>(f);
+}
+
+} // namespace
+
+std::string UtcNowIso() {
+    return IsoUtc(std::time(nullptr));
+}
+
+std::string FileTimeUtcIso(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) {
+        return UtcNowIso();
+    }
+    return IsoUtc(st.st_mtime);
+}
+
+TestRecord MakeTestRecord(const CVorlaneDoc& doc, const std::string& filePath,
+                          const std::string& fileBytes, const RecordContext& context) {
+    TestRecord r;
+    r.station = context.station.empty() ? DefaultStationName() : context.station;
+    r.savedAt = context.savedAt.empty() ? UtcNowIso() : context.savedAt;
+    r.filePath = filePath;
+    r.contentHash = Sha256Hex(fileBytes);
+    r.fileVersion = doc.m_nVersion;
+    r.dateSaved = doc.m_strDateSaved;
+    r.testName = doc.m_strTestName;
+    r.technician = doc.m_strTechnician;
+    r.model = doc.m_strModel;
+    r.serial = doc.m_strSerial;
+    r.notes = doc.m_strNotes;
+    r.freqRange = doc.m_strFreqRange;
+    r.notchFreq = doc.m_strNotchFreq;
+    r.definition = context.definition;
+    r.steps = context.steps;
+    r.instrumentModel = context.instrumentModel;
+    r.instrumentFirmware = context.instrumentFirmware;
+    r.instrumentSerial = context.instrumentSerial;
+    r.units = doc.GetUnitsName();
+    r.specLimit = D(doc.m_fSpecLimit);
+    r.rangeLimit = D(doc.m_fRangeLimit);
+    if (doc.HasMinPassing()) {
+        r.minPassing = D(doc.m_fMinPassing);
+    }
+    if (doc.HasMaxPassing()) {
+        r.maxPassing = D(doc.m_fMaxPassing);
+    }
+    r.dynamicRange = D(doc.m_fDynamicRange);
+    const int n = std::min(doc.m_nCount.get(), doc.m_nCapacity.get());
+    const bool temps = doc.HasTemperatures();
+    for (int i = 0; i < n; ++i) {
+        const MeasurementPoint& p = doc.m_pPoints[static_cast<std::size_t>(i)];
+        RecordedPoint rp;
+        rp.input = D(p.input);
+        rp.carrier = D(p.carrier);
+        rp.noise = D(p.noise);
+        rp.npr = D(p.npr);
+        if (temps) {
+            const TemperatureRecord& t = doc.m_pTemps[static_cast<std::size_t>(i)];
+            rp.nsTmp = t.NsTmp;
+            rp.fsTmp = t.FsTmp;
+            rp.rxTmp = t.RxTmp;
+            rp.dnTmp = t.DnTmp;
+            rp.txComp = t.TxComp;
+            rp.rxComp = t.RxComp;
+        }
+        r.points.push_back(rp);
+        // The highest NPR of the sweep (the analysis's peak skips point 0, which only ever
+        // serves as a neighbour; the record keeps the true maximum).
+        if (!r.maxNpr || rp.npr > *r.maxNpr) {
+            r.maxNpr = rp.npr;
+            r.maxNprInput = rp.input;
+        }
+    }
+    if (context.allSteps) {
+        r.allSteps = context.allSteps;
+    } else if (r.steps >= 0) {
+        r.allSteps = n >= r.steps;
+    }
+    if (n <= 0 || (r.allSteps && !*r.allSteps)) {
+        r.verdict = Verdict::Incomplete;
+    } else {
+        r.verdict = doc.m_bPass ? Verdict::Pass : Verdict::Fail;
+    }
+    r.failureCause = ClassifyFailure(r);
+    r.softwareVersion = SoftwareVersion();
+    return r;
+}

@@ -1,0 +1,529 @@
+// vorlane-cli lot [--db DB] [filters] [--json | --csv | --html FILE]   the figures of a lot
+// from the results database: tests and units, PASS/FAIL/INCOMPLETE, first-pass and final
+// yield, failure causes, the dynamic range against the required range, per day and per
+// station, and the failed tests with their files. The summary reads each test's row, never its
+// points; only the HTML report's NPR curves read the points (of the newest tests only).
+
+#include "CliCommands.h"
+#include "CliJson.h"
+#include "CliSupport.h"
+#include "platform/Text.h"
+#include "store/LotStats.h"
+#include "store/Recorder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+
+namespace {
+
+int RunLot(const CliContext& context, const std::vector<std::string>& args);
+
+} // namespace
+
+const CliCommand kLot{"lot",
+                      "[--db SQLITE-FILE|postgresql://...] [--since DATE] [--until DATE] "
+                      "[--model M] [--definition D] [--station S] [--serial S] "
+                      "[--json | --csv | --html FILE]",
+                      &RunLot};
+
+namespace {
+
+// The HTML report's curves use the points of at most this many of the newest tests.
+constexpr int kCurveTests = 2000;
+
+std::string Num(const std::optional<double>& v) {
+    if (!v || !std::isfinite(*v)) {
+        return "-";
+    }
+    return Format("%.2f", *v);
+}
+
+std::string JNum(const std::optional<double>& v) {
+    if (!v || !std::isfinite(*v)) {
+        return "null";
+    }
+    std::string s = Format("%.6f", *v);
+    while (s.back() == '0') {
+        s.pop_back();
+    }
+    if (s.back() == '.') {
+        s.pop_back();
+    }
+    return s == "-0" ? "0" : s;
+}
+
+std::string Percent(const std::optional<double>& v) {
+    return v ? Format("%.1f %%", *v * 100.0) : std::string("-");
+}
+
+std::string Html(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string Csv(const std::string& s) {
+    if (s.find_first_of(",\"\r\n") == std::string::npos) {
+        return s;
+    }
+    std::string out = "\"";
+    for (char c : s) {
+        out += c == '"' ? std::string("\"\"") : std::string(1, c);
+    }
+    return out + "\"";
+}
+
+const char* const kCauseOrder[] = {FailureCause::kNoLowerCrossing, FailureCause::kNoUpperCrossing,
+                                   FailureCause::kRangeTooNarrow, FailureCause::kNprBelowLimit,
+                                   FailureCause::kIncomplete};
+
+const char* CauseText(const std::string& cause) {
+    if (cause == FailureCause::kNoLowerCrossing)
+        return "no lower crossing";
+    if (cause == FailureCause::kNoUpperCrossing)
+        return "no upper crossing";
+    if (cause == FailureCause::kRangeTooNarrow)
+        return "range narrower than required";
+    if (cause == FailureCause::kNprBelowLimit)
+        return "NPR never reached the limit";
+    if (cause == FailureCause::kIncomplete)
+        return "incomplete";
+    return "";
+}
+
+void PrintTable(const LotStats& s, const std::string& database) {
+    std::printf("Lot from %s\n\n", database.c_str());
+    std::printf("Tests:              %d (PASS %d, FAIL %d, INCOMPLETE %d)\n", s.tests, s.pass,
+                s.fail, s.incomplete);
+    std::printf("Units:              %d\n", s.units);
+    std::printf("First-pass yield:   %s (%d units)\n", Percent(s.firstPassYield).c_str(),
+                s.unitsFirstPass);
+    std::printf("Final yield:        %s (%d units)\n\n", Percent(s.finalYield).c_str(),
+                s.unitsFinalPass);
+    std::printf("Failure causes:\n");
+    for (const char* c : kCauseOrder) {
+        std::printf("  %-30s %d\n", CauseText(c), s.causes.at(c));
+    }
+    std::printf("\nDynamic range (%d complete tests), dB:\n", s.drCount);
+    std::printf("  mean %s  sd %s  min %s  max %s\n", Num(s.drMean).c_str(), Num(s.drSd).c_str(),
+                Num(s.drMin).c_str(), Num(s.drMax).c_str());
+    std::printf("  p5 %s  p25 %s  median %s  p75 %s  p95 %s\n", Num(s.drP5).c_str(),
+                Num(s.drP25).c_str(), Num(s.drMedian).c_str(), Num(s.drP75).c_str(),
+                Num(s.drP95).c_str());
+    std::printf("  required %s  margin %s  capability %s\n\n", Num(s.requiredRange).c_str(),
+                Num(s.margin).c_str(), Num(s.capability).c_str());
+    auto groups = [](const char* title, const std::vector<GroupYield>& g) {
+        std::printf("%-24s %7s %7s %8s\n", title, "tests", "pass", "yield");
+        for (const GroupYield& y : g) {
+            std::printf("%-24s %7d %7d %8s\n", y.key.c_str(), y.tests, y.pass,
+                        Percent(y.Yield()).c_str());
+        }
+        std::printf("\n");
+    };
+    groups("Day", s.perDay);
+    groups("Station", s.perStation);
+    std::printf("Failed tests:\n");
+    for (const TestRow& r : s.failed) {
+        std::printf("  %-12s %s %-10s %-28s %s\n",
+                    r.serial.empty() ? "(no serial)" : r.serial.c_str(), r.savedAt.c_str(),
+                    VerdictName(r.verdict), CauseText(r.failureCause), r.filePath.c_str());
+    }
+}
+
+void PrintJson(const LotStats& s, const std::string& database) {
+    std::string o = "{";
+    auto field = [&o](const char* key, const std::string& value) {
+        if (o.size() > 1) {
+            o += ", ";
+        }
+        o += JsonString(key) + ": " + value;
+    };
+    field("database", JsonString(database));
+    field("tests", std::to_string(s.tests));
+    field("pass", std::to_string(s.pass));
+    field("fail", std::to_string(s.fail));
+    field("incomplete", std::to_string(s.incomplete));
+    field("units", std::to_string(s.units));
+    field("first_pass_yield", JNum(s.firstPassYield));
+    field("final_yield", JNum(s.finalYield));
+    std::string causes = "{";
+    for (const char* c : kCauseOrder) {
+        causes +=
+            (causes.size() > 1 ? ", " : "") + JsonString(c) + ": " + std::to_string(s.causes.at(c));
+    }
+    field("failure_causes", causes + "}");
+    field("dynamic_range",
+          "{\"count\": " + std::to_string(s.drCount) + ", \"mean\": " + JNum(s.drMean) +
+              ", \"sd\": " + JNum(s.drSd) + ", \"min\": " + JNum(s.drMin) + ", \"max\": " +
+              JNum(s.drMax) + ", \"p5\": " + JNum(s.drP5) + ", \"p25\": " + JNum(s.drP25) +
+              ", \"median\": " + JNum(s.drMedian) + ", \"p75\": " + JNum(s.drP75) +
+              ", \"p95\": " + JNum(s.drP95) + ", \"required\": " + JNum(s.requiredRange) +
+              ", \"margin\": " + JNum(s.margin) + ", \"capability\": " + JNum(s.capability) + "}");
+    auto groups = [](const std::vector<GroupYield>& g, const char* keyName) {
+        std::string a = "[";
+        for (const GroupYield& y : g) {
+            a += (a.size() > 1 ? ", " : "") + std::string("{") + JsonString(keyName) + ": " +
+                 JsonString(y.key) + ", \"tests\": " + std::to_string(y.tests) +
+                 ", \"pass\": " + std::to_string(y.pass) + ", \"yield\": " + JNum(y.Yield()) + "}";
+        }
+        return a + "]";
+    };
+    field("per_day", groups(s.perDay, "day"));
+    field("per_station", groups(s.perStation, "station"));
+    std::string failed = "[";
+    for (const TestRow& r : s.failed) {
+        failed += (failed.size() > 1 ? ", " : "") + std::string("{\"serial\": ") +
+                  JsonString(r.serial) + ", \"saved_at\": " + JsonString(r.savedAt) +
+                  ", \"station\": " + JsonString(r.station) +
+                  ", \"verdict\": " + JsonString(VerdictName(r.verdict)) +
+                  ", \"cause\": " + JsonString(r.failureCause) +
+                  ", \"file\": " + JsonString(r.filePath) + "}";
+    }
+    field("failed", failed + "]");
+    o += "}\n";
+    std::fwrite(o.data(), 1, o.size(), stdout);
+}
+
+void PrintCsv(const std::vector<TestRow>& rows) {
+    std::printf("saved_at,station,serial,model,definition,test_name,technician,verdict,cause,"
+                "dynamic_range,required_range,spec_limit,points,file\n");
+    for (const TestRow& r : rows) {
+        std::printf("%s,%s,%s,%s,%s,%s,%s,%s,%s,%.2f,%.2f,%.2f,%d,%s\n", Csv(r.savedAt).c_str(),
+                    Csv(r.station).c_str(), Csv(r.serial).c_str(), Csv(r.model).c_str(),
+                    Csv(r.definition).c_str(), Csv(r.testName).c_str(), Csv(r.technician).c_str(),
+                    VerdictName(r.verdict), Csv(r.failureCause).c_str(), r.dynamicRange,
+                    r.rangeLimit, r.specLimit, r.pointCount, Csv(r.filePath).c_str());
+    }
+}
+
+// --- HTML report: inline SVG pictures, nothing fetched from elsewhere ----------------------
+
+struct Frame {
+    double x0, x1, y0, y1; // data ranges
+    double left = 60, top = 20, width = 560, height = 220;
+    double X(double v) const { return left + (v - x0) / (x1 - x0) * width; }
+    double Y(double v) const { return top + height - (v - y0) / (y1 - y0) * height; }
+};
+
+std::string SvgOpen(const char* title) {
+    return Format("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"660\" height=\"290\" "
+                  "role=\"img\" aria-label=\"%s\"><rect width=\"660\" height=\"290\" "
+                  "fill=\"#fff\"/>",
+                  title);
+}
+
+std::string Axes(const Frame& f, const char* xLabel, const char* yLabel, int xTicks, int yTicks) {
+    std::string s = Format("<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" "
+                           "fill=\"none\" stroke=\"#444\"/>",
+                           f.left, f.top, f.width, f.height);
+    for (int i = 0; i <= xTicks; ++i) {
+        const double v = f.x0 + (f.x1 - f.x0) * i / xTicks;
+        s += Format("<text x=\"%.1f\" y=\"%.1f\" font-size=\"11\" text-anchor=\"middle\">%.1f"
+                    "</text>",
+                    f.X(v), f.top + f.height + 14, v);
+    }
+    for (int i = 0; i <= yTicks; ++i) {
+        const double v = f.y0 + (f.y1 - f.y0) * i / yTicks;
+        s += Format("<line x1=\"%.1f\" x2=\"%.1f\" y1=\"%.1f\" y2=\"%.1f\" stroke=\"#ddd\"/>"
+                    "<text x=\"%.1f\" y=\"%.1f\" font-size=\"11\" text-anchor=\"end\">%.4g</text>",
+                    f.left, f.left + f.width, f.Y(v), f.Y(v), f.left - 4, f.Y(v) + 4, v);
+    }
+    s += Format("<text x=\"%.1f\" y=\"%.1f\" font-size=\"12\" text-anchor=\"middle\">%s</text>",
+                f.left + f.width / 2, f.top + f.height + 32, xLabel);
+    s += Format("<text x=\"14\" y=\"%.1f\" font-size=\"12\" text-anchor=\"middle\" "
+                "transform=\"rotate(-90 14 %.1f)\">%s</text>",
+                f.top + f.height / 2, f.top + f.height / 2, yLabel);
+    return s;
+}
+
+std::string Histogram(const LotStats& s) {
+    std::string svg = SvgOpen("Dynamic range histogram");
+    if (s.dynamicRanges.empty()) {
+        return svg + "<text x=\"330\" y=\"140\" text-anchor=\"middle\">no complete tests</text>"
+                     "</svg>";
+    }
+    double lo = *s.drMin;
+    double hi = *s.drMax;
+    if (s.requiredRange) {
+        lo = std::min(lo, *s.requiredRange);
+        hi = std::max(hi, *s.requiredRange);
+    }
+    lo = std::floor(lo) - 1;
+    hi = std::ceil(hi) + 1;
+    const int bins = 30;
+    std::vector<int> counts(bins, 0);
+    for (double v : s.dynamicRanges) {
+        int b = static_cast<int>((v - lo) / (hi - lo) * bins);
+        counts[static_cast<size_t>(std::clamp(b, 0, bins - 1))]++;
+    }
+    const int most = *std::max_element(counts.begin(), counts.end());
+    Frame f{lo, hi, 0, static_cast<double>(std::max(most, 1))};
+    svg += Axes(f, "passing dynamic range, dB", "tests", 6, 4);
+    for (int b = 0; b < bins; ++b) {
+        const double a = lo + (hi - lo) * b / bins;
+        const double e = lo + (hi - lo) * (b + 1) / bins;
+        const bool below = s.requiredRange && e <= *s.requiredRange;
+        svg += Format("<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" "
+                      "fill=\"%s\"/>",
+                      f.X(a) + 0.5, f.Y(counts[static_cast<size_t>(b)]), f.X(e) - f.X(a) - 1,
+                      f.Y(0) - f.Y(counts[static_cast<size_t>(b)]), below ? "#d9534f" : "#4a7ebb");
+    }
+    if (s.requiredRange) {
+        const double x = f.X(*s.requiredRange);
+        svg += Format("<line x1=\"%.1f\" x2=\"%.1f\" y1=\"%.1f\" y2=\"%.1f\" stroke=\"#c00\" "
+                      "stroke-width=\"2\" stroke-dasharray=\"6 3\"/><text x=\"%.1f\" y=\"%.1f\" "
+                      "font-size=\"11\" fill=\"#c00\">required %.1f dB</text>",
+                      x, x, f.top, f.top + f.height, x + 4, f.top + 12, *s.requiredRange);
+    }
+    return svg + "</svg>";
+}
+
+std::string YieldPerDay(const LotStats& s) {
+    std::string svg = SvgOpen("Yield per day");
+    if (s.perDay.empty()) {
+        return svg + "<text x=\"330\" y=\"140\" text-anchor=\"middle\">no tests</text></svg>";
+    }
+    Frame f{0, static_cast<double>(s.perDay.size()), 0, 100};
+    svg += Format("<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"none\" "
+                  "stroke=\"#444\"/>",
+                  f.left, f.top, f.width, f.height);
+    for (int i = 0; i <= 4; ++i) {
+        svg += Format("<line x1=\"%.1f\" x2=\"%.1f\" y1=\"%.1f\" y2=\"%.1f\" stroke=\"#ddd\"/>"
+                      "<text x=\"%.1f\" y=\"%.1f\" font-size=\"11\" text-anchor=\"end\">%d %%"
+                      "</text>",
+                      f.left, f.left + f.width, f.Y(i * 25), f.Y(i * 25), f.left - 4,
+                      f.Y(i * 25) + 4, i * 25);
+    }
+    const std::size_t n = s.perDay.size();
+    const std::size_t labelEvery = std::max<std::size_t>(1, n / 8);
+    for (std::size_t i = 0; i < n; ++i) {
+        const GroupYield& g = s.perDay[i];
+        const double y = g.Yield() * 100;
+        const double x0 = f.X(static_cast<double>(i)) + 2;
+        const double w = f.X(static_cast<double>(i + 1)) - f.X(static_cast<double>(i)) - 4;
+        svg +=
+            Format("<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" "
+                   "fill=\"#5cb85c\"><title>%s: %d of %d</title></rect>",
+                   x0, f.Y(y), std::max(w, 1.0), f.Y(0) - f.Y(y), g.key.c_str(), g.pass, g.tests);
+        if (i % labelEvery == 0) {
+            svg += Format("<text x=\"%.1f\" y=\"%.1f\" font-size=\"10\" text-anchor=\"middle\">"
+                          "%s</text>",
+                          x0 + w / 2, f.top + f.height + 14, g.key.substr(5).c_str());
+        }
+    }
+    svg += Format("<text x=\"%.1f\" y=\"%.1f\" font-size=\"12\" text-anchor=\"middle\">day "
+                  "(UTC)</text>",
+                  f.left + f.width / 2, f.top + f.height + 32);
+    return svg + "</svg>";
+}
+
+std::string NprBand(const std::vector<CurveBand>& bands, const std::optional<double>& limit) {
+    std::string svg = SvgOpen("NPR curves of the lot");
+    if (bands.empty()) {
+        return svg + "<text x=\"330\" y=\"140\" text-anchor=\"middle\">no points</text></svg>";
+    }
+    double ylo = bands.front().p5;
+    double yhi = bands.front().p95;
+    for (const CurveBand& b : bands) {
+        ylo = std::min(ylo, b.p5);
+        yhi = std::max(yhi, b.p95);
+    }
+    if (limit) {
+        ylo = std::min(ylo, *limit);
+        yhi = std::max(yhi, *limit);
+    }
+    ylo = std::floor(ylo / 5) * 5;
+    yhi = std::ceil(yhi / 5) * 5 + 5;
+    double xlo = bands.front().input;
+    double xhi = bands.back().input;
+    if (xhi <= xlo) {
+        xhi = xlo + 1;
+    }
+    Frame f{xlo, xhi, ylo, yhi};
+    svg += Axes(f, "input power, dBm", "NPR, dB", 6, 5);
+    std::string band = "M";
+    for (const CurveBand& b : bands) {
+        band += Format(" %.1f %.1f", f.X(b.input), f.Y(b.p95));
+    }
+    for (auto it = bands.rbegin(); it != bands.rend(); ++it) {
+        band += Format(" L %.1f %.1f", f.X(it->input), f.Y(it->p5));
+    }
+    svg += "<path d=\"" + band + " Z\" fill=\"#4a7ebb\" fill-opacity=\"0.25\" stroke=\"none\"/>";
+    std::string median;
+    for (const CurveBand& b : bands) {
+        median += Format("%s%.1f,%.1f", median.empty() ? "" : " ", f.X(b.input), f.Y(b.median));
+    }
+    svg += "<polyline points=\"" + median +
+           "\" fill=\"none\" stroke=\"#1f4e8c\" "
+           "stroke-width=\"2\"/>";
+    if (limit) {
+        svg += Format("<line x1=\"%.1f\" x2=\"%.1f\" y1=\"%.1f\" y2=\"%.1f\" stroke=\"#c00\" "
+                      "stroke-width=\"2\" stroke-dasharray=\"6 3\"/><text x=\"%.1f\" y=\"%.1f\" "
+                      "font-size=\"11\" fill=\"#c00\">limit %.1f dB</text>",
+                      f.left, f.left + f.width, f.Y(*limit), f.Y(*limit), f.left + 4,
+                      f.Y(*limit) - 4, *limit);
+    }
+    svg += Format("<text x=\"%.1f\" y=\"%.1f\" font-size=\"11\">median, shaded 5-95 %%</text>",
+                  f.left + f.width - 150, f.top + 14);
+    return svg + "</svg>";
+}
+
+bool WriteHtml(const std::string& path, const LotStats& s, const std::vector<CurveBand>& bands,
+               const std::string& database, const LotFilter& filter) {
+    std::string h =
+        "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
+        "<title>Lot report</title><style>body{font-family:sans-serif;margin:24px;color:#222}"
+        "table{border-collapse:collapse;margin:8px 0 16px}td,th{border:1px solid #ccc;"
+        "padding:3px 8px;text-align:right}th{background:#f0f0f0}td.l,th.l{text-align:left}"
+        ".figs{display:flex;flex-wrap:wrap;gap:12px}figure{margin:0}figcaption{font-weight:bold;"
+        "margin:4px 0}</style></head><body>\n<h1>Lot report</h1>\n";
+    std::string filters;
+    auto addFilter = [&filters](const char* name, const std::string& v) {
+        if (!v.empty()) {
+            filters += (filters.empty() ? "" : ", ") + std::string(name) + " " + Html(v);
+        }
+    };
+    addFilter("since", filter.since);
+    addFilter("until", filter.until);
+    addFilter("model", filter.model);
+    addFilter("definition", filter.definition);
+    addFilter("station", filter.station);
+    addFilter("serial", filter.serial);
+    h += "<p>" + Html(database) + (filters.empty() ? "" : "; " + filters) + "</p>\n";
+    h += Format("<table><tr><th class=\"l\">Tests</th><td>%d</td></tr><tr><th class=\"l\">PASS"
+                "</th><td>%d</td></tr><tr><th class=\"l\">FAIL</th><td>%d</td></tr><tr><th "
+                "class=\"l\">INCOMPLETE</th><td>%d</td></tr><tr><th class=\"l\">Units</th><td>%d"
+                "</td></tr>",
+                s.tests, s.pass, s.fail, s.incomplete, s.units);
+    h += "<tr><th class=\"l\">First-pass yield</th><td>" + Percent(s.firstPassYield) +
+         "</td></tr><tr><th class=\"l\">Final yield</th><td>" + Percent(s.finalYield) +
+         "</td></tr></table>\n";
+    h += "<h2>Dynamic range</h2><table><tr><th>tests</th><th>mean</th><th>sd</th><th>min</th>"
+         "<th>p5</th><th>median</th><th>p95</th><th>max</th><th>required</th><th>margin</th>"
+         "<th>capability</th></tr><tr>";
+    h += "<td>" + std::to_string(s.drCount) + "</td>";
+    for (const auto& v : {s.drMean, s.drSd, s.drMin, s.drP5, s.drMedian, s.drP95, s.drMax,
+                          s.requiredRange, s.margin, s.capability}) {
+        h += "<td>" + Num(v) + "</td>";
+    }
+    h += "</tr></table>\n<div class=\"figs\">";
+    h += "<figure><figcaption>Dynamic range</figcaption>" + Histogram(s) + "</figure>";
+    h += "<figure><figcaption>Yield per day</figcaption>" + YieldPerDay(s) + "</figure>";
+    h += "<figure><figcaption>NPR of the lot</figcaption>" + NprBand(bands, s.specLimit) +
+         "</figure></div>\n";
+    h += "<h2>Failure causes</h2><table>";
+    for (const char* c : kCauseOrder) {
+        h += Format("<tr><th class=\"l\">%s</th><td>%d</td></tr>", CauseText(c), s.causes.at(c));
+    }
+    h += "</table>\n";
+    auto groups = [&h](const char* title, const std::vector<GroupYield>& g) {
+        h += Format("<h2>Per %s</h2><table><tr><th class=\"l\">%s</th><th>tests</th><th>pass"
+                    "</th><th>yield</th></tr>",
+                    title, title);
+        for (const GroupYield& y : g) {
+            h += "<tr><td class=\"l\">" + Html(y.key) + "</td><td>" + std::to_string(y.tests) +
+                 "</td><td>" + std::to_string(y.pass) + "</td><td>" + Percent(y.Yield()) +
+                 "</td></tr>";
+        }
+        h += "</table>\n";
+    };
+    groups("day", s.perDay);
+    groups("station", s.perStation);
+    h += "<h2>Failed tests</h2><table><tr><th class=\"l\">serial</th><th class=\"l\">saved (UTC)"
+         "</th><th class=\"l\">verdict</th><th class=\"l\">cause</th><th class=\"l\">file</th>"
+         "</tr>";
+    for (const TestRow& r : s.failed) {
+        h += "<tr><td class=\"l\">" + Html(r.serial) + "</td><td class=\"l\">" + Html(r.savedAt) +
+             "</td><td class=\"l\">" + VerdictName(r.verdict) + "</td><td class=\"l\">" +
+             CauseText(r.failureCause) + "</td><td class=\"l\">" + Html(r.filePath) + "</td></tr>";
+    }
+    h += "</table>\n</body></html>\n";
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << h;
+    out.close();
+    return static_cast<bool>(out);
+}
+
+int RunLot(const CliContext& context, const std::vector<std::string>& args) {
+    std::string db;
+    LotFilter filter;
+    bool json = false;
+    bool csv = false;
+    std::string html;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        std::string* target = a == "--db"           ? &db
+                              : a == "--since"      ? &filter.since
+                              : a == "--until"      ? &filter.until
+                              : a == "--model"      ? &filter.model
+                              : a == "--definition" ? &filter.definition
+                              : a == "--station"    ? &filter.station
+                              : a == "--serial"     ? &filter.serial
+                              : a == "--html"       ? &html
+                                                    : nullptr;
+        if (target && hasValue) {
+            *target = args[++i];
+        } else if (a == "--json") {
+            json = true;
+        } else if (a == "--csv") {
+            csv = true;
+        } else {
+            return CliUsageError(kLot);
+        }
+    }
+    if ((json ? 1 : 0) + (csv ? 1 : 0) + (html.empty() ? 0 : 1) > 1) {
+        return CliUsageError(kLot);
+    }
+    const StoreConfig config =
+        StoreConfigFromSettings(context.m_settings, context.m_values.m_strDataDir, db);
+    std::string error;
+    std::unique_ptr<ResultsStore> store = OpenResultsStore(config.target, error);
+    if (!store) {
+        return CliInputError(error);
+    }
+    std::vector<TestRow> rows;
+    if (!store->SelectTests(filter, false, 0, rows, error)) {
+        return CliInputError(error);
+    }
+    if (csv) {
+        PrintCsv(rows);
+        return 0;
+    }
+    const LotStats stats = ComputeLotStats(rows);
+    if (json) {
+        PrintJson(stats, store->Describe());
+    } else if (!html.empty()) {
+        std::vector<CurvePoint> points;
+        if (!store->SelectCurves(filter, kCurveTests, points, error)) {
+            return CliInputError(error);
+        }
+        if (!WriteHtml(html, stats, ComputeCurveBands(points), store->Describe(), filter)) {
+            return CliInputError("cannot write " + html);
+        }
+    } else {
+        PrintTable(stats, store->Describe());
+    }
+    return 0;
+}
+
+} // namespace

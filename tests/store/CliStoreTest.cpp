@@ -1,0 +1,144 @@
+// vorlane-cli ingest and lot as a user runs them: a copy of the program in a folder of the
+// test's own (so its data directory, and the queue in it, are the test's), an SQLite file,
+// and the HTML lot report loaded in headless Chromium.
+
+#include "store/ResultsText.h"
+#include "support/TempDir.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class CliStore : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_cli = m_dir.Path("vorlane-cli");
+        fs::copy_file(VORLANE_CLI, m_cli);
+        m_db = m_dir.Path("lot.sqlite");
+    }
+
+    // Runs the program; its standard output and error land in m_out and m_err.
+    int Run(const std::string& args) {
+        const int rc = std::system(
+            (m_cli + " " + args + " > " + m_dir.Path("out") + " 2> " + m_dir.Path("err")).c_str());
+        m_out = TempDir::Read(m_dir.Path("out"));
+        m_err = TempDir::Read(m_dir.Path("err"));
+        return WEXITSTATUS(rc);
+    }
+
+    // A small lot: SN1 fails (range too narrow) and passes on its retest, SN2 passes, SN3's
+    // NPR never reaches the limit, SN4 has no lower crossing (only its last point passes).
+    void WriteLot() {
+        auto add = [this](const std::string& name, ResultsTextOptions o) {
+            m_dir.Write("Data/" + name, ResultsText(o));
+        };
+        ResultsTextOptions o;
+        o.serial = "SN1";
+        o.peak = 50; // dynamic range 15
+        add("SN1.txt", o);
+        o.peak = 56; // 24
+        add("SN1_001.txt", o);
+        o.serial = "SN2";
+        o.peak = 58; // 27
+        add("SN2.txt", o);
+        o.serial = "SN3";
+        o.peak = 35;
+        add("SN3.txt", o);
+        o.serial = "SN4";
+        o.points = 31; // the sweep ends at the peak, and only the last point passes
+        o.peak = 40.5;
+        add("SN4.txt", o);
+    }
+
+    TempDir m_dir;
+    std::string m_cli, m_db, m_out, m_err;
+};
+
+TEST_F(CliStore, IngestIsIdempotentAndRefusesWhatIsNoResultsFile) {
+    WriteLot();
+    m_dir.Write("Data/notes.txt", "shopping list\r\n");
+    m_dir.Write("Data/empty.txt", "");
+    m_dir.Write("Data/temporary.txt", ResultsText({})); // a safety copy: skipped
+    m_dir.Write("Data/old/v1.txt", TempDir::Read(std::string(RESULTS_FIXTURES) + "v1.txt"));
+    EXPECT_EQ(Run("ingest --db " + m_db + " " + m_dir.Path("Data")), 1);
+    EXPECT_NE(m_out.find("imported 6, already there 0, refused 2"), std::string::npos) << m_out;
+    EXPECT_NE(m_err.find("refused " + m_dir.Path("Data/notes.txt") + ": not a results file"),
+              std::string::npos)
+        << m_err;
+    EXPECT_NE(m_err.find("empty.txt: the file is empty"), std::string::npos) << m_err;
+    EXPECT_EQ(Run("ingest --db " + m_db + " " + m_dir.Path("Data/SN2.txt") + " " +
+                  m_dir.Path("Data/old")),
+              0);
+    EXPECT_NE(m_out.find("imported 0, already there 2, refused 0"), std::string::npos) << m_out;
+    EXPECT_EQ(Run("ingest --db " + m_db), 2); // no file: the usage line
+}
+
+TEST_F(CliStore, LotReportsCountsYieldsCausesAndFilters) {
+    WriteLot();
+    ASSERT_EQ(Run("ingest --db " + m_db + " " + m_dir.Path("Data")), 0) << m_err;
+    ASSERT_EQ(Run("lot --json --db " + m_db), 0) << m_err;
+    for (const char* expected :
+         {"\"tests\": 5", "\"pass\": 2", "\"fail\": 3", "\"incomplete\": 0", "\"units\": 4",
+          "\"first_pass_yield\": 0.25", "\"final_yield\": 0.5", "\"range_too_narrow\": 1",
+          "\"npr_below_limit\": 1", "\"no_lower_crossing\": 1", "\"required\": 20",
+          "\"mean\": 13.2", "\"max\": 27", "\"min\": 0"}) {
+        EXPECT_NE(m_out.find(expected), std::string::npos) << expected << " in " << m_out;
+    }
+    ASSERT_EQ(Run("lot --db " + m_db + " --serial SN1 --csv"), 0) << m_err;
+    EXPECT_EQ(std::count(m_out.begin(), m_out.end(), '\n'), 3) << m_out; // header + 2 tests
+    ASSERT_EQ(Run("lot --db " + m_db + " --until 2000-01-01"), 0) << m_err;
+    EXPECT_NE(m_out.find("Tests:              0"), std::string::npos) << m_out;
+    EXPECT_EQ(Run("lot --db " + m_db + " --json --csv"), 2);
+}
+
+// The HTML report is one file that a browser shows without anything from elsewhere: loaded in
+// headless Chromium, its text and its three pictures are there, and a screenshot is taken.
+TEST_F(CliStore, HtmlReportShowsInChromium) {
+    const char* chromium = "/usr/bin/chromium";
+    if (access(chromium, X_OK) != 0) {
+        GTEST_SKIP() << "chromium is not installed (scripts/deps.sh installs it)";
+    }
+    WriteLot();
+    ASSERT_EQ(Run("ingest --db " + m_db + " " + m_dir.Path("Data")), 0) << m_err;
+    const std::string html = m_dir.Path("lot.html");
+    ASSERT_EQ(Run("lot --db " + m_db + " --html " + html), 0) << m_err;
+    const std::string page = TempDir::Read(html);
+    EXPECT_EQ(page.find("<script"), std::string::npos);
+    EXPECT_EQ(page.find("src="), std::string::npos);
+
+    const std::string flags = std::string(chromium) +
+                              " --headless --no-sandbox --disable-gpu --disable-dev-shm-usage "
+                              "--no-first-run --user-data-dir=" +
+                              m_dir.Path("profile") + " --window-size=1400,1800 ";
+    const std::string dom = m_dir.Path("dom.html");
+    ASSERT_EQ(
+        std::system((flags + "--dump-dom file://" + html + " > " + dom + " 2>/dev/null").c_str()),
+        0);
+    const std::string shown = TempDir::Read(dom);
+    EXPECT_NE(shown.find("Lot report"), std::string::npos);
+    EXPECT_NE(shown.find("required 20.0 dB"), std::string::npos);
+    EXPECT_NE(shown.find("limit 40.0 dB"), std::string::npos);
+    EXPECT_NE(shown.find("NPR never reached the limit"), std::string::npos);
+    std::size_t svgs = 0;
+    for (std::size_t at = shown.find("<svg"); at != std::string::npos;
+         at = shown.find("<svg", at + 1)) {
+        ++svgs;
+    }
+    EXPECT_EQ(svgs, 3u);
+    const std::string png = m_dir.Path("lot.png");
+    ASSERT_EQ(
+        std::system(
+            (flags + "--screenshot=" + png + " file://" + html + " > /dev/null 2>&1").c_str()),
+        0);
+    EXPECT_GT(fs::file_size(png), 20000u); // a page with pictures, not a blank one
+    if (const char* keep = std::getenv("VORLANE_KEEP_SCREENSHOT")) {
+        fs::copy_file(png, keep, fs::copy_options::overwrite_existing);
+    }
+}
+
+} // namespace

@@ -1,0 +1,164 @@
+// Vorlane's unattended run records its results file in the results database; with the
+// database out of reach the run ends as it would have (file, verdict, exit status), says that
+// the test was saved but not recorded, and the next run records both.
+
+#include "core/ProgramContext.h"
+#include "results/VorlaneDoc.h"
+#include "session/ReportSession.h"
+#include "session/ResultsRecorder.h"
+#include "session/VorlaneSession.h"
+#include "store/RecordQueue.h"
+#include "store/ResultsStore.h"
+#include "support/TempDir.h"
+#include "testsupport/RecordingProcessLauncher.h"
+#include "testsupport/TestEventLoop.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Windows : public VorlaneControls, public ReportControls {
+public:
+    void MessageBox(const std::string& text, const std::string&, MessageKind) override {
+        m_messages.push_back(text);
+    }
+    void Diagnostic(const std::string& line) override { m_log += line + "\n"; }
+    SaveAnswer AskSaveChanges(const std::string&) override { return SaveAnswer::No; }
+    std::optional<std::string> AskOpenFileName(const std::string&) override { return {}; }
+    std::vector<std::shared_ptr<CVorlaneDoc>> OpenDocuments() const override { return {}; }
+    void ActivateDocument(const std::shared_ptr<CVorlaneDoc>&) override {}
+    void AddDocumentWindow(std::shared_ptr<CVorlaneDoc>, const std::string&, bool) override {}
+    void DocumentRenamed(const CVorlaneDoc&) override {}
+    void SetStatusText(const std::string& text) override { m_status = text; }
+    void PostNewDocument() override {}
+    void PostExit() override {}
+    SweepDialogEnd RunSweepDialog() override { return m_sweep(); }
+    void EndSweepDialog() override {}
+    std::optional<std::string> AskSaveFileName(const std::string&) override { return m_saveAs; }
+    std::optional<std::string> PrintOnDefaultPrinter() override { return {}; }
+    bool WritePdf(const std::string&, const std::string&) override { return true; }
+    void RebuildGraph() override {}
+    void Redraw() override {}
+
+    std::function<SweepDialogEnd()> m_sweep;
+    std::optional<std::string> m_saveAs;
+    std::vector<std::string> m_messages;
+    std::string m_log, m_status;
+};
+
+struct RunResult {
+    int status = -1;
+    std::string summary, log, status_text;
+    std::vector<std::string> messages;
+};
+
+// One run of Vorlane on the deterministic loop, with the settings file `ini`; a passing
+// device, 41 points (all of them when `complete`).
+RunResult RunOnce(const TempDir& dir, const std::string& ini, bool unattended,
+                  bool complete = true) {
+    TestEventLoop loop;
+    RecordingProcessLauncher launcher;
+    ProgramContext context(loop, launcher, Profile(dir.Path(ini)));
+    context.m_values.m_strDataDir = dir.Path("Data/");
+    context.m_values.m_strListName = "Sample";
+    context.m_values.m_bUnattended = unattended;
+    context.m_values.m_strUnattendedFile = "Amp12";
+    fs::create_directories(dir.Path("Data"));
+    Windows windows;
+    windows.m_saveAs = dir.Path("Data/SN7.txt");
+    VorlaneSession session(context, windows);
+    ResultsRecorder recorder(session);
+    session.AddObserver(recorder);
+    recorder.ReplayQueued();
+    auto doc = std::make_shared<CVorlaneDoc>(context.m_settings);
+    ReportSession report(session, windows, doc);
+    windows.m_sweep = [&]() -> SweepDialogEnd {
+        doc->m_fSpecLimit = 35.0f;
+        doc->m_fRangeLimit = 12.0f;
+        doc->m_strSerial = "SN7";
+        for (int i = 0; i < 41; ++i) {
+            const float input = -40.0f + static_cast<float>(i);
+            const float npr = 50.0f - std::abs(input + 20.0f);
+            doc->AddMeasurement(input, input + 10.0f, input + 10.0f - npr, npr);
+        }
+        return {true, complete};
+    };
+    report.OnKvaxRunsweep();
+    loop.RunUntilIdle();
+    RunResult run;
+    run.status = session.Outcome().ExitStatus();
+    run.summary = session.Outcome().SummaryLine();
+    run.log = windows.m_log;
+    run.status_text = windows.m_status;
+    run.messages = windows.m_messages;
+    return run;
+}
+
+std::vector<TestRow> Recorded(const std::string& db) {
+    std::string error;
+    auto store = OpenResultsStore(db, error);
+    EXPECT_TRUE(store) << error;
+    std::vector<TestRow> rows;
+    if (store) {
+        EXPECT_TRUE(store->SelectTests({}, false, 0, rows, error)) << error;
+    }
+    return rows;
+}
+
+TEST(RecordingRun, UnattendedRunsAreRecordedAndADatabaseOutOfReachChangesNothingElse) {
+    TempDir dir;
+    const std::string db = dir.Path("Data/results.sqlite");
+    dir.Write("up.ini", "[Database]\r\nStation=bay-9\r\n");
+    // A database in a folder that does not exist cannot be opened.
+    dir.Write("down.ini",
+              "[Database]\r\nStation=bay-9\r\nConnection=" + dir.Path("gone/x.sqlite") + "\r\n");
+
+    const RunResult down = RunOnce(dir, "down.ini", true);
+    EXPECT_EQ(down.status, 0);
+    EXPECT_EQ(down.summary, "Vorlane: results=" + dir.Path("Data/Amp12.txt") +
+                                " report=none verdict=PASS recorded=queued");
+    EXPECT_NE(down.log.find("Vorlane: the test was saved but not recorded in the results database"),
+              std::string::npos)
+        << down.log;
+    EXPECT_TRUE(fs::exists(dir.Path("Data/Amp12.txt")));
+    EXPECT_EQ(QueuedCount(QueueDirectory(dir.Path("Data/"))), 1);
+
+    // The next run finds the database: the queued test and its own, each once. This one ends
+    // early, so it is recorded as INCOMPLETE, as its exit status says.
+    const RunResult up = RunOnce(dir, "up.ini", true, false);
+    EXPECT_EQ(up.status, 2);
+    EXPECT_EQ(up.summary, "Vorlane: results=" + dir.Path("Data/Amp12_001.txt") +
+                              " report=none verdict=INCOMPLETE recorded=yes");
+    EXPECT_EQ(QueuedCount(QueueDirectory(dir.Path("Data/"))), 0);
+    const std::vector<TestRow> rows = Recorded(db);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].filePath + rows[1].filePath,
+              dir.Path("Data/Amp12.txt") + dir.Path("Data/Amp12_001.txt"));
+    EXPECT_EQ(rows[0].station, "bay-9");
+    EXPECT_EQ(rows[0].definition, "Sample");
+    EXPECT_EQ(VerdictName(rows[0].verdict) + std::string(" ") + VerdictName(rows[1].verdict),
+              "PASS INCOMPLETE");
+}
+
+TEST(RecordingRun, AnInteractiveSaveSaysWhenItWasNotRecorded) {
+    TempDir dir;
+    dir.Write("down.ini",
+              "[Database]\r\nStation=bay-9\r\nConnection=" + dir.Path("gone/x.sqlite") + "\r\n");
+    const RunResult down = RunOnce(dir, "down.ini", false);
+    EXPECT_TRUE(fs::exists(dir.Path("Data/SN7.txt")));
+    EXPECT_EQ(down.status_text, "Saved but not recorded in the results database");
+    ASSERT_EQ(down.messages.size(), 1u);
+    EXPECT_NE(down.messages[0].find("saved as " + dir.Path("Data/SN7.txt") +
+                                    " but not recorded in the results database"),
+              std::string::npos);
+
+    dir.Write("up.ini", "[Database]\r\nStation=bay-9\r\n");
+    const RunResult up = RunOnce(dir, "up.ini", false);
+    EXPECT_TRUE(up.messages.empty());
+    EXPECT_EQ(up.status_text, "Today on bay-9: 1 test, 1 PASS (100.0 %)");
+}
+
+} // namespace

@@ -1,0 +1,340 @@
+// The results store against both real databases: the same tests for an SQLite file and a
+// PostgreSQL server.
+
+#include "results/ResultsFile.h"
+#include "results/VorlaneDoc.h"
+#include "store/History.h"
+#include "store/PgServer.h"
+#include "store/RecordQueue.h"
+#include "store/Recorder.h"
+#include "store/ResultsStore.h"
+#include "store/ResultsText.h"
+#include "support/TempDir.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class SqliteBackend {
+public:
+    bool Setup(std::string&) {
+        fs::create_directories(m_dir.Path("db"));
+        m_target = m_dir.Path("db/results.sqlite");
+        return true;
+    }
+    const std::string& Target() const { return m_target; }
+    bool Exec(const std::string& sql) {
+        sqlite3* db = nullptr;
+        bool ok = sqlite3_open(m_target.c_str(), &db) == SQLITE_OK &&
+                  sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+        sqlite3_close(db);
+        return ok;
+    }
+    // The database cannot be reached: its folder is gone (a root test cannot rely on a
+    // read-only file mode).
+    void Down() { fs::rename(m_dir.Path("db"), m_dir.Path("db-away")); }
+    void Up() { fs::rename(m_dir.Path("db-away"), m_dir.Path("db")); }
+    static const char* IdType() { return "INTEGER PRIMARY KEY"; }
+
+private:
+    TempDir m_dir;
+    std::string m_target;
+};
+
+class PostgresBackend {
+public:
+    bool Setup(std::string& why) {
+        m_server = PgServer::Get(why);
+        if (!m_server) {
+            return false;
+        }
+        m_target = m_server->NewDatabase();
+        return true;
+    }
+    const std::string& Target() const { return m_target; }
+    bool Exec(const std::string& sql) { return PgServer::Exec(m_target, sql); }
+    void Down() { ASSERT_TRUE(m_server->Stop()); }
+    void Up() { ASSERT_TRUE(m_server->Resume()); }
+    static const char* IdType() { return "BIGSERIAL PRIMARY KEY"; }
+
+private:
+    PgServer* m_server = nullptr;
+    std::string m_target;
+};
+
+template <typename Backend> class StoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        if (!m_db.Setup(why)) {
+            GTEST_SKIP() << why;
+        }
+    }
+
+    std::unique_ptr<ResultsStore> Open() {
+        std::string error;
+        auto store = OpenResultsStore(m_db.Target(), error);
+        EXPECT_TRUE(store) << error;
+        return store;
+    }
+
+    // A results file written as Vorlane writes it, and its document.
+    std::string Save(const std::string& name, const ResultsTextOptions& o, CVorlaneDoc& doc) {
+        const std::string path = m_files.Write(name, ResultsText(o));
+        bool recognised = false;
+        EXPECT_TRUE(OpenResultsFile(path, doc, &recognised));
+        EXPECT_TRUE(recognised);
+        return path;
+    }
+
+    TestRecord RecordOf(const std::string& path, const CVorlaneDoc& doc,
+                        const std::string& station = "bay-1") {
+        RecordContext c;
+        c.station = station;
+        c.savedAt = "2026-12-14T09:30:00Z";
+        c.definition = "Amp sweep";
+        c.steps = 51;
+        c.instrumentModel = "7300";
+        c.instrumentFirmware = "4.02";
+        c.instrumentSerial = "K1234";
+        return MakeTestRecord(doc, path, TempDir::Read(path), c);
+    }
+
+    int Count(ResultsStore& store, const LotFilter& filter = {}) {
+        std::vector<TestRow> rows;
+        std::string error;
+        EXPECT_TRUE(store.SelectTests(filter, false, 0, rows, error)) << error;
+        return static_cast<int>(rows.size());
+    }
+
+    Backend m_db;
+    TempDir m_files;
+    Profile m_settings{m_files.Path("Vorlane.ini")};
+};
+
+using Backends = ::testing::Types<SqliteBackend, PostgresBackend>;
+class BackendNames {
+public:
+    template <typename T> static std::string GetName(int) {
+        return std::is_same_v<T, SqliteBackend> ? "SQLite" : "PostgreSQL";
+    }
+};
+TYPED_TEST_SUITE(StoreTest, Backends, BackendNames);
+
+// Every field comes back as it was recorded, header texts with quotes, semicolons and SQL
+// words among them, and temperatures where the sweep read them.
+TYPED_TEST(StoreTest, RecordsEveryFieldAndReadsItBack) {
+    ResultsTextOptions o;
+    o.serial = "SN'1; DROP TABLE tests;--";
+    o.notes = "\"quoted\" and 'single'; SELECT * FROM points WHERE 1=1 -- ?";
+    o.technician = "O'Brien";
+    CVorlaneDoc doc(this->m_settings);
+    const std::string path = this->Save("SN1.txt", o, doc);
+    ASSERT_TRUE(doc.SetTemperatures(251, 260, 305, 310, 125, -50));
+    TestRecord r = this->RecordOf(path, doc);
+    EXPECT_EQ(r.verdict, Verdict::Pass);
+    EXPECT_EQ(r.points.size(), 51u);
+
+    auto store = this->Open();
+    ASSERT_TRUE(store);
+    std::string error;
+    ASSERT_EQ(store->Record(r, error), RecordOutcome::Inserted) << error;
+    std::vector<TestRow> rows;
+    ASSERT_TRUE(store->SelectTests({}, false, 0, rows, error)) << error;
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].serial, o.serial);
+
+    TestRecord back;
+    ASSERT_TRUE(store->LoadRecord(rows[0].id, back, error)) << error;
+    EXPECT_EQ(SerializeRecord(back), SerializeRecord(r));
+    EXPECT_EQ(back.notes, o.notes);
+    EXPECT_EQ(back.instrumentFirmware, "4.02");
+    ASSERT_TRUE(back.points.back().rxComp.has_value());
+    EXPECT_EQ(*back.points.back().rxComp, -50);
+    // Once a sweep reads temperatures, a point that got none holds zeros.
+    ASSERT_TRUE(back.points.front().nsTmp.has_value());
+    EXPECT_EQ(*back.points.front().nsTmp, 0);
+    EXPECT_EQ(back.softwareVersion, SoftwareVersion());
+}
+
+// A re-save after the header changed updates the record; the same file recorded again changes
+// nothing. The same bytes under another name are another test (a steady device retested).
+TYPED_TEST(StoreTest, ResaveUpdatesAndTheSameFileIsOneRecord) {
+    auto store = this->Open();
+    ASSERT_TRUE(store);
+    std::string error;
+    CVorlaneDoc doc(this->m_settings);
+    const std::string path = this->Save("SN1.txt", {}, doc);
+    ASSERT_EQ(store->Record(this->RecordOf(path, doc), error), RecordOutcome::Inserted) << error;
+    EXPECT_EQ(store->Record(this->RecordOf(path, doc), error), RecordOutcome::AlreadyThere);
+
+    doc.m_strNotes = "retouched header";
+    ASSERT_TRUE(SaveResultsFile(path, doc));
+    EXPECT_EQ(store->Record(this->RecordOf(path, doc), error), RecordOutcome::Updated) << error;
+    const std::string copy = this->m_files.Write("copy/SN1.txt", TempDir::Read(path));
+    EXPECT_EQ(store->Record(this->RecordOf(copy, doc), error), RecordOutcome::Inserted);
+
+    std::vector<TestRow> rows;
+    ASSERT_TRUE(store->SelectTests({}, false, 0, rows, error));
+    ASSERT_EQ(rows.size(), 2u);
+    TestRecord back;
+    ASSERT_TRUE(store->LoadRecord(rows[0].id, back, error));
+    EXPECT_EQ(back.notes, "retouched header");
+    EXPECT_EQ(back.points.size(), 51u); // the points replaced, not added
+}
+
+// The sweep dialog's hint for a serial number tested before, and the station's day.
+TYPED_TEST(StoreTest, TellsAUnitsHistoryAndTheStationsDay) {
+    auto store = this->Open();
+    ASSERT_TRUE(store);
+    std::string error;
+    ResultsTextOptions o;
+    o.serial = "SN1001";
+    o.peak = 56;
+    CVorlaneDoc first(this->m_settings);
+    const std::string a = this->Save("SN1001.txt", o, first);
+    ASSERT_EQ(store->Record(this->RecordOf(a, first), error), RecordOutcome::Inserted) << error;
+    o.peak = 48; // the retest fails
+    CVorlaneDoc second(this->m_settings);
+    const std::string b = this->Save("SN1001_001.txt", o, second);
+    TestRecord later = this->RecordOf(b, second);
+    later.savedAt = "2026-12-14T15:00:00Z";
+    ASSERT_EQ(store->Record(later, error), RecordOutcome::Inserted) << error;
+
+    EXPECT_EQ(SerialHistoryHint(*store, "SN1001"),
+              "SN1001: tested 2 times, last FAIL on 2026-12-14");
+    EXPECT_EQ(SerialHistoryHint(*store, "SN9999"), "");
+    EXPECT_EQ(StationDaySummary(*store, "bay-1", "2026-12-14"),
+              "Today on bay-1: 2 tests, 1 PASS (50.0 %)");
+    EXPECT_EQ(StationDaySummary(*store, "bay-1", "2026-12-15"), "Today on bay-1: 0 tests, 0 PASS");
+}
+
+// A database made by the first version of the schema is upgraded with its records (their
+// failure cause filled in); one from a newer program is refused with a message saying so.
+TYPED_TEST(StoreTest, UpgradesAnOldSchemaAndRefusesANewerOne) {
+    const std::string v1 =
+        std::string("CREATE TABLE vorlane_schema (version INTEGER NOT NULL);"
+                    "INSERT INTO vorlane_schema VALUES (1);"
+                    "CREATE TABLE tests (id ") +
+        TypeParam::IdType() +
+        ", station TEXT NOT NULL, file_path TEXT NOT NULL, content_hash TEXT NOT NULL, "
+        "saved_at TEXT NOT NULL, recorded_at TEXT NOT NULL, file_version INTEGER, date_saved "
+        "TEXT, test_name TEXT, technician TEXT, model TEXT, serial TEXT, notes TEXT, freq_range "
+        "TEXT, notch_freq TEXT, definition TEXT, steps INTEGER, instrument_model TEXT, "
+        "instrument_firmware TEXT, instrument_serial TEXT, units TEXT, spec_limit DOUBLE "
+        "PRECISION, range_limit DOUBLE PRECISION, min_passing DOUBLE PRECISION, max_passing "
+        "DOUBLE PRECISION, dynamic_range DOUBLE PRECISION, max_npr DOUBLE PRECISION, "
+        "max_npr_input DOUBLE PRECISION, verdict TEXT NOT NULL, all_steps INTEGER, "
+        "software_version TEXT, point_count INTEGER NOT NULL, UNIQUE (station, file_path));"
+        "CREATE TABLE points (test_id BIGINT NOT NULL REFERENCES tests (id) ON DELETE CASCADE, "
+        "idx INTEGER NOT NULL, input DOUBLE PRECISION, carrier DOUBLE PRECISION, noise DOUBLE "
+        "PRECISION, npr DOUBLE PRECISION, ns_tmp SMALLINT, fs_tmp SMALLINT, rx_tmp SMALLINT, "
+        "dn_tmp SMALLINT, tx_comp SMALLINT, rx_comp SMALLINT, PRIMARY KEY (test_id, idx));"
+        "CREATE INDEX tests_hash ON tests (content_hash);"
+        "INSERT INTO tests (station, file_path, content_hash, saved_at, recorded_at, serial, "
+        "spec_limit, range_limit, min_passing, max_passing, dynamic_range, max_npr, verdict, "
+        "point_count) VALUES ('bay-1', '/d/A.txt', 'h1', '2026-12-01T08:00:00Z', "
+        "'2026-12-01T08:00:00Z', 'A', 40, 20, -30, -20, 10, 50, 'FAIL', 0), ('bay-1', "
+        "'/d/B.txt', 'h2', '2026-12-01T09:00:00Z', '2026-12-01T09:00:00Z', 'B', 40, 20, NULL, "
+        "NULL, 0, 35, 'FAIL', 0);";
+    ASSERT_TRUE(this->m_db.Exec(v1));
+    {
+        auto store = this->Open();
+        ASSERT_TRUE(store);
+        std::string error;
+        std::vector<TestRow> rows;
+        ASSERT_TRUE(store->SelectTests({}, false, 0, rows, error)) << error;
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(rows[0].failureCause, FailureCause::kRangeTooNarrow);
+        EXPECT_EQ(rows[1].failureCause, FailureCause::kNprBelowLimit);
+        LotFilter bySerial;
+        bySerial.serial = "B";
+        EXPECT_EQ(this->Count(*store, bySerial), 1);
+    }
+    ASSERT_TRUE(this->m_db.Exec("UPDATE vorlane_schema SET version = 99"));
+    std::string error;
+    EXPECT_FALSE(OpenResultsStore(this->m_db.Target(), error));
+    EXPECT_NE(error.find("schema version 99, which is newer than this program understands"),
+              std::string::npos)
+        << error;
+}
+
+// The database cannot be reached in the middle of a run: the test waits in the queue and is
+// recorded (once) when the next test finds the database back.
+TYPED_TEST(StoreTest, DatabaseDownQueuesTheTestAndRecordsItLater) {
+    ASSERT_TRUE(this->Open()); // the schema exists before the database goes away
+    StoreConfig config;
+    config.target = this->m_db.Target();
+    config.station = "bay-2";
+    config.queueDir = QueueDirectory(this->m_files.Path("Data"));
+    CVorlaneDoc first(this->m_settings);
+    ResultsTextOptions o;
+    const std::string firstPath = this->Save("SN1.txt", o, first);
+
+    this->m_db.Down();
+    const RecordResult down = RecordSavedTest(config, first, firstPath, {});
+    EXPECT_EQ(down.outcome, RecordOutcome::Failed);
+    EXPECT_TRUE(down.queued);
+    EXPECT_FALSE(down.message.empty());
+    EXPECT_EQ(QueuedCount(config.queueDir), 1);
+    EXPECT_TRUE(fs::exists(firstPath)); // the file is untouched
+    this->m_db.Up();
+
+    CVorlaneDoc second(this->m_settings);
+    o.serial = "SN2";
+    const std::string secondPath = this->Save("SN2.txt", o, second);
+    const RecordResult up = RecordSavedTest(config, second, secondPath, {});
+    EXPECT_EQ(up.outcome, RecordOutcome::Inserted) << up.message;
+    EXPECT_EQ(QueuedCount(config.queueDir), 0);
+    // Replaying again (the next start) adds nothing.
+    const RecordResult again = RecordSavedTest(config, first, firstPath, {});
+    EXPECT_EQ(again.outcome, RecordOutcome::AlreadyThere);
+
+    auto store = this->Open();
+    ASSERT_TRUE(store);
+    EXPECT_EQ(this->Count(*store), 2);
+}
+
+// Two programs record 500 tests each into one database at the same time: 1000 records, none
+// lost, none twice; importing both folders again adds nothing.
+TYPED_TEST(StoreTest, TwoProcessesRecordingAtOnceLoseNothing) {
+    ASSERT_TRUE(this->Open());
+    for (int p = 0; p < 2; ++p) {
+        for (int i = 0; i < 500; ++i) {
+            ResultsTextOptions o;
+            o.serial = "P" + std::to_string(p) + "-" + std::to_string(i);
+            o.peak = 50.0 + i % 10;
+            this->m_files.Write("in" + std::to_string(p) + "/" + o.serial + ".txt", ResultsText(o));
+        }
+    }
+    const std::string cli = this->m_files.Path("vorlane-cli");
+    fs::copy_file(VORLANE_CLI, cli);
+    auto ingest = [&](int p, const char* suffix) {
+        return cli + " ingest --db '" + this->m_db.Target() + "' " +
+               this->m_files.Path("in" + std::to_string(p)) + " > " +
+               this->m_files.Path("out" + std::to_string(p)) + " 2>&1" + suffix;
+    };
+    const std::string both = "(" + ingest(0, " & ") + ingest(1, " & ") + " wait)";
+    ASSERT_EQ(std::system(both.c_str()), 0);
+    for (int p = 0; p < 2; ++p) {
+        EXPECT_NE(TempDir::Read(this->m_files.Path("out" + std::to_string(p)))
+                      .find("imported 500, already there 0, refused 0"),
+                  std::string::npos)
+            << TempDir::Read(this->m_files.Path("out" + std::to_string(p)));
+    }
+    ASSERT_EQ(std::system((ingest(0, "") + " && " + ingest(1, "")).c_str()), 0);
+    EXPECT_NE(TempDir::Read(this->m_files.Path("out1")).find("imported 0, already there 500"),
+              std::string::npos);
+    auto store = this->Open();
+    ASSERT_TRUE(store);
+    EXPECT_EQ(this->Count(*store), 1000);
+    LotFilter one;
+    one.serial = "P1-499";
+    EXPECT_EQ(this->Count(*store, one), 1);
+}
+
+} // namespace
