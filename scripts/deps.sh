@@ -10,6 +10,7 @@ packages=(
   fonts-liberation2
   xvfb xauth poppler-utils
   util-linux
+  dpkg-dev file
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #include "comm/CommPort.h"
 
 #include "comm/CommContext.h"
+#include "comm/PortOpenError.h"
 #include "platform/Profile.h"
 #include "platform/Text.h"
 
@@ -286,6 +287,7 @@ CCommPort::~CCommPort() {
 
 void CCommPort::FailOpen(int error) {
     Shared& s = *m_pShared;
+    m_nOpenError = errno != 0 ? errno : EIO;
     s.systemError.store(errno);
     s.error.store(error);
     if (s.fd >= 0) {
@@ -293,6 +295,10 @@ void CCommPort::FailOpen(int error) {
         ::close(s.fd);
         s.fd = -1;
     }
+}
+
+std::string CCommPort::OpenFailure() const {
+    return m_nOpenError != 0 ? DescribePortOpenError(m_strDevice, m_nOpenError) : std::string();
 }
 
 bool CCommPort::Open() {

@@ -57,6 +57,9 @@ public:
 
     int GetError() const;
     int GetSystemError() const;
+    // The error number of a failed open (0 when the device is open).
+    int OpenError() const override { return m_nOpenError; }
+    std::string OpenFailure() const override;
     // Received bytes waiting in the ring to be read.
     int BytesWaiting() const;
     int GetPort() const { return m_nPort; }
@@ -83,6 +86,7 @@ private:
     unsigned m_nMessage;
     std::string m_strDevice;
     unsigned m_nTimer = 0;
+    int m_nOpenError = 0;
     bool m_bClosed = false;
     std::shared_ptr<Shared> m_pShared;
     std::thread m_thread;

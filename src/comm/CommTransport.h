@@ -7,6 +7,8 @@
 
 #include "platform/Messages.h"
 
+#include <string>
+
 // First parameter of WM_COMM_EVENT.
 enum CommEvent : unsigned {
     COMM_TX_DONE = 0, // a write completed in full
@@ -60,4 +62,10 @@ public:
 
     // Stops the transport; nothing is posted afterwards except by timers already expired.
     virtual void Close() = 0;
+
+    // Why the device could not be opened, in words for the user (comm/PortOpenError.h);
+    // empty when it is open or the transport has no device.
+    virtual std::string OpenFailure() const { return {}; }
+    // The error number of that failed open; 0 when it is open or there is no device.
+    virtual int OpenError() const { return 0; }
 };

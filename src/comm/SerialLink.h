@@ -118,6 +118,11 @@ public:
     int GetPort() const { return m_nPort; }
     unsigned GetBaud() const { return m_nBaud; }
     CommTransport* GetPortObject() const { return m_pPort.get(); }
+    // Why the port could not be opened (empty when it is open): the device, the reason and
+    // what mends it. An exchange on such a port ends in LINK_TIMEOUT like a silent instrument;
+    // this tells the two apart.
+    std::string PortOpenFailure() const { return m_pPort ? m_pPort->OpenFailure() : std::string(); }
+    int PortOpenError() const { return m_pPort ? m_pPort->OpenError() : 0; }
 
 private:
     void Step(Input input, std::uint8_t byte);

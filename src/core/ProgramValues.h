@@ -14,6 +14,13 @@ struct ProgramValues {
     std::string m_strTablesDir;  // kept for the run; nothing reads files from it
     std::string m_strListName;   // current sweep definition: ".swp" name without extension
 
+    // An installed program (platform/ProgramLayout.h) keeps the user's folders and settings
+    // apart from the programs; empty in the portable layout, where the install directory
+    // holds everything.
+    std::string m_strUserDir;     // base of the default Data/, Plans/ and Tables/
+    std::string m_strSharedDir;   // the shipped files: header picture
+    std::string m_strOptionsFile; // the "Options" labels' file
+
     bool m_bUnattended = false;      // the command line asked for an automatic run
     bool m_bPrint = false;           // print after the automatic save
     std::string m_strUnattendedFile; // base name of the automatic save
@@ -21,6 +28,15 @@ struct ProgramValues {
     int m_nUnattendedNotch = 0;      // notch 1 to 4, 0 when not given
 
     // The file the "Options" labels are read from: "Vorlane.ini" in the install directory,
-    // whatever the program's own settings file is called.
-    std::string OptionsFileName() const { return m_strInstallDir + "Vorlane.ini"; }
+    // whatever the program's own settings file is called (the user's "Vorlane.ini" when
+    // installed).
+    std::string OptionsFileName() const {
+        return m_strOptionsFile.empty() ? m_strInstallDir + "Vorlane.ini" : m_strOptionsFile;
+    }
+    // The picture at the top of the report page.
+    std::string HeaderPictureFile() const {
+        return (m_strSharedDir.empty() ? m_strInstallDir : m_strSharedDir) + "header.bmp";
+    }
+    // Where the default Data/, Plans/ and Tables/ folders are.
+    std::string FolderBase() const { return m_strUserDir.empty() ? m_strInstallDir : m_strUserDir; }
 };

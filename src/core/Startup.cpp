@@ -32,13 +32,13 @@ void ReadPathSettings(const Profile& settings, ProgramValues& values) {
     values.m_strTablesDir = settings.GetProfileString("Paths", "Tables", "");
     values.m_strListName = settings.GetProfileString("Paths", "List", "Sample");
     if (values.m_strDataDir.empty()) {
-        values.m_strDataDir = values.m_strInstallDir + "Data/";
+        values.m_strDataDir = values.FolderBase() + "Data/";
     }
     if (values.m_strTablesDir.empty()) {
-        values.m_strTablesDir = values.m_strInstallDir + "Tables/";
+        values.m_strTablesDir = values.FolderBase() + "Tables/";
     }
     if (values.m_strPlansDir.empty()) {
-        values.m_strPlansDir = values.m_strInstallDir + "Plans/";
+        values.m_strPlansDir = values.FolderBase() + "Plans/";
     }
 }
 
@@ -98,10 +98,40 @@ Profile InitProgramValues(const std::string& programPath, const std::vector<std:
     return settings;
 }
 
+void ApplyProgramLayout(const ProgramLayout& layout, ProgramValues& values) {
+    if (!layout.m_bInstalled) {
+        values.m_strUserDir.clear();
+        values.m_strSharedDir.clear();
+        values.m_strOptionsFile.clear();
+        return;
+    }
+    values.m_strUserDir = layout.m_strUserDir;
+    values.m_strSharedDir = layout.m_strSharedDir;
+    values.m_strOptionsFile = layout.m_strSettingsDir + "Vorlane.ini";
+}
+
+Profile InitProgramSettings(const std::string& programPath, const ProgramLayout& layout,
+                            const char* settingsOverride, ProgramValues& values) {
+    values.m_strInstallDir = InstallDirForProgram(programPath);
+    ApplyProgramLayout(layout, values);
+    const std::string own = PathBaseName(programPath) + ".ini";
+    PrepareUserFolders(layout, own);
+    Profile settings(settingsOverride && *settingsOverride ? std::string(settingsOverride)
+                                                           : layout.m_strSettingsDir + own);
+    ReadPathSettings(settings, values);
+    return settings;
+}
+
 Profile InitCompanionValues(const std::string& programPath, ProgramValues& values) {
-    const std::string dir = PathDirectory(programPath);
-    values.m_strInstallDir = dir;
-    Profile settings(dir + "Vorlane.ini");
+    return InitCompanionValues(programPath, ProgramLayoutFor(PathDirectory(programPath)), values);
+}
+
+Profile InitCompanionValues(const std::string& programPath, const ProgramLayout& layout,
+                            ProgramValues& values) {
+    values.m_strInstallDir = PathDirectory(programPath);
+    ApplyProgramLayout(layout, values);
+    PrepareUserFolders(layout, "Vorlane.ini");
+    Profile settings(layout.m_strSettingsDir + "Vorlane.ini");
     ReadPathSettings(settings, values);
     return settings;
 }

@@ -4,6 +4,7 @@
 
 #include "core/ProgramValues.h"
 #include "platform/Profile.h"
+#include "platform/ProgramLayout.h"
 
 #include <string>
 #include <vector>
@@ -39,6 +40,21 @@ void ParseUnattendedCommandLine(const std::vector<std::string>& args, ProgramVal
 Profile InitProgramValues(const std::string& programPath, const std::vector<std::string>& args,
                           ProgramValues& values);
 
-// The companion tools read the settings as the test application does: "Vorlane.ini" beside
-// the program, whose directory serves as the install directory. Returns the settings file.
+// Puts an installed layout's folders into `values` (user folders, shipped files, the
+// "Options" file); the portable layout leaves everything to the install directory.
+void ApplyProgramLayout(const ProgramLayout& layout, ProgramValues& values);
+
+// The test application's settings and folders at start-up: the install directory from the
+// program path; the settings file named after the program in the layout's settings folder
+// (beside the program, or the user's when installed) unless `settingsOverride` names another
+// (VORLANE_SETTINGS); the user's folders prepared on an installed program's first start; the
+// "Paths" settings. Returns the settings file.
+Profile InitProgramSettings(const std::string& programPath, const ProgramLayout& layout,
+                            const char* settingsOverride, ProgramValues& values);
+
+// The companion tools read the settings as the test application does: "Vorlane.ini" in the
+// layout's settings folder (beside the program, or the user's when installed); the program's
+// directory serves as the install directory. Returns the settings file.
 Profile InitCompanionValues(const std::string& programPath, ProgramValues& values);
+Profile InitCompanionValues(const std::string& programPath, const ProgramLayout& layout,
+                            ProgramValues& values);

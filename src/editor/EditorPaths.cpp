@@ -18,6 +18,16 @@ EditorPaths SetupPaths(const std::string& programPath) {
     return paths;
 }
 
+EditorPaths SetupPaths(const std::string& programPath, const ProgramLayout& layout) {
+    EditorPaths paths = SetupPaths(programPath);
+    if (layout.m_bInstalled) {
+        paths.m_strSettingsFile = layout.m_strSettingsDir + PathBaseName(programPath) + ".ini";
+        paths.m_strPlansDir = layout.m_strUserDir + "Plans/";
+        paths.m_strOptionsFile = layout.m_strSettingsDir + "Vorlane.ini";
+    }
+    return paths;
+}
+
 std::string EditorProgramPath() {
     std::string buffer(PATH_MAX, '\0');
     const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());

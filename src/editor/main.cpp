@@ -2,20 +2,33 @@
 //
 //     Brondel                 a new definition
 //     Brondel PATH.swp        that definition, after the "Read file: " note
+//     Brondel --version       the version of the programs
 //
 // VORLANE_WINDOW_POS="x,y" in the environment (set by the test application when it starts the
 // editor) places the main window.
 
 #include "MainWindow.h"
 #include "QtEditorUi.h"
+#include "VorlaneVersion.h"
 #include "editor/BrondelApp.h"
+#include "platform/Paths.h"
+#include "platform/ProgramLayout.h"
 #include "platform/Text.h"
 
 #include <QApplication>
 #include <QFont>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 int main(int argc, char* argv[]) {
+    // Answered before the window system is asked for: a terminal without a display gets it too.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("Brondel %s\n", kVorlaneVersion);
+            return 0;
+        }
+    }
     QApplication application(argc, argv);
     EnsureClassicNumericLocale();
     QApplication::setApplicationName("Brondel");
@@ -30,7 +43,12 @@ int main(int argc, char* argv[]) {
     }
 
     QtEditorUi ui;
-    CBrondelApp brondel(SetupPaths(EditorProgramPath()), ui);
+    // Installed, the editor shares the user's folders with the test application; the first
+    // of the two programs to start makes them.
+    const std::string programPath = EditorProgramPath();
+    const ProgramLayout layout = ProgramLayoutFor(PathDirectory(programPath));
+    PrepareUserFolders(layout, PathBaseName(programPath) + ".ini");
+    CBrondelApp brondel(SetupPaths(programPath, layout), ui);
     MainWindow window(brondel, ui);
     if (const auto position =
             CBrondelApp::WindowPositionFrom(std::getenv(kWindowPositionVariable))) {

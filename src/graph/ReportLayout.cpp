@@ -1,5 +1,7 @@
 #include "graph/ReportLayout.h"
 
+#include "VorlaneVersion.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -152,5 +154,5 @@ std::string Printable(std::string text) {
 }
 
 const char* ProgramVersion() {
-    return VORLANE_VERSION;
+    return kVorlaneVersion;
 }

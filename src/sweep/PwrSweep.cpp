@@ -615,7 +615,13 @@ void CPwrSweep::OnHDone() {
 }
 
 void CPwrSweep::OnNoResponse() {
-    Error("No response from KVAX 7300. Make sure unit is powered on and connected.");
+    // A port that could not be opened never reached the instrument: the reason and the remedy
+    // (for an unattended run on standard error).
+    const CSerialLink* link = m_context.m_commObjects.m_pLink.get();
+    const std::string failure = link ? link->PortOpenFailure() : std::string();
+    Error(failure.empty()
+              ? "No response from KVAX 7300. Make sure unit is powered on and connected."
+              : failure.c_str());
     if (EndUnattendedRun()) {
         return;
     }

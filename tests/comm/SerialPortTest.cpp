@@ -3,6 +3,7 @@
 
 #include "LinkOwner.h"
 #include "comm/CommPort.h"
+#include "comm/PortOpenError.h"
 #include "core/ProgramContext.h"
 #include "platform/Profile.h"
 #include "support/SimProcess.h"
@@ -11,8 +12,12 @@
 #include "testsupport/TestEventLoop.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -80,6 +85,112 @@ TEST_F(SerialPortTest, ExclusiveOpenRefusesASecondUser) {
     // needs the exclusive flag cleared).
     CCommPort again(m_comm, m_owner.Handle(), WM_COMM_EVENT, 1, 9600);
     EXPECT_EQ(again.GetError(), COMM_ERR_NONE) << again.GetSystemError();
+}
+
+// A port that cannot be opened says which device, why, and what mends it: a missing device,
+// one held by another program, one the user may not open (the pseudo-terminal made 0600 by
+// root and opened by another user, as a technician outside the group dialout finds a serial
+// device).
+TEST_F(SerialPortTest, FailedOpenNamesTheDeviceTheReasonAndTheRemedy) {
+    UseDevice(m_dir.Path("ttyUSB7"));
+    {
+        CCommPort missing(m_comm, m_owner.Handle(), WM_COMM_EVENT, 1, 9600);
+        EXPECT_EQ(missing.OpenError(), ENOENT);
+        EXPECT_EQ(missing.OpenFailure(), "The serial port " + m_dir.Path("ttyUSB7") +
+                                             " does not exist. Check that the instrument's "
+                                             "adapter is plugged in, or choose another port in "
+                                             "Com Port Setup.");
+    }
+
+    Terminal terminal;
+    UseDevice(terminal.Slave());
+    {
+        CCommPort first(m_comm, m_owner.Handle(), WM_COMM_EVENT, 1, 9600);
+        ASSERT_EQ(first.OpenFailure(), "");
+        CCommPort second(m_comm, m_owner.Handle(), WM_COMM_EVENT, 1, 9600);
+        EXPECT_NE(second.OpenFailure().find(terminal.Slave() + " is in use by another program"),
+                  std::string::npos)
+            << second.OpenFailure();
+    }
+
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "the refused open needs root to hand the device to another user";
+    }
+    ASSERT_EQ(::chown(terminal.Slave().c_str(), 0, 0), 0);
+    // The other user reads the settings (which map COM1 to the terminal), not the device.
+    ASSERT_EQ(::chmod(m_dir.Path("").c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(m_dir.Path("Vorlane.ini").c_str(), 0644), 0);
+    ASSERT_EQ(::chmod(terminal.Slave().c_str(), 0600), 0);
+    // Another user in a child process (nobody, 65534), which reports the text through a pipe.
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) {
+            ::_exit(3);
+        }
+        CCommPort refused(m_comm, m_owner.Handle(), WM_COMM_EVENT, 1, 9600);
+        const std::string text = refused.OpenFailure();
+        const bool written =
+            ::write(pipeFds[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
+        ::_exit(written && refused.OpenError() == EACCES ? 0 : 4);
+    }
+    ::close(pipeFds[1]);
+    std::string text;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) {
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_NE(text.find("Cannot open the serial port " + terminal.Slave() + ": permission denied."),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("add the user to the group dialout and log in again (as root: adduser "
+                        "nobody dialout)."),
+              std::string::npos)
+        << text;
+}
+
+// The texts without a device: the group a device grants, and the reasons the tests above
+// cannot bring about.
+TEST(PortOpenErrorTest, TextsForEachReason) {
+    TempDir dir;
+    const std::string device = dir.Write("ttyS9", "");
+    struct Case {
+        int error;
+        const char* expected;
+    } cases[] = {
+        {0, ""},
+        {EBUSY, " is in use by another program."},
+        {ENODEV, " does not exist."},
+        {ENOTTY, " is not a serial port."},
+        {EIO, ": Input/output error."},
+    };
+    for (const Case& c : cases) {
+        const std::string text = DescribePortOpenError(device, c.error);
+        if (*c.expected == '\0') {
+            EXPECT_EQ(text, "");
+        } else {
+            EXPECT_NE(text.find(device + c.expected), std::string::npos) << text;
+        }
+    }
+    // A device whose group may read and write it names that group; root's group and a device
+    // closed to its group name dialout, the group of serial devices on Debian.
+    ::chmod(device.c_str(), 0600);
+    EXPECT_EQ(SerialDeviceGroup(device), "dialout");
+    if (::geteuid() == 0 && ::getgrnam("tty") != nullptr) {
+        ASSERT_EQ(::chown(device.c_str(), 0, ::getgrnam("tty")->gr_gid), 0);
+        ::chmod(device.c_str(), 0660);
+        EXPECT_EQ(SerialDeviceGroup(device), "tty");
+        EXPECT_NE(DescribePortOpenError(device, EACCES)
+                      .find("add the user to the group tty and log in again"),
+                  std::string::npos);
+    }
 }
 
 TEST_F(SerialPortTest, BurstIsReadInTwoPartsWithOneNotificationEach) {

@@ -116,3 +116,50 @@ TEST(Startup, OptionsLabelsComeFromVorlaneIniInTheInstallDirectory) {
 }
 
 } // namespace
+
+TEST(Startup, InstalledProgramUsesTheUsersSettingsAndFolders) {
+    TempDir dir;
+    dir.Write("usr/share/vorlane/Plans/Sample.swp", "Version=4\r\n");
+    const ProgramLayout layout = MakeProgramLayout(
+        dir.Path("usr/bin"), true, UserBaseDirsFrom(dir.Path("home").c_str(), nullptr, nullptr));
+    const std::string config = dir.Path("home/.config/vorlane/");
+    const std::string user = dir.Path("home/.local/share/vorlane/");
+
+    ProgramValues v;
+    Profile settings = InitProgramSettings(dir.Path("usr/bin/Vorlane"), layout, nullptr, v);
+    EXPECT_EQ(settings.GetProfileFileName(), config + "Vorlane.ini");
+    EXPECT_EQ(v.m_strInstallDir, dir.Path("usr/bin/")); // Brondel is started from there
+    EXPECT_EQ(v.m_strDataDir, user + "Data/");
+    EXPECT_EQ(v.m_strPlansDir, user + "Plans/");
+    EXPECT_EQ(v.m_strTablesDir, user + "Tables/");
+    EXPECT_EQ(v.OptionsFileName(), config + "Vorlane.ini");
+    EXPECT_EQ(v.HeaderPictureFile(), dir.Path("usr/share/vorlane/header.bmp"));
+    EXPECT_EQ(TempDir::Read(user + "Plans/Sample.swp"), "Version=4\r\n");
+
+    // The user's own "Paths" still count; VORLANE_SETTINGS still names another file.
+    dir.Write("home/.config/vorlane/Vorlane.ini", "[Paths]\nData=/srv/results/\n");
+    ProgramValues w;
+    InitProgramSettings(dir.Path("usr/bin/Vorlane"), layout, nullptr, w);
+    EXPECT_EQ(w.m_strDataDir, "/srv/results/");
+    ProgramValues o;
+    EXPECT_EQ(InitProgramSettings(dir.Path("usr/bin/Vorlane"), layout, "/tmp/x.ini", o)
+                  .GetProfileFileName(),
+              "/tmp/x.ini");
+
+    // The command-line tool reads the same file.
+    ProgramValues c;
+    EXPECT_EQ(InitCompanionValues(dir.Path("usr/bin/vorlane-cli"), layout, c).GetProfileFileName(),
+              config + "Vorlane.ini");
+    EXPECT_EQ(c.m_strDataDir, "/srv/results/");
+}
+
+TEST(Startup, PortableProgramKeepsEverythingBesideIt) {
+    TempDir dir;
+    ProgramValues v;
+    const ProgramLayout layout = ProgramLayoutFor(dir.Dir());
+    Profile settings = InitProgramSettings(dir.Dir() + "Vorlane", layout, "", v);
+    EXPECT_EQ(settings.GetProfileFileName(), dir.Dir() + "Vorlane.ini");
+    EXPECT_EQ(v.m_strDataDir, dir.Dir() + "Data/");
+    EXPECT_EQ(v.OptionsFileName(), dir.Dir() + "Vorlane.ini");
+    EXPECT_EQ(v.HeaderPictureFile(), dir.Dir() + "header.bmp");
+}

@@ -3,6 +3,7 @@
 // device, and finds the instrument. Real time: time-outs are short, the bounds generous.
 
 #include "ScriptedDialogControls.h"
+#include "comm/CommPort.h"
 #include "core/ProgramContext.h"
 #include "dialogs/Connect.h"
 #include "support/SimProcess.h"
@@ -59,6 +60,54 @@ TEST(SerialConnect, AutomaticSearchFindsTheInstrumentBehindItsComNumber) {
     EXPECT_FALSE(ui.m_note.visible);
 
     connect.OnOK();
+    DestroyCommObjects(context);
+}
+
+// A port that cannot be opened is no silent instrument: a fixed port says why at once after
+// its time-out; an automatic search goes on past ports that do not exist and, when nothing
+// answers, names the first port that exists but was refused (here one held by another
+// program).
+TEST(SerialConnect, PortsThatCannotBeOpenedSayWhy) {
+    SimProcess kvax({"--instant"});
+    ASSERT_TRUE(kvax.Ready());
+    TestEventLoop loop(true);
+    RecordingProcessLauncher launcher;
+    TempDir dir;
+    ProgramContext context(loop, launcher, Profile(dir.Path("Vorlane.ini")));
+    const Profile& settings = context.m_settings;
+    settings.WriteProfileString("Communication", "Com3", dir.Path("ttyUSB9"));
+    settings.WriteProfileString("Communication", "Com18", kvax.Link());
+    settings.WriteProfileString("Communication", "Com19", dir.Path("nothing-here"));
+    settings.WriteProfileInt("Communication", "Timeout", 300);
+    settings.WriteProfileInt("Communication", "Retries", 0);
+    settings.WriteProfileInt("Communication", "Port", 3);
+
+    ScriptedDialogControls ui;
+    CConnect connect(ui, context);
+    CreateCommObjects(context, kNoWindow);
+    connect.OnInitDialog();
+    ASSERT_TRUE(loop.RunUntil([&] { return !ui.m_boxes.empty(); }, 20000));
+    EXPECT_EQ(ui.m_boxes[0].text, "The serial port " + dir.Path("ttyUSB9") +
+                                      " does not exist. Check that the instrument's adapter is "
+                                      "plugged in, or choose another port in Com Port Setup.");
+    EXPECT_EQ(ui.m_boxes[0].title, "Error");
+    connect.OnOK();
+
+    // Another program holds the instrument's port 18.
+    CCommPort holder(context.m_comm, kNoWindow, WM_COMM_EVENT, 18, 9600);
+    ASSERT_EQ(holder.OpenError(), 0);
+    settings.WriteProfileInt("Communication", "Port", 0);
+    settings.WriteProfileInt("Communication", "PortUsed", 18);
+    ui.m_boxes.clear();
+    CreateCommObjects(context, kNoWindow);
+    connect.OnInitDialog();
+    ASSERT_TRUE(loop.RunUntil([&] { return !ui.m_boxes.empty(); }, 20000));
+    EXPECT_EQ(ui.m_boxes[0].text,
+              "No response from KVAX 7300. Make sure unit is powered on and connected, then "
+              "press CONNECT to try again.\n\nThe serial port " +
+                  kvax.Link() + " is in use by another program. Close that program and try again.");
+    connect.OnOK();
+    holder.Close();
     DestroyCommObjects(context);
 }
 

@@ -22,6 +22,17 @@ TEST(EditorPathsTest, SettingsBesideTheProgramAndPlansBelowIt) {
     EXPECT_EQ(other.m_strPlansDir, "Plans/");
 }
 
+TEST(EditorPathsTest, InstalledEditorUsesTheUsersSettingsPlansAndOptions) {
+    const ProgramLayout layout =
+        MakeProgramLayout("/usr/bin", true, UserBaseDirsFrom("/home/tech", nullptr, nullptr));
+    const EditorPaths paths = SetupPaths("/usr/bin/Brondel", layout);
+    EXPECT_EQ(paths.m_strSettingsFile, "/home/tech/.config/vorlane/Brondel.ini");
+    EXPECT_EQ(paths.m_strInstallDir, "/usr/bin/"); // where Vorlane starts it from
+    EXPECT_EQ(paths.m_strPlansDir, "/home/tech/.local/share/vorlane/Plans/");
+    // The labels come from the settings file the installed test application writes.
+    EXPECT_EQ(paths.OptionsFileName(), "/home/tech/.config/vorlane/Vorlane.ini");
+}
+
 class App : public ViewFixture {
 protected:
     CBrondelApp m_app{m_paths, m_ui};

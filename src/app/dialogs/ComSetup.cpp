@@ -1,6 +1,7 @@
 #include "dialogs/ComSetup.h"
 
 #include "comm/CommPort.h"
+#include "comm/PortOpenError.h"
 #include "dialogs/SerialDevices.h"
 #include "platform/Profile.h"
 #include "platform/Text.h"
@@ -40,9 +41,16 @@ bool CComSetup::OnInitDialog() {
 void CComSetup::ShowSelection() {
     const int index = m_controls.GetListSelection();
     const bool com = index >= 1 && index <= kComPorts;
-    m_controls.SetText(IDC_PORT_DEVICE, com ? Format("COM%d is %s", index, DeviceOf(index).c_str())
-                                        : index == 0 ? "Auto tries COM1 to COM19 in turn."
-                                                     : "");
+    std::string text = com          ? Format("COM%d is %s", index, DeviceOf(index).c_str())
+                       : index == 0 ? "Auto tries COM1 to COM19 in turn."
+                                    : "";
+    // Said before the user presses OK and waits for a connection that cannot be made.
+    if (com) {
+        if (const std::string problem = PortPermissionProblem(DeviceOf(index)); !problem.empty()) {
+            text += "\n" + problem;
+        }
+    }
+    m_controls.SetText(IDC_PORT_DEVICE, text);
     m_controls.Enable(IDC_USE_DEVICE, com);
     m_controls.Enable(IDC_DEFAULT_DEVICE, com);
 }

@@ -38,6 +38,7 @@ ComSetupDialog::ComSetupDialog(const Profile& settings, QWidget* parent,
     groupLayout->addWidget(m_comboPort);
     auto* device = new QLabel(group);
     device->setTextFormat(Qt::PlainText);
+    device->setWordWrap(true);
     groupLayout->addWidget(device);
     groupLayout->addWidget(new QLabel(QStringLiteral("Select the com port to use."), group));
     left->addWidget(group);

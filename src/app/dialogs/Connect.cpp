@@ -3,6 +3,8 @@
 #include "core/ProgramContext.h"
 #include "platform/Text.h"
 
+#include <cerrno>
+
 CConnect::CConnect(ConnectControls& controls, ProgramContext& context)
     : m_controls(controls), m_context(context) {}
 
@@ -45,6 +47,7 @@ void CConnect::HideNote() {
 
 bool CConnect::OnInitDialog() {
     m_nResult = 0;
+    m_strSearchProblem.clear();
     m_pWindow = std::make_unique<MessageWindow>(
         m_context.m_loop, [this](unsigned message, WPARAM wParam, LPARAM lParam) {
             if (message == WM_COMM_EVENT) {
@@ -137,9 +140,26 @@ void CConnect::NextPort() {
         "No response from KVAX 7300. Make sure unit is powered on and connected, then press "
         "CONNECT to try again.";
     CommObjects& comm = m_context.m_commObjects;
+    // A port that could not be opened never reached the instrument: say why instead.
+    const CSerialLink* link = comm.m_pLink.get();
+    const std::string failure = link ? link->PortOpenFailure() : std::string();
+    if (comm.m_nPort != 0) {
+        m_controls.MessageBox(failure.empty() ? kNoResponse : failure, "Error");
+        return;
+    }
+    // The search passes over ports that do not exist; one that exists but was refused (no
+    // permission, held by another program) may be the instrument's, and is named at the end.
+    const int openError = link ? link->PortOpenError() : 0;
+    if (m_strSearchProblem.empty() && !failure.empty() && openError != ENOENT &&
+        openError != ENODEV && openError != ENXIO) {
+        m_strSearchProblem = failure;
+    }
     const int next = comm.m_nPortUsed + 1;
-    if (comm.m_nPort != 0 || next > kLastPort) {
-        m_controls.MessageBox(kNoResponse, "Error");
+    if (next > kLastPort) {
+        const std::string text =
+            m_strSearchProblem.empty() ? kNoResponse : kNoResponse + ("\n\n" + m_strSearchProblem);
+        m_strSearchProblem.clear();
+        m_controls.MessageBox(text, "Error");
         return;
     }
     // Stored before the port is opened, so that CreateCommObjects opens it and the next search

@@ -79,4 +79,6 @@ private:
     ProgramContext& m_context;
     int m_nResult = 0;
     std::unique_ptr<MessageWindow> m_pWindow;
+    // The first port of an automatic search that exists but could not be opened, in words.
+    std::string m_strSearchProblem;
 };

@@ -1,5 +1,7 @@
 #include "vorlane/AboutDialog.h"
 
+#include "VorlaneVersion.h"
+
 #include <QApplication>
 #include <QGridLayout>
 #include <QLabel>
@@ -11,7 +13,7 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     auto* layout = new QGridLayout(this);
     auto* icon = new QLabel(this);
     icon->setPixmap(QApplication::windowIcon().pixmap(32, 32));
-    auto* text = new QLabel(QStringLiteral("Vorlane Version 2.13"), this);
+    auto* text = new QLabel(QStringLiteral("Vorlane Version " VORLANE_VERSION), this);
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);

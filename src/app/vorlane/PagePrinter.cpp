@@ -38,6 +38,7 @@ bool PrintPage(CVorlaneView& view, QPrinter& printer) {
 }
 
 bool WritePagePdf(CVorlaneView& view, const std::string& path, const std::string& title) {
-    return WritePagePdf(view, PathToQt(path),
-                        {kPdfResolution, kPdfMarginMm, ToQt(title), QStringLiteral("Vorlane")});
+    return WritePagePdf(
+        view, PathToQt(path),
+        {kPdfResolution, kPdfMarginMm, ToQt(title), QStringLiteral("Vorlane")});
 }

@@ -6,12 +6,16 @@
 // An unattended run ends with exit status 0 (PASS), 1 (FAIL) or 2 (no complete result) and one
 // line on standard output naming the results file, the report and the verdict.
 //
+// Vorlane --version prints the version and ends.
+//
 // VORLANE_SETTINGS=FILE runs the program on another settings file than the one beside it (a
 // script's own port mapping, for example). --quit-after-start ends the program as soon as the
 // sweep dialog is up (launch benchmarks).
 
+#include "VorlaneVersion.h"
 #include "core/ProgramContext.h"
 #include "core/Startup.h"
+#include "platform/Paths.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/qt/QtEventLoop.h"
 #include "vorlane/DialogHooks.h"
@@ -28,6 +32,13 @@
 #include <vector>
 
 int main(int argc, char** argv) {
+    // Answered before the window system is asked for: a terminal without a display gets it too.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("Vorlane %s\n", kVorlaneVersion);
+            return 0;
+        }
+    }
     QApplication application(argc, argv);
     // QApplication took the whole locale from the environment; numbers in files and on the
     // page always use a decimal point. Dates keep the user's locale.
@@ -51,19 +62,20 @@ int main(int argc, char** argv) {
     SpawnProcessLauncher launcher;
     ProgramContext context(loop, launcher);
     const std::string programPath = CurrentExecutablePath();
-    const char* settingsOverride = std::getenv("VORLANE_SETTINGS");
     ProgramValues& values = context.m_values;
     context.m_settings =
-        Profile(settingsOverride && *settingsOverride ? std::string(settingsOverride)
-                                                      : SettingsFileForProgram(programPath));
-    values.m_strInstallDir = InstallDirForProgram(programPath);
-    ReadPathSettings(context.m_settings, values);
+        InitProgramSettings(programPath, ProgramLayoutFor(PathDirectory(programPath)),
+                            std::getenv("VORLANE_SETTINGS"), values);
     ParseUnattendedCommandLine(args, values);
 
     int status = 0;
     {
         CVorlaneApp app(context);
         app.SetQuitAfterStart(quitAfterStart);
+        // VORLANE_PRINT_TO_PDF=1 sends the report to the PDF file even where there is a
+        // printer (scripted runs that keep their reports as files).
+        const char* toPdf = std::getenv("VORLANE_PRINT_TO_PDF");
+        app.Session().SetPrintToPdf(toPdf && std::string(toPdf) == "1");
         InstallDialogHooks(app);
         if (!app.InitInstance(programPath))
             return values.m_bUnattended ? 2 : 1;

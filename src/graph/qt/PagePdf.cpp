@@ -63,11 +63,12 @@ bool WritePagePdf(CVorlaneView& view, const QString& path, const PagePdfOptions&
     writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
                                      QMarginsF(m, m, m, m), QPageLayout::Millimeter));
     writer.setTitle(options.title);
-    writer.setCreator(options.creator);
+    // The creator and the footer name the program and its version alike ("Vorlane 2.13").
+    const std::string software = options.creator.toStdString() + " " + ProgramVersion();
+    writer.setCreator(QString::fromStdString(software));
     QPainter painter;
     if (!painter.begin(&writer))
         return false;
-    const std::string software = options.creator.toStdString() + " " + ProgramVersion();
     const bool drawn = DrawReportPages(view, painter, writer, options.dpi, software);
     return painter.end() && drawn;
 }

@@ -214,9 +214,9 @@ std::string RenderPngPages(CVorlaneView& view, const RenderOptions& o) {
 }
 
 bool RenderPdf(CVorlaneView& view, const RenderOptions& o, const std::string& title) {
-    return WritePagePdf(
-        view, QString::fromLocal8Bit(o.pdf.c_str()),
-        {kPdfResolution, kPdfMarginMm, ToQString(title), QStringLiteral("vorlane-cli")});
+    return WritePagePdf(view, QString::fromLocal8Bit(o.pdf.c_str()),
+                        {kPdfResolution, kPdfMarginMm, ToQString(title),
+                         QStringLiteral("vorlane-cli")});
 }
 
 int RunRender(const CliContext& context, const std::vector<std::string>& args) {
@@ -258,8 +258,7 @@ int RunRender(const CliContext& context, const std::vector<std::string>& args) {
     QGuiApplication app(argc, argv);
     EnsureClassicNumericLocale();
 
-    std::unique_ptr<Picture> header =
-        LoadPictureFile(context.m_values.m_strInstallDir + "header.bmp");
+    std::unique_ptr<Picture> header = LoadPictureFile(context.m_values.HeaderPictureFile());
     PageHost host(o.width, o.height, header.get());
     CVorlaneView view(doc, host);
     for (auto& overlay : overlays)

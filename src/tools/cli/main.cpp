@@ -6,6 +6,7 @@
 // directory serves as the install directory.
 
 #include "CliCommands.h"
+#include "VorlaneVersion.h"
 #include "core/Startup.h"
 #include "platform/Text.h"
 
@@ -29,7 +30,8 @@ std::vector<CliCommand> SortedCommands() {
 }
 
 void PrintUsage(FILE* out) {
-    std::fprintf(out, "usage: vorlane-cli COMMAND [ARGUMENTS]\n\ncommands:\n");
+    std::fprintf(out, "usage: vorlane-cli COMMAND [ARGUMENTS]\n"
+                      "       vorlane-cli --version\n\ncommands:\n");
     for (const CliCommand& c : SortedCommands()) {
         std::fprintf(out, "  vorlane-cli %s %s\n", c.name, c.usage);
     }
@@ -52,6 +54,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string name = argv[1];
+    if (name == "--version") {
+        std::printf("vorlane-cli %s\n", kVorlaneVersion);
+        return 0;
+    }
     if (name == "-h" || name == "--help" || name == "help") {
         PrintUsage(stdout);
         return 0;

@@ -5,6 +5,7 @@
 // rate, so the simulator paces what it sends (one byte every 10 bit times, about 1.04 ms at
 // 9600 baud) and takes what it receives no faster than the line would deliver it.
 
+#include "VorlaneVersion.h"
 #include "platform/Text.h"
 #include "sim/InstrumentModel.h"
 
@@ -91,7 +92,8 @@ const char kUsage[] =
     "  --other-input-rate P   probability of a level reply that reads another level (the\n"
     "                         level sent + 1 dB) and says so in its input field\n"
     "\n"
-    "  --help                 this text\n";
+    "  --help                 this text\n"
+    "  --version              the version of the programs\n";
 
 std::uint64_t NowUs() {
     return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
@@ -187,7 +189,8 @@ int ParseOptions(int argc, char** argv, Options& o) {
         kOtherLetter,
         kShortRate,
         kOtherInputRate,
-        kHelp
+        kHelp,
+        kPrintVersion
     };
     static const option longOptions[] = {
         {"link", required_argument, nullptr, kLink},
@@ -231,6 +234,7 @@ int ParseOptions(int argc, char** argv, Options& o) {
         {"short-reading-rate", required_argument, nullptr, kShortRate},
         {"other-input-rate", required_argument, nullptr, kOtherInputRate},
         {"help", no_argument, nullptr, kHelp},
+        {"version", no_argument, nullptr, kPrintVersion},
         {nullptr, 0, nullptr, 0},
     };
     InstrumentConfig& c = o.m_config;
@@ -445,6 +449,9 @@ int ParseOptions(int argc, char** argv, Options& o) {
             break;
         case kHelp:
             std::fputs(kUsage, stdout);
+            return -1;
+        case kPrintVersion:
+            std::printf("kvax-sim %s\n", kVorlaneVersion);
             return -1;
         default:
             std::fputs(kUsage, stderr);
