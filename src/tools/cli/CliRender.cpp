@@ -214,9 +214,9 @@ std::string RenderPngPages(CVorlaneView& view, const RenderOptions& o) {
 }
 
 bool RenderPdf(CVorlaneView& view, const RenderOptions& o, const std::string& title) {
-    return WritePagePdf(view, QString::fromLocal8Bit(o.pdf.c_str()),
-                        {kPdfResolution, kPdfMarginMm, ToQString(title),
-                         QStringLiteral("vorlane-cli")});
+    return WritePagePdf(
+        view, QString::fromLocal8Bit(o.pdf.c_str()),
+        {kPdfResolution, kPdfMarginMm, ToQString(title), QStringLiteral("vorlane-cli")});
 }
 
 int RunRender(const CliContext& context, const std::vector<std::string>& args) {
