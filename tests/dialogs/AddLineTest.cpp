@@ -93,7 +93,8 @@ TEST_F(AddLineTest, NineOverlaysInPaletteOrderAndTheTenthIsRefused) {
     m_view.OnDraw(page);
     std::vector<Rgb> legend;
     for (const RecordedPrimitive& line : page.OfKind(RecordedPrimitive::Kind::Line)) {
-        if (line.pen.width == 2)
+        // An overlay's legend line is drawn in dashes: one colour for all of them.
+        if (line.pen.width == 2 && (legend.empty() || legend.back() != line.pen.color))
             legend.push_back(line.pen.color);
     }
     ASSERT_GE(legend.size(), 10u);

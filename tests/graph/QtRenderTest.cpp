@@ -2,6 +2,7 @@
 
 #include "GraphTestSupport.h"
 #include "graph/VorlaneView.h"
+#include "graph/qt/PagePdf.h"
 #include "platform/Text.h"
 #include "platform/qt/QtSurface.h"
 #include "results/ResultsFile.h"
@@ -360,6 +361,7 @@ TEST(Render, BadInputAndUsageErrors) {
         {sample + png + " --size 0x10", 2, "usage:"},
         {sample + png + " --table --carrier", 2, "usage:"},
         {sample + png + " --colour", 2, "usage:"},
+        {"--help", 0, ""},
         {sample + " " + sample + png, 2, "usage:"},
     };
     for (const Case& c : cases) {
@@ -508,6 +510,120 @@ TEST(PageOnPaper, NoTextCoversAnotherNoTickIsLostNothingRunsOffAndNoHairlines) {
             for (int width : surface.lineWidths)
                 EXPECT_GE(width, thinnest);
         }
+    }
+}
+
+TEST(Render, VorlanePdfStaysInsideItsMarginsWithTheFooterOnEveryPage) {
+    if (!HasPdfTools())
+        GTEST_SKIP() << "poppler-utils missing";
+    TempDir dir;
+    for (int viewMode : {0, 1}) {
+        SCOPED_TRACE(viewMode);
+        CVorlaneDoc doc{Profile()};
+        ASSERT_TRUE(OpenResultsFile(VORLANE_SAMPLE, doc));
+        doc.m_nViewMode = viewMode;
+        doc.m_strInstrumentModel = "NP-2";
+        doc.m_strInstrumentSerial = "004711";
+        doc.m_strInstrumentFirmware = "3.07";
+        FakeHost host;
+        CVorlaneView view(doc, host);
+        // As the application writes its report: 600 dpi, half-inch margins.
+        const std::string pdf = dir.Path(Format("vorlane%d.pdf", viewMode));
+        ASSERT_TRUE(
+            WritePagePdf(view, QString::fromStdString(pdf),
+                         {600, 12.7, QStringLiteral("Sample.txt"), QStringLiteral("Vorlane")}));
+        // Every word inside the margins of 36 points on an A4 page of 595 x 842 points.
+        const std::string bbox = PdfText(pdf, "-bbox");
+        std::size_t words = 0;
+        for (std::size_t at = bbox.find("<word"); at != std::string::npos;
+             at = bbox.find("<word", at + 1)) {
+            double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+            ASSERT_EQ(std::sscanf(bbox.c_str() + at,
+                                  "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\"",
+                                  &xMin, &yMin, &xMax, &yMax),
+                      4);
+            EXPECT_GE(xMin, 36 - 0.5);
+            EXPECT_LE(xMax, 595.28 - 36 + 0.5);
+            EXPECT_GE(yMin, 36 - 0.5);
+            EXPECT_LE(yMax, 841.89 - 36 + 0.5);
+            ++words;
+        }
+        EXPECT_GT(words, 100u);
+        // Nothing inked in the margins either (rules, graph, picture), and the page centred.
+        ASSERT_EQ(std::system(("pdftoppm -r 72 -f 1 -l 1 -png " + Quoted(pdf) + " " +
+                               Quoted(dir.Path("page")))
+                                  .c_str()),
+                  0);
+        QImage image(QString::fromStdString(dir.Path("page-1.png")));
+        ASSERT_FALSE(image.isNull());
+        int left = image.width(), right = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (qGray(image.pixel(x, y)) < 200) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+            }
+        }
+        EXPECT_GE(left, 36);
+        EXPECT_LE(right, 595 - 36);
+        EXPECT_NEAR(left, 595 - 1 - right, 3);
+
+        // The footer: file, definition, instrument, program, ISO 8601 time, page of pages.
+        const std::string text = PdfText(pdf, "-f 1 -l 1");
+        for (const char* expected :
+             {"File: Sample.txt", "Definition: Sample", "Instrument: NP-2 SN 004711 firmware 3.07",
+              "Vorlane 2.13", viewMode == 1 ? "Page 1 of 2" : "Page 1 of 1"})
+            EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+        const std::size_t printed = text.find("Printed ");
+        ASSERT_NE(printed, std::string::npos);
+        int year, month, day, hour, minute, second;
+        EXPECT_EQ(std::sscanf(text.c_str() + printed, "Printed %4d-%2d-%2dT%2d:%2d:%2d", &year,
+                              &month, &day, &hour, &minute, &second),
+                  6)
+            << text.substr(printed, 40);
+    }
+}
+
+TEST(Render, OverlayLinesStayApartInGrey) {
+    // Ten files on one page: each legend line, in grey, a pattern of its own.
+    auto doc = MakeFivePointDoc();
+    FakeHost host;
+    host.client = {0, 0, 1000, 1400};
+    CVorlaneView view(*doc, host);
+    for (int k = 1; k <= 9; ++k)
+        ASSERT_TRUE(view.AddOverlay(MakeFivePointDoc(40, 8, Format("Overlay%d.txt", k))));
+    QImage image(1000, 1400, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    std::vector<CheckingSurface::Cell> cells;
+    {
+        QPainter painter(&image);
+        CheckingSurface surface(painter, 96, 1400);
+        view.OnPrepareDC(surface, false);
+        view.OnDraw(surface);
+        cells = surface.cells;
+    }
+    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+    std::vector<std::string> patterns;
+    for (int k = 0; k <= 9; ++k) {
+        const std::string name = k == 0 ? "Run1.txt" : Format("Overlay%d.txt", k);
+        auto cell = std::find_if(cells.begin(), cells.end(),
+                                 [&](const CheckingSurface::Cell& c) { return c.text == name; });
+        ASSERT_NE(cell, cells.end()) << name;
+        const int c = view.m_nCharWidth;
+        const int y = cell->rect.top + view.m_nLineHeight / 2;
+        std::string pattern;
+        // The line runs 10 characters from a character after the name; the marker in the middle
+        // is left out.
+        for (int x = cell->rect.right + c + 1; x < cell->rect.right + 11 * c - 1; ++x) {
+            if (std::abs(x - (cell->rect.right + 6 * c)) <= c)
+                continue;
+            pattern += qGray(grey.pixel(x, y)) < 235 ? '#' : '.';
+        }
+        EXPECT_EQ(pattern.find('.') == std::string::npos, k == 0) << name << " " << pattern;
+        for (const std::string& other : patterns)
+            EXPECT_NE(pattern, other) << name;
+        patterns.push_back(pattern);
     }
 }
 

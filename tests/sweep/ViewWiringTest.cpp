@@ -26,7 +26,11 @@ public:
         m_surface.Clear();
         m_pView->OnPrepareDC(m_surface, false);
         m_pView->OnDraw(m_surface);
-        m_markers.push_back(m_surface.OfKind(Kind::Ellipse).size());
+        // The graph's markers, inside the plot's clip (the legend has one of its own).
+        std::size_t markers = 0;
+        for (const auto& p : m_surface.OfKind(Kind::Ellipse))
+            markers += p.clipped ? 1 : 0;
+        m_markers.push_back(markers);
     }
     const Picture* GetHeaderPicture() const override { return nullptr; }
     void SetScrollSizes(int, int) override {}

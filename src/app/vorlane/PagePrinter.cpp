@@ -1,8 +1,8 @@
 #include "vorlane/PagePrinter.h"
 
+#include "graph/ReportLayout.h"
 #include "graph/VorlaneView.h"
 #include "graph/qt/PagePdf.h"
-#include "platform/qt/QtSurface.h"
 #include "vorlane/AppMessages.h"
 
 #include <QPainter>
@@ -13,14 +13,6 @@ namespace {
 
 constexpr int kPdfResolution = 600;
 constexpr double kPdfMarginMm = 12.7;
-
-void DrawOnPrinterPainter(CVorlaneView& view, QPainter& painter, int dpiY, int height) {
-    QtSurface surface(painter, dpiY, height);
-    view.OnBeginPrinting();
-    view.OnPrepareDC(surface, true);
-    view.OnDraw(surface);
-    view.OnEndPrinting();
-}
 
 } // namespace
 
@@ -33,8 +25,10 @@ bool PrintPage(CVorlaneView& view, QPrinter& printer) {
     // Without a destination (no CUPS, no file name) the printer does not start.
     if (!painter.begin(&printer))
         return false;
-    DrawOnPrinterPainter(view, painter, printer.resolution(), printer.height());
-    return painter.end();
+    // Every page of the report, scaled into the printable area, each with its footer.
+    const bool drawn = DrawReportPages(view, painter, printer, printer.resolution(),
+                                       std::string("Vorlane ") + ProgramVersion());
+    return painter.end() && drawn;
 }
 
 bool WritePagePdf(CVorlaneView& view, const std::string& path, const std::string& title) {
