@@ -4,7 +4,16 @@
 #include "platform/Text.h"
 
 #include <climits>
+#include <cstdlib>
 #include <unistd.h>
+
+std::string VorlaneSettingsFile(const std::string& installDir) {
+    const char* chosen = std::getenv(kSettingsVariable);
+    if (chosen && *chosen) {
+        return chosen;
+    }
+    return installDir + "Vorlane.ini";
+}
 
 EditorPaths SetupPaths(const std::string& programPath) {
     const std::string dir = PathDirectory(programPath);
@@ -15,6 +24,7 @@ EditorPaths SetupPaths(const std::string& programPath) {
     paths.m_strInstallDir = EqualsNoCase(base, "Brondel") ? dir : std::string();
     // The shipped folder is "Plans"; names are case-sensitive here.
     paths.m_strPlansDir = paths.m_strInstallDir + "Plans/";
+    paths.m_strOptionsFile = VorlaneSettingsFile(paths.m_strInstallDir);
     return paths;
 }
 

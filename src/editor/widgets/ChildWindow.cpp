@@ -11,15 +11,26 @@ ChildWindow::ChildWindow(std::unique_ptr<SweepDocument> document, const EditorPa
     m_pForm = new DefinitionForm(*m_pDocument, paths, ui, this);
     m_pFrame = std::make_unique<CChildFrame>(*m_pDocument, m_pForm->View(), ui);
     setWidget(m_pForm);
-    setWindowTitle(QString::fromLocal8Bit(m_pDocument->GetTitle().c_str()));
+    // "[*]": the title shows "*" while the definition has changes not saved.
+    setWindowTitle(Title() + QStringLiteral("[*]"));
     m_pForm->m_pfnCloseFrame = [this] { close(); };
     m_pForm->m_pfnTitleChanged = [this] {
-        setWindowTitle(QString::fromLocal8Bit(m_pDocument->GetTitle().c_str()));
+        setWindowTitle(Title() + QStringLiteral("[*]"));
+        emit titleChanged();
+    };
+    m_pDocument->m_pfnModifiedChanged = [this] {
+        setWindowModified(m_pDocument->IsModified());
         emit titleChanged();
     };
 }
 
-ChildWindow::~ChildWindow() = default;
+QString ChildWindow::Title() const {
+    return QString::fromLocal8Bit(m_pDocument->GetTitle().c_str());
+}
+
+ChildWindow::~ChildWindow() {
+    m_pDocument->m_pfnModifiedChanged = nullptr;
+}
 
 void ChildWindow::closeEvent(QCloseEvent* event) {
     if (m_pFrame->OnClose()) {
