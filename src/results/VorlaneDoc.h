@@ -250,6 +250,19 @@ public:
     float m_fRangeLimit = 0.0f;
     float m_fDynamicRange = -1.0f;
     bool m_bPass = false; // no verdict before an analysis
+    // Kept in memory only, for the window's verdict: Analyse has run on the points as they are,
+    // and the last sweep ended before its last step (cancelled, or stopped by a failure), so
+    // its verdict is no test result.
+    bool m_bAnalysed = false;
+    bool m_bIncomplete = false;
+    // "PASS", "FAIL", "INCOMPLETE", or "" while there is no analysed result.
+    const char* VerdictText() const {
+        if (m_bIncomplete)
+            return "INCOMPLETE";
+        if (!m_bAnalysed || m_nCount <= 0)
+            return "";
+        return m_bPass ? "PASS" : "FAIL";
+    }
 
 private:
     // Grows the storage (and the temperature storage, when there is one) to exactly `count`

@@ -2,13 +2,13 @@
 // how every unattended run ends (exit status, summary line, files), a save that fails, the
 // question before a modified document's last window closes, and opening files.
 
-#include "session/ReportSession.h"
-#include "session/VorlaneSession.h"
-
 #include "core/ProgramContext.h"
+#include "platform/Text.h"
 #include "results/PathHelpers.h"
 #include "results/ResultsFile.h"
 #include "results/VorlaneDoc.h"
+#include "session/ReportSession.h"
+#include "session/VorlaneSession.h"
 #include "support/TempDir.h"
 #include "testsupport/RecordingProcessLauncher.h"
 #include "testsupport/TestEventLoop.h"
@@ -224,8 +224,8 @@ TEST_F(SessionTest, EveryEndOfAnUnattendedRunGivesItsExitStatus) {
             EXPECT_EQ(read.m_strTestName, "Sample");
             EXPECT_EQ(session.GetRecentFiles(), std::vector<std::string>{results});
         }
-        EXPECT_EQ(windows.m_pdfs, c.report ? std::vector<std::string>{pdf}
-                                           : std::vector<std::string>{});
+        EXPECT_EQ(windows.m_pdfs,
+                  c.report ? std::vector<std::string>{pdf} : std::vector<std::string>{});
         EXPECT_TRUE(windows.m_messages.empty()); // nobody is there to press OK
         bool logged = *c.logged == '\0';
         for (const std::string& line : windows.m_log) {
@@ -256,6 +256,33 @@ TEST_F(SessionTest, AnEarlyEndReachesOnlyAnOpenSweepDialog) {
 
 // An interactive sweep: the safety copy, then Save As proposes Data/<serial>.txt. A save that
 // fails names the file and the reason, and the document keeps its unsaved state.
+// The verdict the window shows: a sweep that stopped before its last step (cancelled, or
+// ended by a failure) keeps its points but is no test result, whatever its points say. The
+// print dialog's PDF goes beside the results file.
+TEST_F(SessionTest, TheInteractiveVerdictAndTheReportFile) {
+    const struct {
+        bool everyStep;
+        bool passing;
+        const char* verdict;
+    } cases[] = {{true, true, "PASS"}, {true, false, "FAIL"}, {false, true, "INCOMPLETE"}};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.verdict);
+        auto doc = std::make_shared<CVorlaneDoc>(m_context.m_settings);
+        ReportSession report{m_session, m_windows, doc};
+        EXPECT_STREQ(doc->VerdictText(), "");
+        m_windows.m_sweep = [&]() -> SweepDialogEnd {
+            MeasurePoints(*doc, m_loop, 41, c.passing);
+            return {true, c.everyStep};
+        };
+        const std::string name = Format("run%d", ++n);
+        m_windows.m_saveName = Data(name + ".txt");
+        report.OnKvaxRunsweep();
+        EXPECT_STREQ(doc->VerdictText(), c.verdict);
+        EXPECT_EQ(report.ReportPdfPath(), Data(name + ".pdf"));
+    }
+}
+
 TEST_F(SessionTest, AFailedInteractiveSaveSaysWhyAndChangesNothing) {
     m_windows.m_sweep = [&]() -> SweepDialogEnd {
         m_doc->m_strSerial = "SN7";
@@ -283,8 +310,7 @@ TEST_F(SessionTest, AFailedInteractiveSaveSaysWhyAndChangesNothing) {
     m_windows.m_saveName = Data("run1.txt");
     m_report.OnFileSaveAs();
     EXPECT_EQ(m_session.GetRecentFiles(), std::vector<std::string>{Data("run1.txt")});
-    EXPECT_EQ(m_context.m_settings.GetProfileString("Recent File List", "File1"),
-              Data("run1.txt"));
+    EXPECT_EQ(m_context.m_settings.GetProfileString("Recent File List", "File1"), Data("run1.txt"));
     EXPECT_EQ(m_windows.m_titles.back(), "run1.txt");
     EXPECT_FALSE(m_doc->IsModified());
 }
@@ -315,7 +341,8 @@ TEST_F(SessionTest, TheCloseQuestion) {
         m_context.m_values.m_bUnattended = c.unattended;
         m_windows.m_questions.clear();
         m_windows.m_saveAnswer = c.answer;
-        m_windows.m_saveName = c.saveAs ? std::optional<std::string>(Data(*c.saveAs)) : std::nullopt;
+        m_windows.m_saveName =
+            c.saveAs ? std::optional<std::string>(Data(*c.saveAs)) : std::nullopt;
         EXPECT_EQ(m_report.QueryClose(c.last, "Vorlan1"), c.closes);
         EXPECT_EQ(m_windows.m_questions,
                   c.asked ? std::vector<std::string>{"Vorlan1"} : std::vector<std::string>{});

@@ -56,6 +56,9 @@ int main(int argc, char** argv) {
     context.m_settings =
         Profile(settingsOverride && *settingsOverride ? std::string(settingsOverride)
                                                       : SettingsFileForProgram(programPath));
+    // The sweep definition editor started from here reads its range and notch labels from the
+    // same settings file.
+    launcher.SetEnvironment("VORLANE_SETTINGS", context.m_settings.GetProfileFileName());
     values.m_strInstallDir = InstallDirForProgram(programPath);
     ReadPathSettings(context.m_settings, values);
     ParseUnattendedCommandLine(args, values);

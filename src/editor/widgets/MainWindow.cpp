@@ -54,6 +54,10 @@ MainWindow::MainWindow(CBrondelApp& app, EditorUi& ui, QWidget* parent)
     setWindowIcon(ProgramIcon());
     setCentralWidget(m_pArea);
     m_pArea->setBackground(palette().brush(QPalette::Dark));
+    // On a small screen with large fonts the form is larger than the area: it scrolls there,
+    // so that its buttons and summary stay within reach.
+    m_pArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_pArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setAcceptDrops(true);
     CreateActions();
 
