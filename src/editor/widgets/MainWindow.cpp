@@ -403,6 +403,13 @@ void MainWindow::ApplyPlacement() {
 
 void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
+    if (!m_bShown && !m_bPlaced) {
+        // Placed where it stands, so that a window larger than a small screen (1024 x 768 with
+        // large fonts) is made to fit it; the definition form then scrolls in the area.
+        m_bPlaced = true;
+        m_wantedPos = frameGeometry().topLeft();
+    }
+    m_bShown = true;
     if (m_bPlaced && !event->spontaneous()) {
         // The frame exists only now; place the window again with it.
         QTimer::singleShot(0, this, [this] {

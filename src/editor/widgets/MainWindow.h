@@ -77,5 +77,6 @@ private:
     QList<QAction*> m_recentActions;
     int m_nMenuId = 0;
     bool m_bPlaced = false; // PlaceAt was asked for
+    bool m_bShown = false;
     QPoint m_wantedPos;
 };
