@@ -215,6 +215,7 @@ int CInstrument::ParseResult(unsigned linkResult) {
     case LINK_NAK:
         return RSP_NAK;
     case LINK_TIMEOUT:
+        m_bConnected = false;
         return RSP_NO_RESPONSE;
     case LINK_BAD_CHECKSUM:
     case 5:
@@ -322,6 +323,7 @@ int CInstrument::ParseIdentity() {
         }
     }
     m_strModel = TextField(r, 1, 9);
+    m_bConnected = true;
     m_strVersion = TextField(r, 10, 5);
     m_strSerial = TextField(r, 15, 7);
     m_strProgram = TextField(r, 22, 4);

@@ -84,6 +84,9 @@ public:
     std::string m_strNotchLabel[4];
 
     // Identity.
+    // The instrument answered its identity and has not left a command unanswered since (the
+    // status bar names it only then).
+    bool m_bConnected = false;
     std::string m_strModel;
     std::string m_strProgram;
     std::string m_strVersion;

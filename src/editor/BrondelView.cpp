@@ -6,6 +6,7 @@
 #include "platform/Profile.h"
 #include "platform/Text.h"
 #include "sweep/StepMath.h"
+#include "sweep/SweepTime.h"
 
 #include <algorithm>
 #include <array>
@@ -25,10 +26,6 @@ constexpr int kRowHeight = 22;   // pixels
 
 const char* const kSaveFilter = "Sweep Definition(*.swp)";
 
-// The sweep runs about 23 steps a second over a 9600-baud line (one level command and its
-// measurement reply per step); the rate scales with the line speed.
-constexpr double kStepsPerSecondAt9600 = 23.0;
-
 double D(float f) {
     return static_cast<double>(f);
 }
@@ -36,37 +33,6 @@ double D(float f) {
 bool FileExists(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-// The rate the serial driver actually sets for a "Baud" setting: the next standard rate up
-// to 56000, and 9600 for anything faster.
-unsigned LineRate(int baud) {
-    if (baud <= 1200)
-        return 1200;
-    if (baud <= 2400)
-        return 2400;
-    if (baud <= 4800)
-        return 4800;
-    if (baud <= 9600)
-        return 9600;
-    if (baud <= 19200)
-        return 19200;
-    if (baud <= 38400)
-        return 38400;
-    if (baud <= 57600)
-        return 56000;
-    return 9600;
-}
-
-std::string FormatDuration(double seconds) {
-    const long long total = std::llround(seconds);
-    if (total < 60) {
-        return Format("%lld s", total);
-    }
-    if (total < 3600) {
-        return Format("%lld min %02lld s", total / 60, total % 60);
-    }
-    return Format("%lld h %02lld min", total / 3600, (total % 3600) / 60);
 }
 
 // A power as the file will hold it: dBm with two decimals.
@@ -452,17 +418,20 @@ void CBrondelView::OnFileSaveAs() {
         // A name of only ".swp" would be a hidden file here.
         name = m_document.GetTitle();
     }
+    std::string proposed = m_paths.m_strPlansDir + name + ".swp";
     std::string chosen;
-    if (!m_controls.GetSaveFileName(m_paths.m_strPlansDir + name + ".swp", "swp", kSaveFilter,
-                                    chosen)) {
-        return;
-    }
-    if (chosen != m_document.GetPathName() && FileExists(chosen)) {
-        if (m_controls.MessageBox(PathFileName(chosen) +
-                                      " already exists.\nDo you want to replace it?",
-                                  "Save As", MessageButtons::YesNo) != IDYES) {
+    for (;;) {
+        if (!m_controls.GetSaveFileName(proposed, "swp", kSaveFilter, chosen)) {
             return;
         }
+        if (chosen == m_document.GetPathName() || !FileExists(chosen) ||
+            m_controls.MessageBox(PathFileName(chosen) +
+                                      " already exists.\nDo you want to replace it?",
+                                  "Save As", MessageButtons::YesNo) == IDYES) {
+            break;
+        }
+        // No: back to the file dialog for another name, the refused one proposed.
+        proposed = chosen;
     }
     if (SaveTo(chosen)) {
         m_document.SetPathName(chosen);
@@ -549,9 +518,8 @@ std::string CBrondelView::SummaryText() const {
         any = true;
     }
     const int baud = GetPrivateProfileInt("Communication", "Baud", 9600, m_paths.OptionsFileName());
-    const unsigned rate = LineRate(baud);
-    const double seconds =
-        static_cast<double>(steps) / (kStepsPerSecondAt9600 * static_cast<double>(rate) / 9600.0);
+    const unsigned rate = SweepLineRate(baud);
+    const double seconds = EstimatedSweepSeconds(steps, baud);
     std::string text = Format("Total steps: %lld   Duration: about %s at %u baud", steps,
                               FormatDuration(seconds).c_str(), rate);
     if (any) {

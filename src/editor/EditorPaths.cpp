@@ -4,7 +4,16 @@
 #include "platform/Text.h"
 
 #include <climits>
+#include <cstdlib>
 #include <unistd.h>
+
+std::string VorlaneSettingsFile(const std::string& installDir) {
+    const char* chosen = std::getenv(kSettingsVariable);
+    if (chosen && *chosen) {
+        return chosen;
+    }
+    return installDir + "Vorlane.ini";
+}
 
 EditorPaths SetupPaths(const std::string& programPath) {
     const std::string dir = PathDirectory(programPath);
@@ -15,6 +24,7 @@ EditorPaths SetupPaths(const std::string& programPath) {
     paths.m_strInstallDir = EqualsNoCase(base, "Brondel") ? dir : std::string();
     // The shipped folder is "Plans"; names are case-sensitive here.
     paths.m_strPlansDir = paths.m_strInstallDir + "Plans/";
+    paths.m_strOptionsFile = VorlaneSettingsFile(paths.m_strInstallDir);
     return paths;
 }
 
@@ -23,7 +33,8 @@ EditorPaths SetupPaths(const std::string& programPath, const ProgramLayout& layo
     if (layout.m_bInstalled) {
         paths.m_strSettingsFile = layout.m_strSettingsDir + PathBaseName(programPath) + ".ini";
         paths.m_strPlansDir = layout.m_strUserDir + "Plans/";
-        paths.m_strOptionsFile = layout.m_strSettingsDir + "Vorlane.ini";
+        // The file the starting Vorlane names still comes first, as beside the program.
+        paths.m_strOptionsFile = VorlaneSettingsFile(layout.m_strSettingsDir);
     }
     return paths;
 }

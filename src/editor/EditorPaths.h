@@ -23,10 +23,20 @@ struct EditorPaths {
     }
 };
 
+// The environment variable that names the test application's settings file. The test
+// application runs on the file it names and passes it on to the editor it starts; the editor
+// started on its own reads the same variable, so both use one file.
+constexpr const char* kSettingsVariable = "VORLANE_SETTINGS";
+
+// The settings file the test application of `installDir` uses: the file VORLANE_SETTINGS
+// names, otherwise "Vorlane.ini" in the install directory.
+std::string VorlaneSettingsFile(const std::string& installDir);
+
 // The paths for a program file beside its files: the settings file is its path with the
 // extension (if any) replaced by ".ini"; the install directory is its directory when the
 // program's name without extension is "Brondel" in any case, otherwise empty, so that settings
-// and plans are then looked for relative to the working directory.
+// and plans are then looked for relative to the working directory. The labels come
+// from VorlaneSettingsFile.
 EditorPaths SetupPaths(const std::string& programPath);
 
 // The same for a program in `layout`: an installed program's settings file, plans and

@@ -6,6 +6,7 @@
 #include "editor/EditorPaths.h"
 #include "setup/NprSetup.h"
 
+#include <functional>
 #include <string>
 
 class SweepDocument {
@@ -18,7 +19,15 @@ public:
     const CNprSetup& Setup() const { return m_setup; }
 
     bool IsModified() const { return m_bModified; }
-    void SetModifiedFlag(bool modified = true) { m_bModified = modified; }
+    void SetModifiedFlag(bool modified = true) {
+        const bool changed = modified != m_bModified;
+        m_bModified = modified;
+        if (changed && m_pfnModifiedChanged) {
+            m_pfnModifiedChanged();
+        }
+    }
+    // Called when the modified flag changes (the window marks its title).
+    std::function<void()> m_pfnModifiedChanged;
 
     const std::string& GetPathName() const { return m_strPathName; }
     const std::string& GetTitle() const { return m_strTitle; }

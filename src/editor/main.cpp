@@ -52,7 +52,7 @@ int main(int argc, char* argv[]) {
     MainWindow window(brondel, ui);
     if (const auto position =
             CBrondelApp::WindowPositionFrom(std::getenv(kWindowPositionVariable))) {
-        window.move(position->x, position->y);
+        window.PlaceAt(position->x, position->y);
     }
     if (!window.ProcessShellCommand(CBrondelApp::ParseCommandLine(args))) {
         brondel.ReportStartupFailure();

@@ -2,10 +2,12 @@
 
 #include "platform/Text.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -13,8 +15,19 @@
 
 extern char** environ;
 
+namespace {
+
+// The variable's name of a "NAME=value" entry, with its "=".
+std::string_view NameOf(std::string_view entry) {
+    const std::size_t equals = entry.find('=');
+    return equals == std::string_view::npos ? entry : entry.substr(0, equals + 1);
+}
+
+} // namespace
+
 pid_t SpawnProcess(const std::string& program, const std::vector<std::string>& arguments,
-                   const std::optional<WindowPosition>& position, bool quiet) {
+                   const std::optional<WindowPosition>& position, bool quiet,
+                   const std::vector<std::string>& environment) {
     // posix_spawn reports a program that cannot be executed, but checking first also
     // refuses a directory or a file without execute permission with a clear answer.
     struct stat st {};
@@ -30,14 +43,23 @@ pid_t SpawnProcess(const std::string& program, const std::vector<std::string>& a
     }
     argv.push_back(nullptr);
 
-    // This program's environment, with the window position replaced or added.
+    // This program's environment, with the window position and the variables given replaced
+    // or added.
     const std::string prefix = std::string(kWindowPositionVariable) + "=";
     std::string positionEntry;
     std::vector<char*> envp;
     for (char** e = environ; e && *e; ++e) {
-        if (std::strncmp(*e, prefix.c_str(), prefix.size()) != 0) {
+        const std::string_view name = NameOf(*e);
+        const bool replaced = name == prefix || std::any_of(environment.begin(), environment.end(),
+                                                            [name](const std::string& v) {
+                                                                return NameOf(v) == name;
+                                                            });
+        if (!replaced) {
             envp.push_back(*e);
         }
+    }
+    for (const std::string& entry : environment) {
+        envp.push_back(const_cast<char*>(entry.c_str()));
     }
     if (position) {
         positionEntry = prefix + Format("%d,%d", position->x, position->y);
@@ -63,7 +85,7 @@ pid_t SpawnProcess(const std::string& program, const std::vector<std::string>& a
 bool SpawnProcessLauncher::Start(const std::string& program,
                                  const std::vector<std::string>& arguments,
                                  const std::optional<WindowPosition>& position) {
-    const pid_t pid = SpawnProcess(program, arguments, position);
+    const pid_t pid = SpawnProcess(program, arguments, position, false, m_environment);
     if (pid < 0) {
         return false;
     }
@@ -75,4 +97,15 @@ bool SpawnProcessLauncher::Start(const std::string& program,
         }
     }).detach();
     return true;
+}
+
+void SpawnProcessLauncher::SetEnvironment(const std::string& name, const std::string& value) {
+    const std::string entry = name + "=" + value;
+    for (std::string& existing : m_environment) {
+        if (NameOf(existing) == NameOf(entry)) {
+            existing = entry;
+            return;
+        }
+    }
+    m_environment.push_back(entry);
 }

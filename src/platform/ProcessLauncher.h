@@ -38,11 +38,20 @@ class SpawnProcessLauncher : public ProcessLauncher {
 public:
     bool Start(const std::string& program, const std::vector<std::string>& arguments,
                const std::optional<WindowPosition>& position) override;
+
+    // Every program started from now on gets NAME=value in its environment, in place of this
+    // program's own NAME (the test application passes on the settings file it runs on).
+    void SetEnvironment(const std::string& name, const std::string& value);
+
+private:
+    std::vector<std::string> m_environment; // "NAME=value"
 };
 
 // Starts a program as SpawnProcessLauncher does (the same checks, argument vector, environment
 // and descriptors) and gives its process id, or -1; the caller stops and reaps the process
-// itself. With `quiet` its standard output goes to /dev/null. Nothing is allocated between the
-// fork and the exec, so this is safe in a program with threads.
+// itself. With `quiet` its standard output goes to /dev/null. `environment` ("NAME=value")
+// replaces or adds those variables. Nothing is allocated between the fork and the exec, so this
+// is safe in a program with threads.
 pid_t SpawnProcess(const std::string& program, const std::vector<std::string>& arguments,
-                   const std::optional<WindowPosition>& position, bool quiet = false);
+                   const std::optional<WindowPosition>& position, bool quiet = false,
+                   const std::vector<std::string>& environment = {});

@@ -104,6 +104,8 @@ bool CVorlaneDoc::PutFilePoints(int count, const std::function<MeasurementPoint(
 
 void CVorlaneDoc::BeginSweep(const SweepStartValues& values) {
     ClearPoints();
+    m_bAnalysed = false;
+    m_bIncomplete = false;
     SetFreqRange(values.strFreqRange);
     SetNotchFreq(values.strNotchFreq);
     m_nUnits = values.nUnits;
@@ -166,6 +168,7 @@ float CVorlaneDoc::Interpolate(int a, int b) const {
 }
 
 void CVorlaneDoc::Analyse() {
+    m_bAnalysed = true;
     const float specLimit = m_fSpecLimit;
     const float slopeLimit = m_fSlopeLimit;
     m_fMinSpecInput = 32000.0f;

@@ -258,7 +258,23 @@ public:
     // Steps of the sweep that measured the points, 0 when unknown. A sweep that ended before
     // its last step leaves fewer points than this.
     int m_nPlannedSteps = 0;
-    bool IsIncomplete() const { return m_nPlannedSteps > 0 && m_nCount < m_nPlannedSteps; }
+    // Kept in memory only, for the window's verdict: Analyse has run on the points as they are,
+    // and the last sweep ended before its last step (cancelled, or stopped by a failure), so
+    // its verdict is no test result.
+    bool m_bAnalysed = false;
+    bool m_bIncomplete = false;
+    // The sweep ended before its last step: fewer points than it planned, or marked so.
+    bool IsIncomplete() const {
+        return m_bIncomplete || (m_nPlannedSteps > 0 && m_nCount < m_nPlannedSteps);
+    }
+    // "PASS", "FAIL", "INCOMPLETE", or "" while there is no analysed result.
+    const char* VerdictText() const {
+        if (IsIncomplete())
+            return "INCOMPLETE";
+        if (!m_bAnalysed || m_nCount <= 0)
+            return "";
+        return m_bPass ? "PASS" : "FAIL";
+    }
 
 private:
     // Grows the storage (and the temperature storage, when there is one) to exactly `count`

@@ -171,6 +171,8 @@ void ReportSession::OnKvaxRunsweep() {
     doc.m_strTestName = FileNameAsFileText(context.m_values.m_strListName);
     m_controls.RebuildGraph();
     doc.Analyse();
+    // A sweep that stopped before its last step has points, but no test result.
+    doc.m_bIncomplete = !end.m_bEveryStep;
     doc.UpdateAllViews();
     m_controls.Redraw();
 
@@ -273,6 +275,19 @@ bool ReportSession::OnFileSaveAs() {
 
 // --- Print -----------------------------------------------------------------------------------
 
+std::string ReportSession::ReportPdfPath() const {
+    const CVorlaneDoc& doc = *m_pDocument;
+    std::string base;
+    if (HasFileName(doc)) {
+        const SplitPathParts parts = SplitPath(doc.m_strFilePath);
+        base = parts.directory + parts.baseName;
+    } else {
+        base = m_session.Context().m_values.m_strDataDir +
+               (doc.m_strSerial.empty() ? "report" : doc.m_strSerial);
+    }
+    return base + ".pdf";
+}
+
 void ReportSession::OnFilePrintDirect() {
     CVorlaneDoc& doc = *m_pDocument;
     std::string report;
@@ -282,15 +297,7 @@ void ReportSession::OnFilePrintDirect() {
     }
     if (report.empty()) {
         // No printer on this system: the page goes into a PDF file beside the results file.
-        std::string base;
-        if (HasFileName(doc)) {
-            const SplitPathParts parts = SplitPath(doc.m_strFilePath);
-            base = parts.directory + parts.baseName;
-        } else {
-            base = m_session.Context().m_values.m_strDataDir +
-                   (doc.m_strSerial.empty() ? "report" : doc.m_strSerial);
-        }
-        const std::string pdf = base + ".pdf";
+        const std::string pdf = ReportPdfPath();
         if (m_controls.WritePdf(pdf, doc.GetDisplayName())) {
             report = pdf;
             m_session.Controls().SetStatusText("No printer: report written to " + pdf);

@@ -36,6 +36,9 @@ public:
     // The page on the default printer, or as a PDF file beside the results file when there is
     // none (or the session says PDF).
     void OnFilePrintDirect();
+    // The report's PDF file: beside the results file, with its name; in the data directory
+    // under the serial number (or "report") while the document has no file.
+    std::string ReportPdfPath() const;
 
     // Whether the window may close. Only the last window of a modified document asks whether
     // to save it (never in an unattended run): Yes saves (the window stays when that fails or

@@ -11,6 +11,7 @@
 #include "setup/SetupFile.h"
 #include "sweep/SetupFileList.h"
 #include "sweep/StepMath.h"
+#include "sweep/SweepTime.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -101,6 +102,7 @@ void CPwrSweep::ShowValues() {
     m_controls.SetText(IDC_TECHNICIAN, m_strTechnician);
     m_controls.SetText(IDC_NOTES, m_strNotes);
     m_controls.SetText(IDC_UNITS, m_strUnits);
+    m_controls.SetText(IDC_TIME_LEFT, m_strTimeLeft);
 }
 
 void CPwrSweep::TakeValues() {
@@ -167,10 +169,7 @@ bool CPwrSweep::OnInitDialog() {
     m_strStatus = "Checking connection...";
 
     ShowStartState();
-    for (int i = 1; i < 4; ++i) {
-        m_controls.Enable(kRangeButtons[i], false);
-        m_controls.Enable(kNotchButtons[i], false);
-    }
+    ShowChoiceState();
 
     ShowValues();
     FillSetupList();
@@ -247,7 +246,27 @@ void CPwrSweep::SetPhase(Phase phase) {
     m_nPhase = phase;
     if (m_nResult == 0) {
         ShowStartState();
+        ShowChoiceState();
     }
+}
+
+void CPwrSweep::ShowChoiceState() {
+    // What START took into the document and sent to the instrument cannot change under a
+    // running sweep: an edit would be overwritten at the next step, another range or notch
+    // would not be the one measured, and another definition would replace the segments
+    // being stepped through.
+    const bool fixed = SweepUnderWay();
+    for (int i = 0; i < 4; ++i) {
+        m_controls.Enable(kRangeButtons[i], !fixed && m_bRangeUsable[i]);
+        m_controls.Enable(kNotchButtons[i], !fixed && m_bNotchUsable[i]);
+    }
+    for (int id : {IDC_TECHNICIAN, IDC_MODEL, IDC_SERIAL, IDC_NOTES, IDC_SETUP_LIST, IDC_REFRESH}) {
+        m_controls.Enable(id, !fixed);
+    }
+}
+
+bool CPwrSweep::SweepUnderWay() const {
+    return IsRunning() || m_nPhase == Ending || m_nPhase == EndingCancelled;
 }
 
 bool CPwrSweep::IsRunning() const {
@@ -357,12 +376,11 @@ void CPwrSweep::PrepareRangeNotchButtons() {
         m_controls.SetText(kNotchButtons[i], notchTexts[i]);
     }
     for (int i = 0; i < 4; ++i) {
-        m_controls.Enable(kRangeButtons[i], !rangeTexts[i].empty());
+        m_bRangeUsable[i] = !rangeTexts[i].empty();
+        // Notch 1 always stays usable; the others only as far as the instrument has notches.
+        m_bNotchUsable[i] = i == 0 || instrument->m_nNotchCount > i;
     }
-    // Notch 1 always stays usable; the others only as far as the instrument has notches.
-    for (int i = 1; i < 4; ++i) {
-        m_controls.Enable(kNotchButtons[i], instrument->m_nNotchCount > i);
-    }
+    ShowChoiceState();
     if (m_nRange > 4 || m_nRange < 1) {
         m_nRange = 1;
     }
@@ -435,7 +453,19 @@ void CPwrSweep::Fail(const char* text) {
 
 long CPwrSweep::OnCommEvent(WPARAM wParam, LPARAM /*lParam*/) {
     if (CSerialLink* link = m_context.m_commObjects.m_pLink.get()) {
-        link->OnCommEvent(static_cast<unsigned>(wParam));
+        const unsigned code = static_cast<unsigned>(wParam);
+        const unsigned before = link->GetRetryCount();
+        link->OnCommEvent(code);
+        const unsigned after = link->GetRetryCount();
+        // The link sent the command again: the status line says so for as long as the
+        // exchange waits (a silent instrument takes up to four time-outs of 10 s in a sweep
+        // before "No response"). The next result shows the dialog's own status again.
+        if (after > before && after <= link->GetRetryLimit() && m_pWindow) {
+            const char* what = code == COMM_TIMEOUT ? "No answer from the instrument"
+                                                    : "Answer from the instrument not usable";
+            m_controls.SetText(IDC_STATUS, Format("%s, trying again (%u of %u)...", what, after,
+                                                  link->GetRetryLimit()));
+        }
     }
     return 0;
 }
@@ -530,9 +560,8 @@ long CPwrSweep::OnLinkResult(WPARAM wParam, LPARAM /*lParam*/) {
 void CPwrSweep::OnIdentified() {
     CInstrument& instrument = *Instrument();
     if (instrument.m_strModel.compare(0, 4, "KVAX") != 0) {
-        Error("Attached device is not an KVAX. Check device and/or com port.");
-        SetPhase(Ready);
-        EndUnattendedRun();
+        // CONNECT asks again, after the cable or the port setting has been put right.
+        Fail("Attached device is not an KVAX. Check device and/or com port.");
         return;
     }
     instrument.ReadRangeLabels();
@@ -565,8 +594,7 @@ void CPwrSweep::OnNReply() {
     if (m_pDoc) {
         m_pDoc->m_fFloor = static_cast<float>(Instrument()->m_nNValue) / 10.0f;
     }
-    m_nSegment = -1;
-    StartNextSegment();
+    BeginSteps();
 }
 
 void CPwrSweep::OnPReply() {
@@ -609,9 +637,8 @@ void CPwrSweep::OnHDone() {
     if (m_pDoc) {
         m_pDoc->m_fFloor = 0.0f;
     }
-    m_nSegment = -1;
     SetPhase(Sweeping);
-    StartNextSegment();
+    BeginSteps();
 }
 
 void CPwrSweep::OnNoResponse() {
@@ -732,6 +759,37 @@ void CPwrSweep::OnStart() {
     doc.UpdateAllViews();
 }
 
+void CPwrSweep::BeginSteps() {
+    m_nSegment = -1;
+    m_nStepsDone = 0;
+    m_nTotalSteps = 0;
+    for (int i = 0; i < SegmentsInUse(); ++i) {
+        m_nTotalSteps += SweepStepCount(*m_pSetup, i);
+    }
+    m_nSweepStartMs = m_context.m_loop.NowMs();
+    StartNextSegment();
+}
+
+void CPwrSweep::ShowTimeLeft() {
+    const int left = m_nTotalSteps - m_nStepsDone;
+    if (left <= 0) {
+        m_strTimeLeft.clear();
+        return;
+    }
+    double seconds = 0.0;
+    if (m_nStepsDone == 0) {
+        // Nothing measured yet: the editor's estimate for the line speed.
+        seconds = EstimatedSweepSeconds(
+            left, m_context.m_settings.GetProfileInt("Communication", "Baud", 9600));
+    } else {
+        // The pace so far, retries and slow measurements included.
+        const double elapsed =
+            static_cast<double>(m_context.m_loop.NowMs() - m_nSweepStartMs) / 1000.0;
+        seconds = elapsed / m_nStepsDone * left;
+    }
+    m_strTimeLeft = "about " + FormatDuration(std::max(seconds, 1.0)) + " left";
+}
+
 void CPwrSweep::StartNextSegment() {
     ++m_nSegment;
     if (m_nSegment >= SegmentsInUse()) {
@@ -750,6 +808,7 @@ void CPwrSweep::MeasureStep() {
     m_strSegment = Format("%d", m_nSegment + 1);
     m_strStep = Format("%d", m_nStep + 1);
     m_strPower = Format("%.1f", static_cast<double>(m_fPower));
+    ShowTimeLeft();
     ShowValues();
     // The level: hundredths of a dBm, from the definition's units.
     const int level = RoundScaled(m_pSetup->FromUnits(m_fPower), 2);
@@ -811,6 +870,7 @@ void CPwrSweep::NextStep() {
         return;
     }
     ++m_nStep;
+    ++m_nStepsDone;
     m_nOutOfRange = 0;
     m_fPower += m_pSetup->GetStepSize(m_nSegment);
     if (m_nStep < m_nSteps) {
@@ -822,6 +882,7 @@ void CPwrSweep::NextStep() {
 
 void CPwrSweep::EndTest() {
     m_strStatus = "Test complete.";
+    m_strTimeLeft.clear();
     m_controls.SetText(IDC_START, "START");
     if (CInstrument* instrument = Instrument()) {
         SendEndOfTest(*instrument);

@@ -17,6 +17,7 @@
 #include "setup/NprSetup.h"
 #include "sweep/PwrSweepControls.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -117,6 +118,10 @@ public:
     bool HasCommandOut() const;
     // START may be pressed: idle after a KVAX answered, or CONNECT after a failure.
     bool StartWanted() const;
+    // From START until the sweep has ended on the instrument: the header fields, the range and
+    // notch choices and the definition list are fixed, since the document and the instrument
+    // already hold what they were at START.
+    bool SweepUnderWay() const;
 
     // --- Members -------------------------------------------------------------------------
     // Sequencer. The phase changes only through SetPhase.
@@ -152,6 +157,18 @@ public:
     // steps still fits the 16-bit range.
     int m_nProgressScale = 1;
 
+    // Which range and notch buttons the instrument's labels allow (button 1 of each until the
+    // labels are read); a running sweep disables them all whatever these say.
+    bool m_bRangeUsable[4] = {true, false, false, false};
+    bool m_bNotchUsable[4] = {true, false, false, false};
+
+    // The time left of the sweep, from the pace of the steps measured so far: the loop's clock
+    // when the first level command went out, and the steps of the whole sweep.
+    std::uint64_t m_nSweepStartMs = 0;
+    int m_nTotalSteps = 0;
+    int m_nStepsDone = 0;
+    std::string m_strTimeLeft; // IDC_TIME_LEFT
+
 private:
     // Response codes, one handler each where there is more than one line to it.
     void OnIdentified();
@@ -163,11 +180,14 @@ private:
     void OnNoResponse();
     void Fail(const char* text); // message box titled "Error", then the connect state
 
-    // The one way the phase changes; START follows it.
+    // The one way the phase changes; START and the choices fixed during a sweep follow it.
     void SetPhase(Phase phase);
+    void ShowChoiceState();
+    void ShowTimeLeft();
     void StartSequencer();
     void ConnectState();
     void ReadyState();
+    void BeginSteps();
     void StartNextSegment();
     void MeasureStep();
     // `hasReading` is false when the answer to the level command was no reading of its level

@@ -34,9 +34,10 @@ enum PwrSweepControlId : int {
     IDC_NOTCH2 = 1022,
     IDC_NOTCH3 = 1023,
     IDC_NOTCH4 = 1027,
-    IDC_EDIT = 1024,    // push button "Edit"
-    IDC_REFRESH = 1025, // push button "Refresh"
-    IDC_UNITS = 1028,   // static: units of the power
+    IDC_EDIT = 1024,      // push button "Edit"
+    IDC_REFRESH = 1025,   // push button "Refresh"
+    IDC_UNITS = 1028,     // static: units of the power
+    IDC_TIME_LEFT = 1029, // static beside the step counter: time left of the sweep
 };
 
 // Results of the dialog and answers of message boxes.

@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -122,6 +123,14 @@ TEST_P(InteractiveSweep, ThenSaveAs) {
             EXPECT_EQ(read.GetInput(i), doc.GetInput(i)) << i;
         }
         EXPECT_TRUE(FileExists(m_dir.Path("Data/temporary.txt")));
+        // The status bar: the instrument on its port, and the verdict of a complete sweep.
+        const auto pane = [this](const char* name) {
+            return Main()->findChild<QLabel*>(QString::fromLatin1(name))->text().toStdString();
+        };
+        EXPECT_TRUE(Spin([&] { return !pane("VerdictPane").empty(); }, 5000));
+        EXPECT_EQ(pane("VerdictPane"), doc.m_bPass ? "PASS" : "FAIL");
+        EXPECT_EQ(pane("InstrumentPane"),
+                  "COM1 (" + m_sim.Link() + ")  KVAX 7300  V3.00  S/N 0012345");
         if (accept) {
             EXPECT_EQ(window->Title(), "run1.txt");
             EXPECT_EQ(m_pContext->m_values.m_strDataDir, m_dir.Path("Elsewhere/"));
@@ -252,6 +261,48 @@ TEST_F(AppTest, MenusSwitchAndCommandsRouteFromTheViewToTheMainWindow) {
     ASSERT_EQ(m_launcher.m_started.size(), 1u);
     EXPECT_EQ(m_launcher.m_started[0].program, m_dir.Dir() + "Brondel");
     EXPECT_EQ(m_launcher.m_started[0].arguments, std::vector<std::string>{m_dir.Dir() + "Brondel"});
+}
+
+// Ctrl+F6 moves through the windows, Ctrl+F4 closes the active one, the Window menu lists
+// them, and a modified document marks its windows' titles. Before any connection the status
+// bar says so.
+TEST_F(AppTest, WindowKeysTheWindowListAndTheModifiedMark) {
+    StartAndCancelFirstSweep();
+    MainWindow& main = *Main();
+    EXPECT_EQ(main.findChild<QLabel*>("InstrumentPane")->text(), "Not connected");
+    ResultsWindow* first = main.ActiveResultsWindow();
+    ASSERT_NE(first, nullptr);
+    main.SendCommand(ID_WINDOW_NEW);
+    ASSERT_EQ(main.ResultsWindows().size(), 2);
+    ResultsWindow* second = main.ActiveResultsWindow();
+    EXPECT_NE(second, first);
+    // The keys are the active window's.
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    QTest::keyClick(&main, Qt::Key_F6, Qt::ControlModifier);
+    EXPECT_TRUE(Spin([&] { return main.ActiveResultsWindow() == first; }, 5000));
+
+    first->Document()->SetModifiedFlag(true);
+    EXPECT_TRUE(
+        Spin([&] { return first->isWindowModified() && second->isWindowModified(); }, 5000));
+    EXPECT_EQ(first->Title(), "Vorlan1");
+    QMenu* windowMenu = nullptr;
+    for (QAction* top : main.menuBar()->actions()) {
+        if (top->text() == "&Window")
+            windowMenu = top->menu();
+    }
+    ASSERT_NE(windowMenu, nullptr);
+    emit windowMenu->aboutToShow();
+    QStringList entries;
+    for (QAction* item : windowMenu->actions())
+        entries << item->text();
+    EXPECT_TRUE(entries.contains("&1 Vorlan1*")) << entries.join('|').toStdString();
+    EXPECT_TRUE(entries.contains("&2 Vorlan1*")) << entries.join('|').toStdString();
+
+    // Not the document's last window: it closes without a question.
+    QTest::keyClick(main.ActiveReport(), Qt::Key_F4, Qt::ControlModifier);
+    EXPECT_TRUE(Spin([&] { return main.ResultsWindows().size() == 1; }, 5000));
+    main.ResultsWindows().front()->Document()->SetModifiedFlag(false);
 }
 
 TEST_F(AppTest, OpenShowsAnOlderFileAndReportsOneThatCannotBeRead) {

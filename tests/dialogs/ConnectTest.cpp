@@ -185,6 +185,7 @@ TEST_F(ConnectTest, AutomaticSearchStartsAtPort1AndKeepsThePortThatAnswered) {
     Connect();
     EXPECT_EQ(m_opened, (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(Status(), "Connection verified.");
+    EXPECT_EQ(m_ui.GetText(CConnect::IDC_PORT), "COM3 (/dev/ttyS2), found by the automatic search");
     EXPECT_TRUE(m_ui.m_boxes.empty());
     EXPECT_EQ(StoredPortUsed(), 3);
 

@@ -12,6 +12,8 @@
 #include "testsupport/TestEventLoop.h"
 
 #include <gtest/gtest.h>
+#include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -54,6 +56,9 @@ TEST(SerialConnect, AutomaticSearchFindsTheInstrumentBehindItsComNumber) {
     connect.OnInitDialog();
     ASSERT_TRUE(loop.RunUntil([&] { return status() != "Connecting..."; }, 20000)) << status();
     EXPECT_EQ(status(), "Connection verified.");
+    // An automatic search says where it ended.
+    EXPECT_EQ(ui.GetText(CConnect::IDC_PORT),
+              "COM7 (" + kvax.Link() + "), found by the automatic search");
     EXPECT_EQ(ui.GetText(CConnect::IDC_MODEL), "KVAX 7300");
     EXPECT_EQ(ui.GetText(CConnect::IDC_SERIAL), "0012345");
     EXPECT_EQ(settings.GetProfileInt("Communication", "PortUsed", 0), 7);
@@ -108,6 +113,60 @@ TEST(SerialConnect, PortsThatCannotBeOpenedSayWhy) {
                   kvax.Link() + " is in use by another program. Close that program and try again.");
     connect.OnOK();
     holder.Close();
+    DestroyCommObjects(context);
+}
+
+// The instrument goes away and comes back on the same port (switched off and on, a simulator
+// restarted on the same link): CONNECT opens the port afresh each time, so the first press
+// after its return finds it, without closing the dialog.
+TEST(SerialConnect, ConnectRecoversWhenTheInstrumentComesBack) {
+    TempDir dir;
+    const std::string port = dir.Path("ttyKVAX"); // the station's stable name of the port
+    auto first = std::make_unique<SimProcess>(std::vector<std::string>{"--baud", "9600"});
+    ASSERT_TRUE(first->Ready());
+    ASSERT_EQ(::symlink(first->Link().c_str(), port.c_str()), 0);
+
+    TestEventLoop loop(true);
+    RecordingProcessLauncher launcher;
+    ProgramContext context(loop, launcher, Profile(dir.Path("Vorlane.ini")));
+    context.m_settings.WriteProfileString("Communication", "Com3", port);
+    context.m_settings.WriteProfileInt("Communication", "Port", 3);
+    context.m_settings.WriteProfileInt("Communication", "Timeout", 300);
+
+    ScriptedDialogControls ui;
+    CConnect connect(ui, context);
+    CreateCommObjects(context, kNoWindow);
+    connect.OnInitDialog();
+    const auto status = [&ui] { return ui.GetText(CConnect::IDC_STATUS); };
+    const auto answered = [&] {
+        return loop.RunUntil([&] { return status() != "Connecting..." || !ui.m_boxes.empty(); },
+                             30000);
+    };
+    ASSERT_TRUE(answered()) << status();
+    EXPECT_EQ(status(), "Connection verified.");
+    EXPECT_EQ(ui.GetText(CConnect::IDC_PORT), "COM3 (" + port + ")");
+
+    // Away: CONNECT gets no answer.
+    ASSERT_TRUE(first->Stop());
+    first.reset();
+    connect.OnConnect();
+    ASSERT_TRUE(answered());
+    ASSERT_EQ(ui.m_boxes.size(), 1u);
+    EXPECT_EQ(ui.m_boxes[0].text.substr(0, 26), "No response from KVAX 7300");
+
+    // Back on the same port name: the next CONNECT reaches it.
+    SimProcess second({"--baud", "9600"});
+    ASSERT_TRUE(second.Ready());
+    ASSERT_EQ(::unlink(port.c_str()), 0);
+    ASSERT_EQ(::symlink(second.Link().c_str(), port.c_str()), 0);
+    ui.m_boxes.clear();
+    connect.OnConnect();
+    ASSERT_TRUE(answered()) << status();
+    EXPECT_EQ(status(), "Connection verified.");
+    EXPECT_EQ(ui.GetText(CConnect::IDC_SERIAL), "0012345");
+    EXPECT_TRUE(ui.m_boxes.empty());
+
+    connect.OnOK();
     DestroyCommObjects(context);
 }
 

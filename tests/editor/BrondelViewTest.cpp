@@ -181,14 +181,24 @@ TEST_F(Form, SaveAsAsksBeforeReplacingAFile) {
     m_controls.SetText(IDC_TESTNAME, "T");
     m_ui.m_chosen = {other, other};
     m_ui.m_answers = {IDNO, IDYES};
+    // No returns to the file dialog with the refused name; the second choice is replaced.
     m_pView->OnFileSaveAs();
-    ASSERT_EQ(m_ui.m_boxes.size(), 1u);
+    ASSERT_EQ(m_ui.m_boxes.size(), 2u);
     EXPECT_EQ(m_ui.m_boxes[0].text, "Other.swp already exists.\nDo you want to replace it?");
-    EXPECT_EQ(TempDir::Read(other), "keep me\r\n");
-    EXPECT_TRUE(m_pDocument->IsModified());
-    m_pView->OnFileSaveAs();
+    ASSERT_EQ(m_ui.m_proposed.size(), 2u);
+    EXPECT_EQ(m_ui.m_proposed[1], other);
     EXPECT_EQ(TempDir::Read(other).substr(0, 9), "Version=4");
     EXPECT_FALSE(m_pDocument->IsModified());
+
+    // No, then Cancel in the file dialog: nothing is written.
+    const std::string third = WritePlan("Third.swp", "keep me too\r\n");
+    Open();
+    m_controls.SetText(IDC_TESTNAME, "T");
+    m_ui.m_chosen = {third};
+    m_ui.m_answers = {IDNO};
+    m_pView->OnFileSaveAs();
+    EXPECT_EQ(TempDir::Read(third), "keep me too\r\n");
+    EXPECT_TRUE(m_pDocument->IsModified());
 }
 
 TEST_F(Form, AFailedSaveSaysWhyAndStaysModified) {

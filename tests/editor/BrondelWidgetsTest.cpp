@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QDropEvent>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -25,6 +26,7 @@
 #include <QMimeData>
 #include <QProcess>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <clocale>
@@ -99,8 +101,8 @@ TEST_F(BrondelWindow, StartsWithANewDefinitionAndTheDocumentMenu) {
     EXPECT_FALSE(m_pWindow->Action(ID_FILE_SAVE)->isEnabled());
     ASSERT_TRUE(m_pWindow->ProcessShellCommand(CBrondelApp::ParseCommandLine({})));
     ASSERT_TRUE(Child());
-    EXPECT_EQ(Child()->windowTitle(), "SwpDef1");
-    EXPECT_EQ(m_pWindow->windowTitle(), "Brondel - SwpDef1");
+    EXPECT_EQ(Child()->Title(), "SwpDef1");
+    EXPECT_EQ(m_pWindow->windowTitle(), "Brondel - SwpDef1[*]");
     EXPECT_EQ(m_pWindow->MenuId(), 129);
     for (int id : {ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW, ID_EDIT_UNDO, ID_EDIT_CUT, ID_EDIT_COPY,
                    ID_EDIT_PASTE}) {
@@ -108,13 +110,45 @@ TEST_F(BrondelWindow, StartsWithANewDefinitionAndTheDocumentMenu) {
     }
     EXPECT_TRUE(m_pWindow->Action(ID_FILE_SAVE)->isEnabled());
     m_pWindow->NewDocument();
-    EXPECT_EQ(Child()->windowTitle(), "SwpDef2");
+    EXPECT_EQ(Child()->Title(), "SwpDef2");
     // The list as the form lays it out.
     EXPECT_EQ(List()->columnWidth(0), 62);
     EXPECT_EQ(List()->columnWidth(2), 62);
     EXPECT_EQ(List()->rowHeight(0), 22);
     EXPECT_EQ(List()->horizontalHeaderItem(2)->text(), "Size");
     EXPECT_TRUE(m_ui.m_boxes.empty());
+}
+
+TEST_F(BrondelWindow, WindowKeysAndTheModifiedMark) {
+    ChildWindow* first = m_pWindow->NewDocument();
+    ChildWindow* second = m_pWindow->NewDocument();
+    ASSERT_EQ(Child(), second);
+    QTest::keyClick(m_pWindow.get(), Qt::Key_F6, Qt::ControlModifier);
+    EXPECT_EQ(Child(), first);
+
+    // A change marks the window's title and the program's, and the Window menu's entry.
+    EXPECT_FALSE(first->isWindowModified());
+    first->Document().SetModifiedFlag(true);
+    EXPECT_TRUE(first->isWindowModified());
+    EXPECT_TRUE(m_pWindow->isWindowModified());
+    QStringList entries;
+    for (QAction* menu : m_pWindow->menuBar()->actions()) {
+        if (menu->text() == "&Window") {
+            for (QAction* item : menu->menu()->actions())
+                entries << item->text();
+        }
+    }
+    EXPECT_TRUE(entries.contains("&1 SwpDef1*")) << entries.join('|').toStdString();
+
+    // Ctrl+F4 closes the active window, asking first about its changes (Cancel keeps it).
+    m_ui.m_answers = {IDCANCEL};
+    QTest::keyClick(Control(IDC_YMAX), Qt::Key_F4, Qt::ControlModifier);
+    EXPECT_EQ(m_ui.m_boxes.size(), 1u);
+    EXPECT_EQ(m_pWindow->Children().size(), 2);
+    first->Document().SetModifiedFlag(false);
+    QTest::keyClick(Control(IDC_YMAX), Qt::Key_F4, Qt::ControlModifier);
+    EXPECT_TRUE(Spin([this] { return m_pWindow->Children().size() == 1; }));
+    EXPECT_EQ(Child(), second);
 }
 
 TEST_F(BrondelWindow, TheListIsEditedInPlace) {
@@ -185,8 +219,8 @@ TEST_F(BrondelWindow, UnitsAreShownConvertedAndSavedInDbm) {
     const std::string written = TempDir::Read(path);
     EXPECT_NE(written.find("Units=dBmV\r\n"), std::string::npos);
     EXPECT_NE(written.find("-50.00\t10.00\t1.00\r\n"), std::string::npos);
-    EXPECT_EQ(Child()->windowTitle(), "Units.swp");
-    EXPECT_EQ(m_pWindow->windowTitle(), "Brondel - Units.swp");
+    EXPECT_EQ(Child()->Title(), "Units.swp");
+    EXPECT_EQ(m_pWindow->windowTitle(), "Brondel - Units.swp[*]");
 }
 
 TEST_F(BrondelWindow, CloseAsksYesNoCancelAndEnterInACellRunsIt) {
@@ -243,7 +277,7 @@ TEST_F(BrondelWindow, DroppedFilesOpenAndJoinTheRecentFiles) {
     QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(m_pWindow.get(), &drop);
     ASSERT_EQ(m_pWindow->Children().size(), 2);
-    EXPECT_EQ(Child()->windowTitle(), "B.swp");
+    EXPECT_EQ(Child()->Title(), "B.swp");
     EXPECT_EQ(m_ui.m_boxes.size(), 2u); // one "Read file: " note each
     EXPECT_EQ(m_pApp->Recent().Entries(), (std::vector<std::string>{b, a}));
     // The File menu lists them, the newest first; a file that is open already is activated.
@@ -302,6 +336,78 @@ TEST_F(BrondelWindow, ARoundTripChangesOnlyWhatWasEdited) {
     EXPECT_EQ(changed[0], Format("%3d %9.2f %9.2f %9.2f %12.2f %12.2f %6d", 2, -20.0, -1.0, 0.5,
                                  -20.0, -1.0, 39));
     EXPECT_EQ(changed[1], "Total steps:       70 (sweep runs 70)");
+}
+
+// Placed beside the test application's window, which is maximized: the right edge of the
+// screen would leave a few pixels of the editor visible. The whole window stays on the screen,
+// and a place where it fits is kept as asked.
+TEST(BrondelPlacement, TheWindowStaysWhollyOnTheScreen) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    TempDir dir;
+    ScriptedUi ui;
+    CBrondelApp app(SetupPaths(dir.Path("Brondel")), ui);
+    const struct {
+        QPoint asked;
+        bool kept;
+    } cases[] = {{{screen.right() - 80, screen.top() + 40}, false},
+                 {{screen.left() + 20, screen.top() + 30}, true},
+                 {{screen.right() + 500, screen.bottom() + 300}, false}};
+    for (const auto& c : cases) {
+        MainWindow window(app, ui);
+        window.resize(std::min(600, screen.width() - 60), std::min(400, screen.height() - 60));
+        window.PlaceAt(c.asked.x(), c.asked.y());
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QTest::qWait(20); // the placement once the window is shown
+        EXPECT_TRUE(screen.contains(window.frameGeometry()))
+            << window.frameGeometry().x() << "," << window.frameGeometry().y();
+        EXPECT_EQ(window.frameGeometry().topLeft() == c.asked, c.kept);
+        // Moved left, never right of where it was asked for.
+        EXPECT_LE(window.frameGeometry().left(), c.asked.x());
+    }
+    // A window larger than the screen is made smaller.
+    EXPECT_EQ(MainWindow::FitRect(QRect(900, 100, 902, 869), QRect(0, 0, 1024, 728)),
+              QRect(122, 0, 902, 728));
+}
+
+// Brondel started under the settings file the test application runs on (VORLANE_SETTINGS,
+// passed on by the test application, or set for both programs): the range and notch buttons
+// carry the instrument's labels stored there, not "N/A".
+TEST(BrondelSettings, TheLabelsComeFromTheSettingsFileChosen) {
+    TempDir dir;
+    std::filesystem::create_directories(dir.Path("Plans"));
+    const std::string chosen =
+        dir.Write("station/kvax.ini", "[Options]\r\nRange1=5:42 MHz\r\nRange2=5:65 MHz\r\n"
+                                      "Range3=50:550 MHz\r\nRange4=\r\nNotch1=20 MHz\r\n"
+                                      "Notch2=40 MHz\r\nNotch3=310 MHz\r\nNotch4=520 MHz\r\n");
+    ::setenv("VORLANE_SETTINGS", chosen.c_str(), 1);
+    const EditorPaths paths = SetupPaths(dir.Path("Brondel"));
+    ::unsetenv("VORLANE_SETTINGS");
+    EXPECT_EQ(paths.OptionsFileName(), chosen);
+    EXPECT_EQ(SetupPaths(dir.Path("Brondel")).OptionsFileName(), dir.Path("Vorlane.ini"));
+
+    ScriptedUi ui;
+    CBrondelApp app(paths, ui);
+    MainWindow window(app, ui);
+    ASSERT_TRUE(window.ProcessShellCommand(CBrondelApp::ParseCommandLine({})));
+    ASSERT_TRUE(window.ActiveChild());
+    DefinitionForm* form = window.ActiveChild()->Form();
+    const struct {
+        int id;
+        const char* text;
+        bool enabled;
+    } buttons[] = {{IDC_RANGE1, "5:42 MHz", true},
+                   {IDC_RANGE3, "50:550 MHz", true},
+                   {IDC_RANGE4, "N/A", false},
+                   {IDC_NOTCH1, "20 MHz", true},
+                   {IDC_NOTCH4, "520 MHz", true}};
+    for (const auto& b : buttons) {
+        auto* radio = qobject_cast<QRadioButton*>(form->Control(b.id));
+        ASSERT_TRUE(radio) << b.id;
+        EXPECT_EQ(radio->text().toStdString(), b.text) << b.id;
+        EXPECT_EQ(radio->isEnabled(), b.enabled) << b.id;
+    }
+    window.ActiveChild()->Document().SetModifiedFlag(false);
 }
 
 // Brondel started as the test application's Edit starts it: the launcher's argument vector,

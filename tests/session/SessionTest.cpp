@@ -3,6 +3,7 @@
 // question before a modified document's last window closes, and opening files.
 
 #include "core/ProgramContext.h"
+#include "platform/Text.h"
 #include "results/PathHelpers.h"
 #include "results/ResultsFile.h"
 #include "results/VorlaneDoc.h"
@@ -255,6 +256,33 @@ TEST_F(SessionTest, AnEarlyEndReachesOnlyAnOpenSweepDialog) {
 
 // An interactive sweep: the safety copy, then Save As proposes Data/<serial>.txt. A save that
 // fails names the file and the reason, and the document keeps its unsaved state.
+// The verdict the window shows: a sweep that stopped before its last step (cancelled, or
+// ended by a failure) keeps its points but is no test result, whatever its points say. The
+// print dialog's PDF goes beside the results file.
+TEST_F(SessionTest, TheInteractiveVerdictAndTheReportFile) {
+    const struct {
+        bool everyStep;
+        bool passing;
+        const char* verdict;
+    } cases[] = {{true, true, "PASS"}, {true, false, "FAIL"}, {false, true, "INCOMPLETE"}};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.verdict);
+        auto doc = std::make_shared<CVorlaneDoc>(m_context.m_settings);
+        ReportSession report{m_session, m_windows, doc};
+        EXPECT_STREQ(doc->VerdictText(), "");
+        m_windows.m_sweep = [&]() -> SweepDialogEnd {
+            MeasurePoints(*doc, m_loop, 41, c.passing);
+            return {true, c.everyStep};
+        };
+        const std::string name = Format("run%d", ++n);
+        m_windows.m_saveName = Data(name + ".txt");
+        report.OnKvaxRunsweep();
+        EXPECT_STREQ(doc->VerdictText(), c.verdict);
+        EXPECT_EQ(report.ReportPdfPath(), Data(name + ".pdf"));
+    }
+}
+
 TEST_F(SessionTest, AFailedInteractiveSaveSaysWhyAndChangesNothing) {
     m_windows.m_sweep = [&]() -> SweepDialogEnd {
         m_doc->m_strSerial = "SN7";

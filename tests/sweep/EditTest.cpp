@@ -6,6 +6,7 @@
 #include "testsupport/RecordingProcessLauncher.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <sys/stat.h>
 #include <thread>
 
@@ -40,25 +41,29 @@ TEST_F(EditButton, StartsTheEditorOnTheSelectedDefinition) {
 }
 
 // The real launcher: a stand-in editor in a directory with a blank in its name writes down
-// what it was given.
-TEST(SpawnProcessLauncherTest, PassesTheArgumentVectorAndThePositionUnchanged) {
+// what it was given, and the settings file passed on in place of the caller's own variable.
+TEST(SpawnProcessLauncherTest, PassesTheArgumentVectorThePositionAndTheSettingsFile) {
     TempDir dir;
     const std::string program = dir.Path("Install Dir/Brondel");
     const std::string out = dir.Path("Install Dir/out.txt");
-    dir.Write(
-        "Install Dir/Brondel",
-        "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$0\" \"$1\" \"$VORLANE_WINDOW_POS\" > \"$0.tmp\"\n"
-        "mv \"$0.tmp\" \"$(dirname \"$0\")/out.txt\"\n");
+    dir.Write("Install Dir/Brondel",
+              "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$0\" \"$1\" \"$VORLANE_WINDOW_POS\" "
+              "\"$VORLANE_SETTINGS\" > \"$0.tmp\"\n"
+              "mv \"$0.tmp\" \"$(dirname \"$0\")/out.txt\"\n");
     ASSERT_EQ(::chmod(program.c_str(), 0755), 0);
     const std::string path = "/plans/with blank/A b.swp";
-    ASSERT_TRUE(SpawnProcessLauncher().Start(program, {program, path}, WindowPosition{640, 120}));
+    ::setenv("VORLANE_SETTINGS", "/not/this.ini", 1);
+    SpawnProcessLauncher launcher;
+    launcher.SetEnvironment("VORLANE_SETTINGS", "/station/kvax.ini");
+    ASSERT_TRUE(launcher.Start(program, {program, path}, WindowPosition{640, 120}));
+    ::unsetenv("VORLANE_SETTINGS");
     // The stand-in runs on its own; 10 s is a generous bound for a shell script.
     std::string written;
     for (int i = 0; i < 1000 && written.empty(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         written = TempDir::Read(out);
     }
-    EXPECT_EQ(written, "1\n" + program + "\n" + path + "\n640,120\n");
+    EXPECT_EQ(written, "1\n" + program + "\n" + path + "\n640,120\n/station/kvax.ini\n");
 }
 
 TEST(SpawnProcessLauncherTest, RefusesWhatCannotBeExecuted) {

@@ -396,7 +396,8 @@ TEST_F(Sequencer, FailuresOfTheConnectionAndTheDevice) {
         {"every reply garbled", [](InstrumentConfig& c) { c.m_fBadChecksumRate = 1.0; },
          "Error from KVAX 7300 communication driver.", CPwrSweep::NeedConnect, true},
         {"another device", [](InstrumentConfig& c) { c.m_strModel = "ABCD 7300"; },
-         "Attached device is not an KVAX. Check device and/or com port.", CPwrSweep::Ready, false},
+         "Attached device is not an KVAX. Check device and/or com port.", CPwrSweep::NeedConnect,
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -422,7 +423,67 @@ TEST_F(Sequencer, FailuresOfTheConnectionAndTheDevice) {
         m_pDialog->OnSelchangeSetupList();
         m_loop.AdvanceBy(60000);
         EXPECT_EQ(m_ui.IsEnabled(IDC_START), c.startEnabled);
+
+        // The fault put right (the instrument on the port at last), CONNECT gets to START.
+        m_model.Config() = InstrumentConfig();
+        m_pDialog->OnStart();
+        RunUntil([this] { return m_pDialog->m_nPhase == CPwrSweep::Ready; });
+        EXPECT_EQ(m_ui.GetText(IDC_START), "START");
+        EXPECT_TRUE(m_ui.IsEnabled(IDC_START));
+        EXPECT_EQ(m_ui.GetText(IDC_STATUS), "Press START to begin.");
     }
+}
+
+TEST_F(Sequencer, ChoicesAreFixedWhileTheSweepRunsAndTheWaitIsShown) {
+    // The instrument falls silent at the third level command: the sweep waits through the
+    // link's repetitions, then offers CONNECT.
+    WriteDefinition("Test", DefinitionText(kSegments));
+    OpenReady();
+    const int choices[] = {IDC_TECHNICIAN, IDC_MODEL,  IDC_SERIAL, IDC_NOTES,  IDC_SETUP_LIST,
+                           IDC_REFRESH,    IDC_RANGE1, IDC_RANGE2, IDC_RANGE3, IDC_RANGE4,
+                           IDC_NOTCH1,     IDC_NOTCH2, IDC_NOTCH3, IDC_NOTCH4};
+    std::map<int, bool> before;
+    for (int id : choices) {
+        before[id] = m_ui.IsEnabled(id);
+    }
+    EXPECT_TRUE(before[IDC_SERIAL]);
+    EXPECT_TRUE(before[IDC_RANGE2]);
+
+    m_model.Config().m_nSilentAfter = static_cast<int>(Commands().size()) + 3; // H, two levels
+    m_ui.SetText(IDC_SERIAL, "SN-1");
+    m_pDialog->OnStart();
+    RunUntil([this] { return Levels().size() == 3; });
+    for (int id : choices) {
+        EXPECT_FALSE(m_ui.IsEnabled(id)) << "control " << id;
+    }
+    EXPECT_TRUE(m_ui.IsEnabled(IDC_EDIT));
+    EXPECT_EQ(m_ui.GetText(IDC_SERIAL), "SN-1");
+
+    RunUntil([this] { return m_pDialog->m_nPhase == CPwrSweep::NeedConnect; });
+    const std::vector<std::string> waited = {
+        "No answer from the instrument, trying again (1 of 3)...",
+        "No answer from the instrument, trying again (2 of 3)...",
+        "No answer from the instrument, trying again (3 of 3)...", "Press CONNECT to try again."};
+    EXPECT_EQ(Tail(m_ui.m_statusHistory, waited.size()), waited);
+    for (int id : choices) {
+        EXPECT_EQ(m_ui.IsEnabled(id), before[id]) << "control " << id;
+    }
+}
+
+TEST_F(Sequencer, TimeLeftFollowsThePaceOfTheSteps) {
+    WriteDefinition("Test", DefinitionText(kSegments)); // 7 steps
+    m_model.Config().m_nMeasureDelayMs = 3000;
+    OpenReady();
+    m_pDialog->OnStart();
+    // Before anything is measured: the estimate for the line speed.
+    RunUntil([this] { return Levels().size() == 1; });
+    EXPECT_EQ(m_ui.GetText(IDC_TIME_LEFT), "about 1 s left");
+    // Two steps took 6 s: five more take 15 s.
+    RunUntil([this] { return Levels().size() == 3; });
+    EXPECT_EQ(m_ui.GetText(IDC_STEP), "3");
+    EXPECT_EQ(m_ui.GetText(IDC_TIME_LEFT), "about 15 s left");
+    ASSERT_TRUE(RunUntilClosed());
+    EXPECT_EQ(m_ui.GetText(IDC_TIME_LEFT), "");
 }
 
 TEST_F(Sequencer, PowerOutsideTheMeasuringRange) {

@@ -1,5 +1,7 @@
 #include "dialogs/Connect.h"
 
+#include "comm/CommPort.h"
+#include "comm/SerialLink.h"
 #include "core/ProgramContext.h"
 #include "platform/Text.h"
 
@@ -28,6 +30,20 @@ void CConnect::ShowValues() {
     m_controls.SetText(IDC_VERSION, m_strVersion);
     m_controls.SetText(IDC_PROGRAM, m_strProgram);
     m_controls.SetText(IDC_STATUS, m_strStatus);
+    m_controls.SetText(IDC_PORT, m_strPort);
+}
+
+std::string CConnect::PortText() const {
+    // The port the instrument answered on, by its number and the device the settings map it
+    // to; after an automatic search, that the search found it there.
+    const CommObjects& comm = m_context.m_commObjects;
+    std::string text =
+        Format("COM%d (%s)", comm.m_nPortUsed,
+               CCommPort::DevicePath(m_context.m_settings, comm.m_nPortUsed).c_str());
+    if (comm.m_nPort == 0) {
+        text += ", found by the automatic search";
+    }
+    return text;
 }
 
 void CConnect::TakeValues() {
@@ -64,14 +80,27 @@ bool CConnect::OnInitDialog() {
                                                 "Accessing KVAX 7300, please wait...");
     m_pMsgWindow->CenterWindow();
     ShowValues();
-    OnConnect();
+    Identify();
     return true;
 }
 
 void CConnect::OnConnect() {
+    // The port is opened afresh: one whose device went away (the instrument switched off with
+    // its USB adapter, a simulator restarted on the same link, a port another program held)
+    // stays dead for as long as it is open.
+    CInstrument* instrument = Instrument();
+    if (instrument && instrument->m_pLink) {
+        CSerialLink& link = *instrument->m_pLink;
+        link.Reopen(link.GetPort(), link.GetBaud(), link.GetTimeout(), link.GetRetryLimit());
+    }
+    Identify();
+}
+
+void CConnect::Identify() {
     TakeValues();
     m_strSerial.clear();
     m_strVersion.clear();
+    m_strPort.clear();
     m_strStatus = "Connecting...";
     ShowValues();
     if (m_pMsgWindow) {
@@ -105,6 +134,7 @@ long CConnect::OnLinkResult(WPARAM wParam, LPARAM /*lParam*/) {
         // Another device can answer the same protocol: it is named, not refused.
         m_strStatus =
             m_strModel.compare(0, 4, "KVAX") == 0 ? "Connection verified." : "INCORRECT DEVICE";
+        m_strPort = PortText();
         ShowValues();
         HideNote();
         break;
@@ -167,7 +197,7 @@ void CConnect::NextPort() {
     comm.m_nPortUsed = next;
     m_context.m_settings.WriteProfileInt("Communication", "PortUsed", next);
     CreateCommObjects(m_context, GetSafeHwnd());
-    OnConnect();
+    Identify();
 }
 
 void CConnect::Close(int result) {

@@ -37,6 +37,7 @@ public:
     static constexpr int IDC_PROGRAM = 1013; // static
     static constexpr int IDC_STATUS = 1001;  // static: connection status
     static constexpr int IDC_CONNECT = 1012; // push button "CONNECT"
+    static constexpr int IDC_PORT = 1015;    // static: the port the instrument answered on
     // The automatic search goes up to this port.
     static constexpr int kLastPort = 19;
 
@@ -53,7 +54,7 @@ public:
 
     // --- Handlers ------------------------------------------------------------------------
     bool OnInitDialog();
-    void OnConnect(); // 1012
+    void OnConnect(); // 1012: the port opened afresh, then the identity asked for
     void OnOK();      // "Done"
     void OnCancel();
     long OnCommEvent(WPARAM wParam, LPARAM lParam);
@@ -65,10 +66,14 @@ public:
     std::string m_strVersion; // 1011
     std::string m_strProgram; // 1013
     std::string m_strStatus;  // 1001
+    std::string m_strPort;    // 1015
     std::unique_ptr<CMsgWindow> m_pMsgWindow;
 
 private:
+    // Asks the port as it is open now for the instrument's identity, the note window up.
+    void Identify();
     void NextPort();
+    std::string PortText() const;
     void ShowValues();
     void TakeValues();
     void HideNote();

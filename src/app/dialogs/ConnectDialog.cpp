@@ -94,9 +94,10 @@ ConnectDialog::ConnectDialog(ProgramContext& context, QWidget* home)
     row(QStringLiteral("Serial #"), CConnect::IDC_SERIAL, 1);
     row(QStringLiteral("Version #"), CConnect::IDC_VERSION, 2);
     row(QStringLiteral("Program"), CConnect::IDC_PROGRAM, 3);
+    row(QStringLiteral("Port"), CConnect::IDC_PORT, 4);
     QLabel* status = ValueLabel(this);
     status->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    grid->addWidget(status, 4, 0, 1, 2);
+    grid->addWidget(status, 5, 0, 1, 2);
     m_controls[CConnect::IDC_STATUS] = status;
     grid->setColumnStretch(1, 1);
     top->addLayout(grid, 1);
@@ -190,6 +191,8 @@ int ConnectDialog::MessageBox(const std::string& text, const std::string& title)
 std::unique_ptr<MsgWindowControls> ConnectDialog::CreateNoteWindow() {
     // A modeless tool window over the dialog: it never takes the input or blocks the loop.
     auto* note = new QDialog(this);
+    // A tool window stays in front of the dialog that owns it, which comes up after it.
+    note->setWindowFlag(Qt::Tool);
     note->setWindowTitle(QStringLiteral("Note"));
     note->setModal(false);
     auto* layout = new QVBoxLayout(note);

@@ -149,11 +149,16 @@ void PowerSweepDialog::BuildControls() {
     };
     counter(QStringLiteral("Segment"), IDC_SEGMENT, IDC_SEGMENTS, 0);
     counter(QStringLiteral("Step"), IDC_STEP, IDC_STEPS, 1);
+    // The time left of the sweep, beside the step counter.
+    QLabel* timeLeft =
+        ValueLabel(QStringLiteral("about 00 min 00 s left"), Qt::AlignLeft, progress);
+    progressGrid->addWidget(timeLeft, 1, 4);
+    m_controls[IDC_TIME_LEFT] = timeLeft;
     m_progress = new QProgressBar(progress);
     m_progress->setRange(0, 100);
     m_progress->setValue(0);
     m_progress->setTextVisible(false);
-    progressGrid->addWidget(m_progress, 2, 0, 1, 4);
+    progressGrid->addWidget(m_progress, 2, 0, 1, 5);
     progressGrid->setColumnStretch(3, 1);
     m_controls[IDC_PROGRESS] = m_progress;
     statusRow->addWidget(progress, 1);
@@ -181,7 +186,8 @@ void PowerSweepDialog::BuildControls() {
     // The status line and Cancel.
     auto* bottomRow = new QHBoxLayout;
     QLabel* status =
-        ValueLabel(QStringLiteral("KVAX busy on other port, waiting..."), Qt::AlignLeft, this);
+        ValueLabel(QStringLiteral("No answer from the instrument, trying again (3 of 3)..."),
+                   Qt::AlignLeft, this);
     status->setText(QStringLiteral("Status"));
     status->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     m_btnCancel = new QPushButton(QStringLiteral("Cancel"), this);

@@ -1,5 +1,8 @@
 #include "vorlane/MainWindow.h"
 
+#include "comm/CommPort.h"
+#include "comm/Instrument.h"
+#include "platform/Text.h"
 #include "results/VorlaneDoc.h"
 #include "vorlane/AppMessages.h"
 #include "vorlane/ReportWidget.h"
@@ -13,6 +16,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 
@@ -104,6 +108,35 @@ void MainWindow::CreateActions() {
     MakeAction(ID_EDIT_PASTE, QStringLiteral("Paste"))
         ->setShortcuts(
             {QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)});
+    // The standard keys of a window with child windows: Ctrl+F6 and Ctrl+Shift+F6 move
+    // through them (Ctrl+F4, closing the active one, is the child window's own key; the last
+    // window of a modified document asks first).
+    const auto windowKey = [this](const QKeySequence& key, auto slot) {
+        auto* action = new QAction(this);
+        action->setShortcut(key);
+        connect(action, &QAction::triggered, m_mdi, slot);
+        addAction(action);
+    };
+    windowKey(QKeySequence(Qt::CTRL | Qt::Key_F6), &QMdiArea::activateNextSubWindow);
+    windowKey(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F6),
+              &QMdiArea::activatePreviousSubWindow);
+    // The framework's status-bar prompts of the standard commands.
+    const struct {
+        int id;
+        const char* prompt;
+    } prompts[] = {{ID_FILE_CLOSE, "Close the active document"},
+                   {ID_FILE_SAVE_AS, "Save the active document with a new name"},
+                   {ID_FILE_PRINT_PREVIEW, "Display full pages"},
+                   {ID_FILE_PRINT_SETUP, "Change the printer and printing options"},
+                   {ID_APP_EXIT, "Quit the application; prompts to save documents"},
+                   {ID_VIEW_TOOLBAR, "Show or hide the toolbar"},
+                   {ID_VIEW_STATUS_BAR, "Show or hide the status bar"},
+                   {ID_WINDOW_NEW, "Open another window for the active document"},
+                   {ID_WINDOW_CASCADE, "Arrange windows so they overlap"},
+                   {ID_WINDOW_TILE_HORZ, "Arrange windows as non-overlapping tiles"},
+                   {ID_WINDOW_ARRANGE, "Arrange icons at the bottom of the window"}};
+    for (const auto& p : prompts)
+        m_actions[p.id]->setStatusTip(QString::fromLatin1(p.prompt));
     MakeAction(ID_NEXT_PANE, QStringLiteral("Next Pane"), QKeySequence(Qt::Key_F6));
     MakeAction(ID_PREV_PANE, QStringLiteral("Previous Pane"), QKeySequence(Qt::SHIFT | Qt::Key_F6));
     // The recent files, and the grayed "Recent File" shown while the list is empty.
@@ -177,9 +210,10 @@ void MainWindow::CreateMenus() {
     view = menu(m_menus129, QStringLiteral("&View"));
     view->addAction(m_actions[ID_VIEW_TOOLBAR]);
     view->addAction(m_actions[ID_VIEW_STATUS_BAR]);
-    QMenu* window = menu(m_menus129, QStringLiteral("&Window"));
+    QMenu* window = m_windowMenu = menu(m_menus129, QStringLiteral("&Window"));
     for (int id : {ID_WINDOW_NEW, ID_WINDOW_CASCADE, ID_WINDOW_TILE_HORZ, ID_WINDOW_ARRANGE})
         window->addAction(m_actions[id]);
+    connect(window, &QMenu::aboutToShow, this, [this] { ListWindows(); });
     menu(m_menus129, QStringLiteral("&Help"))->addAction(m_actions[ID_APP_ABOUT]);
     SwitchMenu(128);
 }
@@ -187,31 +221,43 @@ void MainWindow::CreateMenus() {
 void MainWindow::CreateToolBar() {
     m_toolBar = new QToolBar(QStringLiteral("Standard"), this);
     m_toolBar->setObjectName(QStringLiteral("ToolBar"));
-    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // Icons of the desktop's theme, else the style's own; a button with neither shows its text.
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     m_toolBar->setAllowedAreas(Qt::AllToolBarAreas);
     m_toolBar->setMovable(true);
     const struct {
         int id;
         const char* label;
         const char* tip;
+        const char* icon;
+        QStyle::StandardPixmap fallback;
     } buttons[] = {
-        {ID_FILE_NEW, "New", "Create a new document"},
-        {ID_FILE_OPEN, "Open", "Open an existing document"},
-        {ID_FILE_SAVE, "Save", "Save the active document"},
-        {0, nullptr, nullptr},
-        {ID_EDIT_CUT, "Cut", "Cut the selection and put it on the Clipboard"},
-        {ID_EDIT_COPY, "Copy", "Copy the selection and put it on the Clipboard"},
-        {ID_EDIT_PASTE, "Paste", "Insert Clipboard contents"},
-        {0, nullptr, nullptr},
-        {ID_FILE_PRINT, "Print", "Print the active document"},
-        {0, nullptr, nullptr},
-        {ID_APP_ABOUT, "About", "Display program information, version number and copyright"}};
+        {ID_FILE_NEW, "New", "Create a new document", "document-new", QStyle::SP_FileIcon},
+        {ID_FILE_OPEN, "Open", "Open an existing document", "document-open",
+         QStyle::SP_DialogOpenButton},
+        {ID_FILE_SAVE, "Save", "Save the active document", "document-save",
+         QStyle::SP_DialogSaveButton},
+        {0, nullptr, nullptr, nullptr, QStyle::SP_CustomBase},
+        {ID_EDIT_CUT, "Cut", "Cut the selection and put it on the Clipboard", "edit-cut",
+         QStyle::SP_CustomBase},
+        {ID_EDIT_COPY, "Copy", "Copy the selection and put it on the Clipboard", "edit-copy",
+         QStyle::SP_CustomBase},
+        {ID_EDIT_PASTE, "Paste", "Insert Clipboard contents", "edit-paste", QStyle::SP_CustomBase},
+        {0, nullptr, nullptr, nullptr, QStyle::SP_CustomBase},
+        {ID_FILE_PRINT, "Print", "Print the active document", "document-print",
+         QStyle::SP_CustomBase},
+        {0, nullptr, nullptr, nullptr, QStyle::SP_CustomBase},
+        {ID_APP_ABOUT, "About", "Display program information, version number and copyright",
+         "help-about", QStyle::SP_MessageBoxQuestion}};
     for (const auto& b : buttons) {
         if (b.id == 0) {
             m_toolBar->addSeparator();
             continue;
         }
         QAction* action = m_actions[b.id];
+        const QIcon fallback =
+            b.fallback == QStyle::SP_CustomBase ? QIcon() : style()->standardIcon(b.fallback);
+        action->setIcon(QIcon::fromTheme(QString::fromLatin1(b.icon), fallback));
         action->setIconText(QString::fromLatin1(b.label));
         action->setToolTip(QString::fromLatin1(b.label));
         if (action->statusTip().isEmpty())
@@ -225,6 +271,16 @@ void MainWindow::CreateStatusBar() {
     m_messagePane = new QLabel(QStringLiteral("Ready"), this);
     m_messagePane->setObjectName(QStringLiteral("MessagePane"));
     statusBar()->addWidget(m_messagePane, 1);
+    m_verdictPane = new QLabel(this);
+    m_verdictPane->setObjectName(QStringLiteral("VerdictPane"));
+    m_verdictPane->setAlignment(Qt::AlignCenter);
+    m_verdictPane->setMinimumWidth(
+        m_verdictPane->fontMetrics().horizontalAdvance(QStringLiteral("INCOMPLETE")) + 16);
+    statusBar()->addPermanentWidget(m_verdictPane);
+    m_instrumentPane = new QLabel(QStringLiteral("Not connected"), this);
+    m_instrumentPane->setObjectName(QStringLiteral("InstrumentPane"));
+    m_instrumentPane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    statusBar()->addPermanentWidget(m_instrumentPane);
     for (const char* indicator : {"CAP", "NUM", "SCRL"}) {
         auto* label = new QLabel(QString::fromLatin1(indicator), this);
         label->setObjectName(QString::fromLatin1(indicator));
@@ -405,6 +461,71 @@ void MainWindow::OnSweepSetup() {
     context.m_launcher.Start(editor, {editor}, std::nullopt);
 }
 
+void MainWindow::UpdateStatusPanes() {
+    // The instrument: its port by COM number and device, then model, firmware and serial
+    // number, once it answered its identity; else "Not connected".
+    const ProgramContext& context = m_app.Context();
+    const CommObjects& comm = context.m_commObjects;
+    QString instrument = QStringLiteral("Not connected");
+    if (comm.m_pInstrument && comm.m_pInstrument->m_bConnected) {
+        const CInstrument& i = *comm.m_pInstrument;
+        instrument =
+            ToQt(Format("COM%d (%s)  %s  %s  S/N %s", comm.m_nPortUsed,
+                        CCommPort::DevicePath(context.m_settings, comm.m_nPortUsed).c_str(),
+                        std::string(TrimRight(i.m_strModel)).c_str(), i.m_strVersion.c_str(),
+                        i.m_strSerial.c_str()));
+    }
+    if (m_instrumentPane->text() != instrument)
+        m_instrumentPane->setText(instrument);
+
+    // The active document's verdict: PASS green, FAIL red, INCOMPLETE (a sweep that stopped
+    // before its last step) amber; nothing before a result.
+    const ResultsWindow* window = ActiveResultsWindow();
+    const QString verdict =
+        window ? QString::fromLatin1(window->Document()->VerdictText()) : QString();
+    if (m_verdictPane->text() == verdict)
+        return;
+    m_verdictPane->setText(verdict);
+    const char* colour = verdict == QLatin1String("PASS")   ? "#1a7f37"
+                         : verdict == QLatin1String("FAIL") ? "#c62828"
+                                                            : "#b26a00";
+    m_verdictPane->setStyleSheet(
+        verdict.isEmpty()
+            ? QString()
+            : QStringLiteral("QLabel { color: white; background: %1; font-weight: bold; "
+                             "padding: 0 8px; }")
+                  .arg(QLatin1String(colour)));
+}
+
+void MainWindow::ListWindows() {
+    // The open windows after the menu's commands, the active one checked.
+    for (QAction* entry : m_windowEntries) {
+        m_windowMenu->removeAction(entry);
+        entry->deleteLater();
+    }
+    m_windowEntries.clear();
+    const QList<ResultsWindow*> windows = ResultsWindows();
+    if (!windows.isEmpty())
+        m_windowEntries << m_windowMenu->addSeparator();
+    for (int i = 0; i < windows.size(); ++i) {
+        ResultsWindow* window = windows[i];
+        auto* entry = m_windowMenu->addAction(
+            QStringLiteral("&%1 %2%3")
+                .arg(i + 1)
+                .arg(ToQt(window->Title()),
+                     window->isWindowModified() ? QStringLiteral("*") : QString()));
+        entry->setCheckable(true);
+        entry->setChecked(window == ActiveResultsWindow());
+        connect(entry, &QAction::triggered, this, [this, window] {
+            for (ResultsWindow* open : ResultsWindows()) {
+                if (open == window)
+                    m_mdi->setActiveSubWindow(open);
+            }
+        });
+        m_windowEntries << entry;
+    }
+}
+
 void MainWindow::OnWindowNew() {
     ResultsWindow* active = ActiveResultsWindow();
     if (!active)
@@ -414,6 +535,8 @@ void MainWindow::OnWindowNew() {
 
 void MainWindow::UpdateCommandUi() {
     SwitchMenu(ActiveResultsWindow() ? 129 : 128);
+    for (ResultsWindow* window : ResultsWindows())
+        window->setWindowModified(window->Document()->IsModified());
     const std::vector<std::string>& recent = m_app.GetRecentFiles();
     for (int i = 0; i < kRecentFileCount; ++i) {
         QAction* action = m_actions[ID_FILE_MRU_FILE1 + i];
@@ -435,6 +558,7 @@ void MainWindow::UpdateCommandUi() {
             continue;
         action->setEnabled(Route(id, false));
     }
+    UpdateStatusPanes();
     m_actions[ID_VIEW_TOOLBAR]->setChecked(m_toolBar->isVisibleTo(this));
     m_actions[ID_VIEW_STATUS_BAR]->setChecked(statusBar()->isVisibleTo(this));
 }

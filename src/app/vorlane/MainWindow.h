@@ -88,6 +88,12 @@ private:
     QMenu* m_fileMenu129 = nullptr;
     QToolBar* m_toolBar = nullptr;
     QLabel* m_messagePane = nullptr;
+    QLabel* m_verdictPane = nullptr;    // the active document's verdict, in colour
+    QLabel* m_instrumentPane = nullptr; // the port and the instrument identified on it
+    QMenu* m_windowMenu = nullptr;
+    QList<QAction*> m_windowEntries; // the Window menu's list of the open windows
+    void UpdateStatusPanes();
+    void ListWindows();
     int m_nMenu = 0;
     bool m_bRouting = false;
     // The results window that commands go to: the last one activated. QMdiArea forgets its

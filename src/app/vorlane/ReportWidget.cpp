@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPrintDialog>
@@ -247,6 +248,12 @@ void ReportWidget::Redraw() {
 
 void ReportWidget::OnFilePrint() {
     QPrinter& printer = m_app.Printer();
+    // Printing to a file proposes the PDF beside the results file. With a printer on the
+    // system the printer stays the destination, and the file gets the results file's name.
+    const QString pdf = PathToQt(m_session.ReportPdfPath());
+    if (!HasDefaultPrinter())
+        printer.setOutputFileName(pdf);
+    printer.setDocName(QFileInfo(pdf).completeBaseName());
     QPrintDialog dialog(&printer, this);
     if (dialog.exec() == QDialog::Accepted) {
         if (!PrintPage(*m_pView, printer)) {

@@ -22,11 +22,15 @@ ResultsWindow::ResultsWindow(CVorlaneApp& app, std::shared_ptr<CVorlaneDoc> docu
 ResultsWindow::~ResultsWindow() = default;
 
 void ResultsWindow::SetTitle(const std::string& title) {
-    setWindowTitle(PathToQt(title));
+    // "[*]": the title shows "*" while the document has changes not saved.
+    setWindowTitle(PathToQt(title) + QStringLiteral("[*]"));
 }
 
 std::string ResultsWindow::Title() const {
-    return PathFromQt(windowTitle());
+    QString title = windowTitle();
+    if (title.endsWith(QStringLiteral("[*]")))
+        title.chop(3);
+    return PathFromQt(title);
 }
 
 void ResultsWindow::CloseWithoutAsking() {

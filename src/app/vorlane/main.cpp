@@ -68,6 +68,9 @@ int main(int argc, char** argv) {
     context.m_settings =
         InitProgramSettings(programPath, ProgramLayoutFor(PathDirectory(programPath)),
                             std::getenv("VORLANE_SETTINGS"), values);
+    // The sweep definition editor started from here reads its range and notch labels from the
+    // same settings file.
+    launcher.SetEnvironment("VORLANE_SETTINGS", context.m_settings.GetProfileFileName());
     ParseUnattendedCommandLine(args, values);
 
     int status = 0;

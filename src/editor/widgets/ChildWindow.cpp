@@ -12,15 +12,26 @@ ChildWindow::ChildWindow(std::unique_ptr<SweepDocument> document, const EditorPa
     m_pForm = new DefinitionForm(*m_pDocument, paths, ui, this);
     m_pFrame = std::make_unique<CChildFrame>(*m_pDocument, m_pForm->View(), ui);
     setWidget(m_pForm);
-    setWindowTitle(PathToQt(m_pDocument->GetTitle()));
+    // "[*]": the title shows "*" while the definition has changes not saved.
+    setWindowTitle(Title() + QStringLiteral("[*]"));
     m_pForm->m_pfnCloseFrame = [this] { close(); };
     m_pForm->m_pfnTitleChanged = [this] {
-        setWindowTitle(PathToQt(m_pDocument->GetTitle()));
+        setWindowTitle(Title() + QStringLiteral("[*]"));
+        emit titleChanged();
+    };
+    m_pDocument->m_pfnModifiedChanged = [this] {
+        setWindowModified(m_pDocument->IsModified());
         emit titleChanged();
     };
 }
 
-ChildWindow::~ChildWindow() = default;
+QString ChildWindow::Title() const {
+    return PathToQt(m_pDocument->GetTitle());
+}
+
+ChildWindow::~ChildWindow() {
+    m_pDocument->m_pfnModifiedChanged = nullptr;
+}
 
 void ChildWindow::closeEvent(QCloseEvent* event) {
     if (m_pFrame->OnClose()) {

@@ -20,6 +20,8 @@ public:
 
     SweepDocument& Document() { return *m_pDocument; }
     DefinitionForm* Form() const { return m_pForm; }
+    // The document's title without the mark of a modified document.
+    QString Title() const;
 
 signals:
     void titleChanged();

@@ -10,6 +10,7 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenuBar>
@@ -17,9 +18,13 @@
 #include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrinter>
+#include <QScreen>
+#include <QShowEvent>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBar>
+#include <algorithm>
 
 QIcon MainWindow::ProgramIcon() {
     // A staircase of power steps.
@@ -42,6 +47,10 @@ MainWindow::MainWindow(CBrondelApp& app, EditorUi& ui, QWidget* parent)
     setWindowIcon(ProgramIcon());
     setCentralWidget(m_pArea);
     m_pArea->setBackground(palette().brush(QPalette::Dark));
+    // On a small screen with large fonts the form is larger than the area: it scrolls there,
+    // so that its buttons and summary stay within reach.
+    m_pArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_pArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setAcceptDrops(true);
     CreateActions();
 
@@ -78,6 +87,20 @@ MainWindow::MainWindow(CBrondelApp& app, EditorUi& ui, QWidget* parent)
         RebuildMenus();
         UpdateTitle();
     });
+    // The standard keys of a window with child windows: Ctrl+F6 and Ctrl+Shift+F6 move
+    // through them (Ctrl+F4, closing the active one, is the child window's own key).
+    const auto windowKey = [this](const char* name, const QKeySequence& key, auto slot) {
+        auto* action = new QAction(QString::fromLatin1(name), this);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setShortcut(key);
+        action->setShortcutContext(Qt::WindowShortcut);
+        connect(action, &QAction::triggered, m_pArea, slot);
+        addAction(action);
+    };
+    windowKey("nextWindow", QKeySequence(Qt::CTRL | Qt::Key_F6), &QMdiArea::activateNextSubWindow);
+    windowKey("previousWindow", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F6),
+              &QMdiArea::activatePreviousSubWindow);
+
     RebuildMenus();
     UpdateTitle();
     resize(820, 680);
@@ -185,7 +208,9 @@ void MainWindow::RebuildMenus() {
             for (int i = 0; i < children.size(); ++i) {
                 ChildWindow* child = children[i];
                 auto* action =
-                    menu->addAction(QString("&%1 %2").arg(i + 1).arg(child->windowTitle()));
+                    menu->addAction(QString("&%1 %2%3")
+                                        .arg(i + 1)
+                                        .arg(child->Title(), child->isWindowModified() ? "*" : ""));
                 action->setCheckable(true);
                 action->setChecked(child == ActiveChild());
                 connect(action, &QAction::triggered, this,
@@ -206,8 +231,9 @@ void MainWindow::UpdateCommands() {
 
 void MainWindow::UpdateTitle() {
     ChildWindow* child = ActiveChild();
-    setWindowTitle(child ? QString("%1 - %2").arg(CMainFrame::kTitle, child->windowTitle())
+    setWindowTitle(child ? QString("%1 - %2[*]").arg(CMainFrame::kTitle, child->Title())
                          : QString(CMainFrame::kTitle));
+    setWindowModified(child && child->isWindowModified());
 }
 
 ChildWindow* MainWindow::AddChild(std::unique_ptr<SweepDocument> document) {
@@ -320,6 +346,70 @@ void MainWindow::OnCommand(int id) {
     }
     default:
         break; // no handler: the command is disabled
+    }
+}
+
+QRect MainWindow::FitRect(const QRect& wanted, const QRect& available) {
+    QRect r = wanted;
+    r.setWidth(std::min(r.width(), available.width()));
+    r.setHeight(std::min(r.height(), available.height()));
+    r.moveLeft(std::clamp(r.left(), available.left(), available.right() - r.width() + 1));
+    r.moveTop(std::clamp(r.top(), available.top(), available.bottom() - r.height() + 1));
+    return r;
+}
+
+void MainWindow::PlaceAt(int x, int y) {
+    m_bPlaced = true;
+    m_wantedPos = QPoint(x, y);
+    ApplyPlacement();
+}
+
+void MainWindow::ApplyPlacement() {
+    if (!m_bPlaced) {
+        return;
+    }
+    // The screen of the window beside which this one goes: x is that window's right edge, so
+    // the pixel left of it is on its screen even where x itself is on none.
+    QScreen* screen = QGuiApplication::screenAt(m_wantedPos - QPoint(1, 0));
+    if (!screen) {
+        screen = QGuiApplication::screenAt(m_wantedPos);
+    }
+    if (!screen) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    if (!screen) {
+        move(m_wantedPos);
+        return;
+    }
+    // The frame (title bar and borders) counts: known once the window manager has framed the
+    // window, else taken as none.
+    const QRect frame = frameGeometry();
+    const QMargins margins(geometry().left() - frame.left(), geometry().top() - frame.top(),
+                           frame.right() - geometry().right(),
+                           frame.bottom() - geometry().bottom());
+    const QRect wanted(m_wantedPos, frame.size());
+    const QRect fitted = FitRect(wanted, screen->availableGeometry());
+    if (fitted.size() != frame.size()) {
+        resize(fitted.size().shrunkBy(margins));
+    }
+    move(fitted.topLeft());
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!m_bShown && !m_bPlaced) {
+        // Placed where it stands, so that a window larger than a small screen (1024 x 768 with
+        // large fonts) is made to fit it; the definition form then scrolls in the area.
+        m_bPlaced = true;
+        m_wantedPos = frameGeometry().topLeft();
+    }
+    m_bShown = true;
+    if (m_bPlaced && !event->spontaneous()) {
+        // The frame exists only now; place the window again with it.
+        QTimer::singleShot(0, this, [this] {
+            ApplyPlacement();
+            m_bPlaced = false; // from here on the user places the window
+        });
     }
 }
 

@@ -43,8 +43,19 @@ public:
 
     static QIcon ProgramIcon();
 
+    // Places the window with its top left corner at (x, y) as far as the screen allows: the
+    // test application asks for a place beside its own window (x its right edge), and the
+    // whole window stays on the screen that shows that window - moved left or up, and made
+    // smaller when the screen is smaller than the window. Done again once the window is shown
+    // and its frame is known.
+    void PlaceAt(int x, int y);
+
+    // `wanted` moved (and made smaller where it must) to lie wholly inside `available`.
+    static QRect FitRect(const QRect& wanted, const QRect& available);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
@@ -56,6 +67,7 @@ private:
     void OnCommand(int id);
     void OnFileOpen();
     ChildWindow* AddChild(std::unique_ptr<SweepDocument> document);
+    void ApplyPlacement();
 
     CBrondelApp& m_app;
     EditorUi& m_ui;
@@ -64,4 +76,7 @@ private:
     std::map<int, QAction*> m_actions;
     QList<QAction*> m_recentActions;
     int m_nMenuId = 0;
+    bool m_bPlaced = false; // PlaceAt was asked for
+    bool m_bShown = false;
+    QPoint m_wantedPos;
 };
