@@ -174,6 +174,11 @@ bool CPwrSweep::OnInitDialog() {
 
     ShowValues();
     FillSetupList();
+    if (m_context.m_values.m_bUnattended && !HasDefinition()) {
+        // Nothing is sent to the instrument for a run that has no definition to sweep.
+        EndUnattendedRun();
+        return true;
+    }
     StartSequencer();
     return true;
 }
@@ -219,10 +224,11 @@ void CPwrSweep::LoadSetup() {
     bool recognised = false;
     if (!LoadSetupFile(program.m_strPlansDir + program.m_strListName + ".swp", *m_pSetup,
                        &recognised) ||
-        !recognised) {
-        // A file that cannot be read, that is not a sweep definition or that is empty is no
-        // definition at all. An empty file in particular must not run as the defaults of a new
-        // definition (up to +10 dBm into the device under test from a file nobody wrote).
+        !recognised || !m_pSetup->IsSweepable()) {
+        // A file that cannot be read, that is not a sweep definition, that is empty or whose
+        // segment table is not whole is no definition at all. It must not run as the defaults
+        // of a new definition or as leftover rows (up to +10 dBm into the device under test
+        // from a file nobody wrote).
         m_pSetup->m_nSegments = 0;
     }
     ShowStartState();
@@ -496,9 +502,13 @@ long CPwrSweep::OnLinkResult(WPARAM wParam, LPARAM /*lParam*/) {
         OnHDone();
         break;
     case RSP_TEMPS:
-        if (m_pDoc) {
+        if (m_pDoc && instrument->m_bTempsRead) {
             const std::int16_t* t = instrument->m_nTValues;
             m_pDoc->SetTemperatures(t[0], t[1], t[2], t[3], t[4], t[5]);
+        } else if (m_pDoc && m_pDoc->HasTemperatures()) {
+            // A bare ACK carries no temperatures: the point gets none (zeros, as a point that
+            // was never asked has), never an earlier step's or an earlier sweep's.
+            m_pDoc->SetTemperatures(0, 0, 0, 0, 0, 0);
         }
         if (m_nPhase == ReadingTemps) {
             SetPhase(Sweeping);
@@ -704,6 +714,20 @@ void CPwrSweep::OnStart() {
         instrument->SetRangeNotch(m_nRange, m_nNotch, 0);
         SetPhase(SettingRangeNotch);
     } else if (m_context.m_values.m_bUnattended) {
+        // Said by name: the run ends without a sweep, and the line must know why.
+        if (m_nRange < 1 || m_nRange > 4 || !instrument->m_bRangeValid[m_nRange - 1]) {
+            Error(Format("RANGE %d: this KVAX 7300 has no frequency range %d.", m_nRange, m_nRange)
+                      .c_str());
+        } else if (m_nNotch < 1 || m_nNotch > 4 || !instrument->m_bNotchValid[m_nNotch - 1]) {
+            Error(Format("NOTCH %d: this KVAX 7300 has no notch filter %d.", m_nNotch, m_nNotch)
+                      .c_str());
+        } else {
+            Error(Format("Selected notch must be inside the frequency range (RANGE %d %s, NOTCH "
+                         "%d %s).",
+                         m_nRange, instrument->RangeLabel(m_nRange).c_str(), m_nNotch,
+                         instrument->NotchLabel(m_nNotch).c_str())
+                      .c_str());
+        }
         instrument->Finish();
         Close(IDOK);
         return;
