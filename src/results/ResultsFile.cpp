@@ -3,8 +3,11 @@
 #include "fileformat/FileIo.h"
 #include "fileformat/LineReaders.h"
 #include "fileformat/PowerUnits.h"
+#include "platform/AtomicFile.h"
+#include "platform/Paths.h"
 #include "platform/Profile.h"
 #include "platform/Text.h"
+#include "results/PathHelpers.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -209,6 +212,31 @@ bool SaveResultsFile(const std::string& path, CVorlaneDoc& doc) {
     doc.m_strFilePath = path;
     doc.SetModifiedFlag(false);
     return true;
+}
+
+std::string SaveResultsFileAsNew(const std::string& path, CVorlaneDoc& doc) {
+    LineArchive ar = LineArchive::ForStoring(path);
+    WriteResults(doc, ar); // the bytes do not depend on the name the file gets
+    const SplitPathParts parts = SplitPath(path);
+    const std::string used = WriteNewFileAtomically(
+        [&](int i) -> std::string {
+            if (i == 0) {
+                return path;
+            }
+            if (i > 999) {
+                return {};
+            }
+            return Format("%s%s_%03d%s", parts.directory.c_str(), parts.baseName.c_str(), i,
+                          parts.extension.c_str());
+        },
+        ar.Data());
+    if (used.empty()) {
+        return used;
+    }
+    doc.m_strFileName = PathFileName(used);
+    doc.m_strFilePath = used;
+    doc.SetModifiedFlag(false);
+    return used;
 }
 
 // The document's own file operations live here, beside the reader and the writer they call, so
