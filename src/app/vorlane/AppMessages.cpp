@@ -1,7 +1,6 @@
 #include "vorlane/AppMessages.h"
 
 #include <QMessageBox>
-#include <cstdio>
 
 QString ToQt(const std::string& text) {
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
@@ -16,13 +15,8 @@ std::string PathFromQt(const QString& path) {
     return path.toLocal8Bit().toStdString();
 }
 
-void ShowAppMessage(QWidget* parent, bool unattended, const std::string& text,
-                    const std::string& title, MessageKind kind) {
-    if (unattended) {
-        std::fprintf(stderr, "Vorlane: %s\n", text.c_str());
-        std::fflush(stderr);
-        return;
-    }
+void ShowMessageBox(QWidget* parent, const std::string& text, const std::string& title,
+                    MessageKind kind) {
     const QMessageBox::Icon icon = kind == MessageKind::Error     ? QMessageBox::Critical
                                    : kind == MessageKind::Warning ? QMessageBox::Warning
                                                                   : QMessageBox::Information;

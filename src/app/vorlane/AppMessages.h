@@ -1,18 +1,18 @@
 #pragma once
-// Message boxes of the test application's own commands. In an unattended run nobody is there
-// to press OK: the text goes to standard error as one line instead, and the run goes on.
+// Message boxes of the test application's own commands (the session decides when to show one:
+// in an unattended run its text goes to standard error instead).
+
+#include "session/SessionControls.h"
 
 #include <string>
 
 class QWidget;
 
-enum class MessageKind { Note, Warning, Error };
+// A modal box with OK, the text shown as plain text.
+void ShowMessageBox(QWidget* parent, const std::string& text, const std::string& title,
+                    MessageKind kind);
 
-void ShowAppMessage(QWidget* parent, bool unattended, const std::string& text,
-                    const std::string& title, MessageKind kind);
-
-// "Yes", "No" or "Cancel" to the question whether to save a modified document.
-enum class SaveAnswer { Yes, No, Cancel };
+// "Save changes to <title>?" with Yes, No and Cancel.
 SaveAnswer AskSaveChanges(QWidget* parent, const std::string& title);
 
 // 8-bit text of files and settings to and from Qt (Latin-1 carries every byte unchanged),

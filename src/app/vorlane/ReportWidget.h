@@ -1,7 +1,8 @@
 #pragma once
 // The report view of a results document as a scrolling widget: the host of CVorlaneView (the
-// page logic) and the home of the view's commands (Run Sweep, Save, Save As, Print, direct
-// print, Print Preview, Sweep Editor, and the dialog commands through their hooks).
+// page logic) and of ReportSession (Run Sweep, Save, Save As, the direct print, the close
+// question: session/ReportSession.h), to which it forwards those commands. Print, Print
+// Preview, Sweep Editor and the dialog commands (through their hooks) are its own.
 //
 // The widget keeps a backing image of the visible page. A resize, a scroll or a rebuild draws
 // it whole; a point added during a sweep draws only its segment onto the image, so the cost
@@ -10,6 +11,8 @@
 #include "graph/ReportViewHost.h"
 #include "graph/VorlaneView.h"
 #include "platform/Messages.h"
+#include "session/ReportSession.h"
+#include "session/SessionControls.h"
 #include "vorlane/CommandIds.h"
 
 #include <QAbstractScrollArea>
@@ -19,8 +22,12 @@
 
 class CVorlaneApp;
 class CVorlaneDoc;
+class PowerSweepDialog;
 
-class ReportWidget : public QAbstractScrollArea, public ReportViewHost, public CommandTarget {
+class ReportWidget : public QAbstractScrollArea,
+                     public ReportViewHost,
+                     public CommandTarget,
+                     public ReportControls {
     Q_OBJECT
 
 public:
@@ -31,7 +38,8 @@ public:
     CVorlaneDoc& Document() { return *m_pDocument; }
     const std::shared_ptr<CVorlaneDoc>& SharedDocument() const { return m_pDocument; }
     // The window that owns the communication objects while no dialog has them.
-    WindowHandle GetSafeHwnd() const { return m_window.Handle(); }
+    WindowHandle GetSafeHwnd() const { return m_session.GetSafeHwnd(); }
+    ReportSession& Session() { return m_session; }
 
     // --- ReportViewHost ------------------------------------------------------------------
     SurfaceRect GetClientRect() const override;
@@ -40,13 +48,22 @@ public:
     void SetScrollSizes(int totalWidth, int totalHeight) override;
     SurfacePoint GetScrollPosition() const override;
 
+    // --- ReportControls --------------------------------------------------------------------
+    SweepDialogEnd RunSweepDialog() override;
+    void EndSweepDialog() override;
+    std::optional<std::string> AskSaveFileName(const std::string& proposed) override;
+    std::optional<std::string> PrintOnDefaultPrinter() override;
+    bool WritePdf(const std::string& path, const std::string& title) override;
+    void RebuildGraph() override;
+    void Redraw() override;
+
     // --- Commands ------------------------------------------------------------------------
     bool OnCmdMsg(int id, bool execute) override;
-    void OnKvaxRunsweep();
-    void OnFileSave();
-    void OnFileSaveAs();
+    void OnKvaxRunsweep() { m_session.OnKvaxRunsweep(); }
+    void OnFileSave() { m_session.OnFileSave(); }
+    void OnFileSaveAs() { m_session.OnFileSaveAs(); }
     void OnFilePrint();
-    void OnFilePrintDirect();
+    void OnFilePrintDirect() { m_session.OnFilePrintDirect(); }
     void OnFilePrintPreview();
     void OnEditSweepEditor();
 
@@ -66,21 +83,18 @@ private:
     void OnDocumentUpdate();
     void DrawWhole();
     void UpdateScrollBars();
-    // Writes the document; on failure the message names the file and the reason.
-    bool SaveTo(const std::string& path);
-    void AfterSave();
-    void ShowMessage(const std::string& text, const std::string& title, int kind);
 
     CVorlaneApp& m_app;
     std::shared_ptr<CVorlaneDoc> m_pDocument;
     std::unique_ptr<CVorlaneView> m_pView;
-    MessageWindow m_window;
+    PowerSweepDialog* m_pSweepDialog = nullptr; // while Run Sweep's dialog is open
     QImage m_image;
     bool m_bDirty = true;
     int m_nTotalWidth = 0;
     int m_nTotalHeight = 0;
     int m_nFullDraws = 0;
     int m_nPointDraws = 0;
+    ReportSession m_session;
     // The document tells the window of every change through this registration; last, so that
     // it ends before anything else of the window goes and a closed window is never called.
     ViewSubscription m_subscription;

@@ -43,22 +43,9 @@ void ResultsWindow::closeEvent(QCloseEvent* event) {
                 last = false;
         }
     }
-    if (last && !m_bNoQuestion && !m_app.Unattended() && m_pDocument->IsModified()) {
-        switch (AskSaveChanges(this, Title())) {
-        case SaveAnswer::Cancel:
-            event->ignore();
-            return;
-        case SaveAnswer::Yes:
-            m_pReport->OnFileSave();
-            if (m_pDocument->IsModified()) {
-                // Not saved (cancelled or failed): the window stays with its data.
-                event->ignore();
-                return;
-            }
-            break;
-        case SaveAnswer::No:
-            break;
-        }
+    if (!m_bNoQuestion && !m_pReport->Session().QueryClose(last, Title())) {
+        event->ignore();
+        return;
     }
     QMdiSubWindow::closeEvent(event);
     m_bClosed = event->isAccepted();

@@ -1,6 +1,5 @@
 #include "vorlane/VorlaneApp.h"
 
-#include "core/DocumentCommands.h"
 #include "platform/Text.h"
 #include "platform/qt/PictureFile.h"
 #include "results/PathHelpers.h"
@@ -20,31 +19,9 @@
 #include <QScreen>
 #include <QTimer>
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <unistd.h>
+#include <cstdio>
 
 namespace {
-
-constexpr const char* kRecentSection = "Recent File List";
-
-std::string ReadFailureReason(const std::string& path) {
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec))
-        return "the file does not exist";
-    if (std::filesystem::is_directory(path, ec))
-        return "it is a directory";
-    if (::access(path.c_str(), R_OK) != 0)
-        return std::strerror(errno);
-    return "the file could not be read";
-}
-
-std::string SamePathKey(const std::string& path) {
-    std::error_code ec;
-    std::filesystem::path canonical = std::filesystem::weakly_canonical(path, ec);
-    return ec ? path : canonical.string();
-}
 
 std::string UpperCase(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -54,7 +31,7 @@ std::string UpperCase(std::string text) {
 
 } // namespace
 
-CVorlaneApp::CVorlaneApp(ProgramContext& context) : m_context(context) {}
+CVorlaneApp::CVorlaneApp(ProgramContext& context) : m_context(context), m_session(context, *this) {}
 
 CVorlaneApp::~CVorlaneApp() {
     // The windows first: their views and documents use the program's values.
@@ -66,12 +43,6 @@ CVorlaneApp::~CVorlaneApp() {
 
 bool CVorlaneApp::InitInstance(const std::string& programPath) {
     const Profile& settings = m_context.m_settings;
-    for (int i = 1; i <= kRecentFileCount; ++i) {
-        std::string file = settings.GetProfileString(kRecentSection, Format("File%d", i));
-        if (!file.empty())
-            m_recentFiles.push_back(file);
-    }
-
     if (settings.GetProfileInt("Debug", "Path", 0) != 0) {
         // The help file's path as the platform derived it from the program file, and the
         // install directory taken from it.
@@ -107,10 +78,6 @@ QPrinter& CVorlaneApp::Printer() {
     return *m_pPrinter;
 }
 
-std::string CVorlaneApp::NextUntitledTitle() {
-    return Format("Vorlan%d", ++m_nUntitled);
-}
-
 // --- Commands --------------------------------------------------------------------------------
 
 bool CVorlaneApp::OnCmdMsg(int id, bool execute) {
@@ -134,63 +101,24 @@ bool CVorlaneApp::OnCmdMsg(int id, bool execute) {
         break;
     }
     const int recent = id - ID_FILE_MRU_FILE1;
-    if (recent >= 0 && recent < static_cast<int>(m_recentFiles.size())) {
-        if (execute)
-            OpenDocumentFile(m_recentFiles[static_cast<std::size_t>(recent)]);
+    const std::vector<std::string>& files = GetRecentFiles();
+    if (recent >= 0 && recent < static_cast<int>(files.size())) {
+        if (execute) {
+            const std::string path = files[static_cast<std::size_t>(recent)];
+            OpenDocumentFile(path);
+        }
         return true;
     }
     return false;
 }
 
 void CVorlaneApp::OnFileNew() {
-    if (!m_pMainWindow)
-        return;
-    auto document = std::make_shared<CVorlaneDoc>(m_context.m_settings);
-    ResultsWindow* window = m_pMainWindow->AddResultsWindow(document, NextUntitledTitle());
-    // A new document starts Run Sweep on its view, once the command that made it has returned.
-    ReportWidget* report = window->Report();
-    QTimer::singleShot(0, report, [report] { report->OnKvaxRunsweep(); });
+    if (m_pMainWindow)
+        m_session.OnFileNew();
 }
 
 void CVorlaneApp::OnFileOpen() {
-    QFileDialog dialog(nullptr, QStringLiteral("Open"), PathToQt(m_context.m_values.m_strDataDir),
-                       QStringLiteral("Vorlane data files (*.txt)"));
-    dialog.setObjectName(QStringLiteral("OpenDialog"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setDefaultSuffix(QStringLiteral("txt"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    OpenDocumentFile(PathFromQt(dialog.selectedFiles().first()));
-}
-
-bool CVorlaneApp::OpenDocumentFile(const std::string& path) {
-    if (path.empty() || !m_pMainWindow)
-        return false;
-    const std::string key = SamePathKey(path);
-    for (ResultsWindow* window : m_pMainWindow->ResultsWindows()) {
-        const std::string& open = window->Document()->m_strFilePath;
-        if (!open.empty() && open != "untitled" && SamePathKey(open) == key) {
-            // Already open: its window comes to the front instead of a second reading.
-            m_pMainWindow->MdiArea()->setActiveSubWindow(window);
-            return true;
-        }
-    }
-    auto document = std::make_shared<CVorlaneDoc>(m_context.m_settings);
-    if (!OpenDocument(m_context.m_values, path, *document)) {
-        ShowAppMessage(m_pMainWindow.get(), Unattended(),
-                       "Could not open the results file " + path + ": " + ReadFailureReason(path) +
-                           ".",
-                       "Error", MessageKind::Error);
-        return false;
-    }
-    if (document->m_strFilePath.empty())
-        document->m_strFilePath = path;
-    const SplitPathParts parts = SplitPath(path);
-    m_pMainWindow->AddResultsWindow(document, parts.baseName + parts.extension);
-    AddToRecentFileList(path);
-    return true;
+    m_session.OnFileOpen();
 }
 
 void CVorlaneApp::OnFilePrintSetup() {
@@ -208,16 +136,98 @@ void CVorlaneApp::OnAppExit() {
         QCoreApplication::quit();
 }
 
-void CVorlaneApp::AddToRecentFileList(const std::string& path) {
-    m_recentFiles.erase(std::remove(m_recentFiles.begin(), m_recentFiles.end(), path),
-                        m_recentFiles.end());
-    m_recentFiles.insert(m_recentFiles.begin(), path);
-    if (m_recentFiles.size() > static_cast<std::size_t>(kRecentFileCount))
-        m_recentFiles.resize(kRecentFileCount);
-    for (int i = 0; i < kRecentFileCount; ++i) {
-        const std::size_t index = static_cast<std::size_t>(i);
-        m_context.m_settings.WriteProfileString(kRecentSection, Format("File%d", i + 1),
-                                                index < m_recentFiles.size() ? m_recentFiles[index]
-                                                                             : "");
+// --- VorlaneControls ---------------------------------------------------------------------------
+
+void CVorlaneApp::MessageBox(const std::string& text, const std::string& title, MessageKind kind) {
+    QWidget* parent = m_pMainWindow.get();
+    if (m_pMainWindow) {
+        if (ResultsWindow* window = m_pMainWindow->ActiveResultsWindow())
+            parent = window->Report();
     }
+    ShowMessageBox(parent, text, title, kind);
+}
+
+void CVorlaneApp::Diagnostic(const std::string& line) {
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+}
+
+SaveAnswer CVorlaneApp::AskSaveChanges(const std::string& title) {
+    QWidget* parent = m_pMainWindow.get();
+    if (m_pMainWindow) {
+        if (ResultsWindow* window = m_pMainWindow->ActiveResultsWindow())
+            parent = window;
+    }
+    return ::AskSaveChanges(parent, title);
+}
+
+std::optional<std::string> CVorlaneApp::AskOpenFileName(const std::string& directory) {
+    QFileDialog dialog(nullptr, QStringLiteral("Open"), PathToQt(directory),
+                       QStringLiteral("Vorlane data files (*.txt)"));
+    dialog.setObjectName(QStringLiteral("OpenDialog"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(QStringLiteral("txt"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return PathFromQt(dialog.selectedFiles().first());
+}
+
+std::vector<std::shared_ptr<CVorlaneDoc>> CVorlaneApp::OpenDocuments() const {
+    std::vector<std::shared_ptr<CVorlaneDoc>> documents;
+    if (!m_pMainWindow)
+        return documents;
+    for (ResultsWindow* window : m_pMainWindow->ResultsWindows()) {
+        if (std::find(documents.begin(), documents.end(), window->Document()) == documents.end())
+            documents.push_back(window->Document());
+    }
+    return documents;
+}
+
+void CVorlaneApp::ActivateDocument(const std::shared_ptr<CVorlaneDoc>& document) {
+    if (!m_pMainWindow)
+        return;
+    for (ResultsWindow* window : m_pMainWindow->ResultsWindows()) {
+        if (window->Document() == document) {
+            m_pMainWindow->MdiArea()->setActiveSubWindow(window);
+            return;
+        }
+    }
+}
+
+void CVorlaneApp::AddDocumentWindow(std::shared_ptr<CVorlaneDoc> document, const std::string& title,
+                                    bool runSweep) {
+    if (!m_pMainWindow)
+        return;
+    ResultsWindow* window = m_pMainWindow->AddResultsWindow(std::move(document), title);
+    if (runSweep) {
+        // Run Sweep on the new view, once the command that made it has returned.
+        ReportWidget* report = window->Report();
+        QTimer::singleShot(0, report, [report] { report->OnKvaxRunsweep(); });
+    }
+}
+
+void CVorlaneApp::DocumentRenamed(const CVorlaneDoc& document) {
+    if (!m_pMainWindow)
+        return;
+    for (ResultsWindow* window : m_pMainWindow->ResultsWindows()) {
+        if (window->Document().get() == &document)
+            window->SetTitle(document.GetDisplayName());
+    }
+}
+
+void CVorlaneApp::SetStatusText(const std::string& text) {
+    if (m_pMainWindow)
+        m_pMainWindow->SetStatusText(PathToQt(text));
+}
+
+void CVorlaneApp::PostNewDocument() {
+    if (m_pMainWindow)
+        m_pMainWindow->PostCommand(ID_FILE_NEW);
+}
+
+void CVorlaneApp::PostExit() {
+    if (m_pMainWindow)
+        m_pMainWindow->PostCommand(ID_APP_EXIT);
 }

@@ -1,18 +1,19 @@
 #pragma once
 // CVorlaneApp: the test application object. It starts the program in the order the instrument
 // software always has (settings, directories, header picture, main window, command line, the
-// first results document, main window shown maximized), keeps the recent-file list, handles
-// the application's commands (New, Open, Print Setup, the recent files, About, Exit) and, at
-// the end, releases the header picture and the communication objects (which closes the serial
-// port and stops its thread).
+// first results document, main window shown maximized), routes the application's commands
+// (New, Open, Print Setup, the recent files, About, Exit) and, at the end, releases the header
+// picture and the communication objects (which closes the serial port and stops its thread).
 //
+// The documents, the recent files and the unattended run's outcome are the session's
+// (session/VorlaneSession.h); this object is its windows (VorlaneControls) and forwards.
 // Everything of the program reaches its state through the ProgramContext it is made on.
 
 #include "core/ProgramContext.h"
 #include "platform/DrawSurface.h"
+#include "session/VorlaneSession.h"
 #include "vorlane/CommandIds.h"
 #include "vorlane/DialogHooks.h"
-#include "vorlane/UnattendedOutcome.h"
 
 #include <memory>
 #include <string>
@@ -22,7 +23,7 @@ class CVorlaneDoc;
 class MainWindow;
 class QPrinter;
 
-class CVorlaneApp : public CommandTarget {
+class CVorlaneApp : public CommandTarget, public VorlaneControls {
 public:
     explicit CVorlaneApp(ProgramContext& context);
     ~CVorlaneApp() override;
@@ -43,7 +44,8 @@ public:
     const Picture* GetHeaderPicture() const { return m_pHeaderPicture.get(); }
     MainWindow* GetMainWindow() const { return m_pMainWindow.get(); }
     DialogHooks& Hooks() { return m_hooks; }
-    UnattendedOutcome& Outcome() { return m_outcome; }
+    VorlaneSession& Session() { return m_session; }
+    UnattendedOutcome& Outcome() { return m_session.Outcome(); }
     // The printer of Print Setup, Print and Print Preview, made on first use.
     QPrinter& Printer();
 
@@ -54,26 +56,38 @@ public:
     void OnFileOpen();
     // Opens a results file in a new window (or brings its window to the front). False when it
     // cannot be read: the message names the file and the reason; nothing else changes.
-    bool OpenDocumentFile(const std::string& path);
+    bool OpenDocumentFile(const std::string& path) { return m_session.OpenDocumentFile(path); }
     void OnFilePrintSetup();
     void OnAppAbout();
     void OnAppExit();
 
     // --- Recent files ("Recent File List", "File1" to "File4" of the settings) -------------
-    const std::vector<std::string>& GetRecentFiles() const { return m_recentFiles; }
-    void AddToRecentFileList(const std::string& path);
+    const std::vector<std::string>& GetRecentFiles() const { return m_session.GetRecentFiles(); }
+    void AddToRecentFileList(const std::string& path) { m_session.AddToRecentFileList(path); }
 
     // "Vorlan1", "Vorlan2", ...: the title of the next new document.
-    std::string NextUntitledTitle();
+    std::string NextUntitledTitle() { return m_session.NextUntitledTitle(); }
+
+    // --- VorlaneControls ---------------------------------------------------------------------
+    void MessageBox(const std::string& text, const std::string& title, MessageKind kind) override;
+    void Diagnostic(const std::string& line) override;
+    SaveAnswer AskSaveChanges(const std::string& title) override;
+    std::optional<std::string> AskOpenFileName(const std::string& directory) override;
+    std::vector<std::shared_ptr<CVorlaneDoc>> OpenDocuments() const override;
+    void ActivateDocument(const std::shared_ptr<CVorlaneDoc>& document) override;
+    void AddDocumentWindow(std::shared_ptr<CVorlaneDoc> document, const std::string& title,
+                           bool runSweep) override;
+    void DocumentRenamed(const CVorlaneDoc& document) override;
+    void SetStatusText(const std::string& text) override;
+    void PostNewDocument() override;
+    void PostExit() override;
 
 private:
     ProgramContext& m_context;
+    VorlaneSession m_session;
     DialogHooks m_hooks;
-    UnattendedOutcome m_outcome;
     std::unique_ptr<Picture> m_pHeaderPicture;
     std::unique_ptr<MainWindow> m_pMainWindow;
     std::unique_ptr<QPrinter> m_pPrinter;
-    std::vector<std::string> m_recentFiles; // as in the settings, newest first
-    int m_nUntitled = 0;
     bool m_bQuitAfterStart = false;
 };

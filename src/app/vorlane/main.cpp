@@ -64,6 +64,10 @@ int main(int argc, char** argv) {
     {
         CVorlaneApp app(context);
         app.SetQuitAfterStart(quitAfterStart);
+        // VORLANE_PRINT_TO_PDF=1 sends the report to the PDF file even where there is a
+        // printer (scripted runs that keep their reports as files).
+        const char* toPdf = std::getenv("VORLANE_PRINT_TO_PDF");
+        app.Session().SetPrintToPdf(toPdf && std::string(toPdf) == "1");
         InstallDialogHooks(app);
         if (!app.InitInstance(programPath))
             return values.m_bUnattended ? 2 : 1;

@@ -1,0 +1,324 @@
+#include "session/ReportSession.h"
+
+#include "core/DocumentCommands.h"
+#include "results/PathHelpers.h"
+#include "platform/Text.h"
+#include "results/VorlaneDoc.h"
+#include "session/VorlaneSession.h"
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+// The direct print of the unattended chain, posted to the session's own window so that it
+// runs after the command that asks for it and never after the window has gone.
+constexpr unsigned kPrintDirectMessage = WM_USER + 200;
+
+// "%x" in the user's locale (LC_TIME stays the user's), at most 127 characters; empty when
+// formatting fails.
+std::string LocalDateText() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (!localtime_r(&now, &local))
+        return {};
+    char buffer[128];
+    // The date as the user's locale writes it, two-digit year or not.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-y2k"
+    const std::size_t n = std::strftime(buffer, sizeof buffer, "%x", &local);
+#pragma GCC diagnostic pop
+    return std::string(buffer, n);
+}
+
+// Anything at all under the name counts as taken: an existing results file is never
+// overwritten by an unattended save.
+bool PathTaken(const std::string& path) {
+    std::error_code ec;
+    return FileExists(path) || std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+}
+
+// Why a file could not be written, as far as the system tells.
+// GCC 12 at -O3 sees an overlapping copy in the assignment of "." that cannot happen.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
+std::string WriteFailureReason(const std::string& path) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec))
+        return "it is a directory";
+    std::string dir = SplitPath(path).directory;
+    if (dir.empty())
+        dir = ".";
+    if (!std::filesystem::is_directory(dir, ec))
+        return "the directory " + dir + " does not exist";
+    if (::access(dir.c_str(), W_OK) != 0)
+        return std::strerror(errno);
+    if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0)
+        return std::strerror(errno);
+    return "the file could not be written";
+}
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
+bool HasFileName(const CVorlaneDoc& doc) {
+    return !doc.m_strFilePath.empty() && doc.m_strFilePath != "untitled";
+}
+
+} // namespace
+
+ReportSession::ReportSession(VorlaneSession& session, ReportControls& controls,
+                             std::shared_ptr<CVorlaneDoc> document)
+    : m_session(session), m_controls(controls), m_pDocument(std::move(document)),
+      m_window(session.Context().m_loop,
+               [this](unsigned message, WPARAM, LPARAM) { OnMessage(message); }) {}
+
+ReportSession::~ReportSession() {
+    StopWatchdog();
+    if (m_bSweepDialogOpen)
+        m_session.SetRunningSweep(nullptr);
+}
+
+void ReportSession::OnMessage(unsigned message) {
+    // The communication objects' messages reach this window only between dialogs, when nobody
+    // waits for them.
+    if (message == kPrintDirectMessage)
+        OnFilePrintDirect();
+}
+
+// --- Run Sweep ---------------------------------------------------------------------------------
+
+void ReportSession::StartWatchdog() {
+    StopWatchdog();
+    EventLoop& loop = m_session.Context().m_loop;
+    m_nWatchdog = loop.SetCallbackTimer(VorlaneSession::kUnattendedSilenceMs, [this](unsigned) {
+        StopWatchdog();
+        m_session.EndRunEarly(Format("no measurement for %u s; the run ends.",
+                                     VorlaneSession::kUnattendedSilenceMs / 1000));
+    });
+}
+
+void ReportSession::StopWatchdog() {
+    if (m_nWatchdog != 0)
+        m_session.Context().m_loop.KillCallbackTimer(m_nWatchdog);
+    m_nWatchdog = 0;
+}
+
+void ReportSession::EndSweepDialog() {
+    if (!m_bSweepDialogOpen)
+        return;
+    m_bEndedEarly = true;
+    m_controls.EndSweepDialog();
+}
+
+void ReportSession::OnKvaxRunsweep() {
+    CVorlaneDoc& doc = *m_pDocument;
+    if (doc.m_nCount > 0) {
+        // A sweep never runs into a document that holds one: a new window takes it.
+        m_session.Controls().PostNewDocument();
+        return;
+    }
+    ProgramContext& context = m_session.Context();
+    const bool unattended = m_session.Unattended();
+    CreateCommObjects(context, GetSafeHwnd());
+
+    for (SessionObserver* observer : m_session.Observers())
+        observer->SweepStarting(doc);
+    SweepDialogEnd end;
+    {
+        // An unattended run must end whatever the instrument does: when no point arrives for
+        // this long (longer than the link's own time-outs and retries), the run stops.
+        int watchView = 0;
+        if (unattended) {
+            watchView = doc.AddView([this] {
+                if (m_nWatchdog != 0)
+                    StartWatchdog();
+            });
+            StartWatchdog();
+        }
+        m_bEndedEarly = false;
+        m_bSweepDialogOpen = true;
+        m_session.SetRunningSweep(this);
+        end = m_controls.RunSweepDialog();
+        m_session.SetRunningSweep(nullptr);
+        m_bSweepDialogOpen = false;
+        StopWatchdog();
+        if (watchView != 0)
+            doc.RemoveView(watchView);
+    }
+    for (SessionObserver* observer : m_session.Observers())
+        observer->SweepEnded(doc, end, m_bEndedEarly);
+
+    // An unattended run that ended early still keeps the points it measured.
+    if (unattended && doc.m_nCount == 0)
+        m_session.Diagnostic("the sweep measured no points; nothing was saved.");
+    if (!end.m_bAccepted && !(unattended && doc.m_nCount > 0)) {
+        if (unattended)
+            m_session.EndRun();
+        return;
+    }
+
+    doc.m_strDateSaved = LocalDateText();
+    if (doc.m_strFilePath.empty())
+        doc.m_strFilePath = "untitled";
+    doc.m_strTestName = context.m_values.m_strListName;
+    m_controls.RebuildGraph();
+    doc.Analyse();
+    doc.UpdateAllViews();
+    m_controls.Redraw();
+
+    UnattendedOutcome& outcome = m_session.Outcome();
+    if (unattended) {
+        outcome.m_bSweepComplete = end.m_bAccepted && end.m_bEveryStep && doc.m_nCount > 0;
+        outcome.m_bAnalysed = true;
+        outcome.m_bPass = doc.m_bPass;
+    }
+    OnFileSaveAs();
+    if (unattended) {
+        if (context.m_values.m_bPrint && outcome.Complete())
+            context.m_loop.PostMessage(GetSafeHwnd(), kPrintDirectMessage, 0, 0);
+        else
+            m_session.EndRun();
+    }
+}
+
+// --- Save ------------------------------------------------------------------------------------
+
+bool ReportSession::SaveTo(const std::string& path) {
+    if (SaveDocument(m_session.Context().m_values, path, *m_pDocument))
+        return true;
+    m_session.ShowMessage("Could not save the results file " + path + ": " +
+                              WriteFailureReason(path) + ".",
+                          "Error", MessageKind::Error);
+    return false;
+}
+
+void ReportSession::AfterSave(const std::string& path) {
+    m_session.Controls().DocumentRenamed(*m_pDocument);
+    m_controls.Redraw();
+    for (SessionObserver* observer : m_session.Observers())
+        observer->ResultsSaved(*m_pDocument, path);
+}
+
+bool ReportSession::OnFileSave() {
+    CVorlaneDoc& doc = *m_pDocument;
+    if (doc.m_nCount <= 0) {
+        m_session.ShowMessage("There is no data to save in this document.", "Note",
+                              MessageKind::Note);
+        return false;
+    }
+    if (HasFileName(doc)) {
+        const std::string path = doc.m_strFilePath;
+        if (!SaveTo(path))
+            return false;
+        AfterSave(path);
+        return true;
+    }
+    return OnFileSaveAs();
+}
+
+bool ReportSession::OnFileSaveAs() {
+    CVorlaneDoc& doc = *m_pDocument;
+    ProgramValues& program = m_session.Context().m_values;
+    if (doc.m_nCount <= 0) {
+        if (!program.m_bUnattended) {
+            m_session.ShowMessage("No data collected, there is nothing to save.", "Note",
+                                  MessageKind::Note);
+        }
+        return false;
+    }
+    const std::string name = program.m_bUnattended ? program.m_strUnattendedFile : doc.m_strSerial;
+    const std::string proposed = program.m_strDataDir + name + ".txt";
+
+    if (program.m_bUnattended) {
+        std::string path = proposed;
+        if (PathTaken(proposed)) {
+            std::optional<std::string> unique = MakeUniqueName(proposed);
+            if (!unique) {
+                m_session.ShowMessage("Could not save the results: " + proposed +
+                                          " and all its numbered names are taken.",
+                                      "Error", MessageKind::Error);
+                return false;
+            }
+            path = *unique;
+        }
+        if (!SaveTo(path))
+            return false;
+        m_session.Outcome().m_strResultsFile = path;
+        m_session.AddToRecentFileList(path);
+        AfterSave(path);
+        return true;
+    }
+
+    // The safety copy first: whatever happens in the dialog, the points are on disk.
+    SaveTo(program.m_strDataDir + "temporary.txt");
+
+    const std::optional<std::string> chosen = m_controls.AskSaveFileName(proposed);
+    if (!chosen || chosen->empty())
+        return false;
+    program.m_strDataDir = SplitPath(*chosen).directory;
+    if (!SaveTo(*chosen))
+        return false;
+    m_session.AddToRecentFileList(*chosen);
+    AfterSave(*chosen);
+    return true;
+}
+
+// --- Print -----------------------------------------------------------------------------------
+
+void ReportSession::OnFilePrintDirect() {
+    CVorlaneDoc& doc = *m_pDocument;
+    std::string report;
+    if (!m_session.PrintToPdf()) {
+        if (std::optional<std::string> printer = m_controls.PrintOnDefaultPrinter())
+            report = "printer " + *printer;
+    }
+    if (report.empty()) {
+        // No printer on this system: the page goes into a PDF file beside the results file.
+        std::string base;
+        if (HasFileName(doc)) {
+            const SplitPathParts parts = SplitPath(doc.m_strFilePath);
+            base = parts.directory + parts.baseName;
+        } else {
+            base = m_session.Context().m_values.m_strDataDir +
+                   (doc.m_strSerial.empty() ? "report" : doc.m_strSerial);
+        }
+        const std::string pdf = base + ".pdf";
+        if (m_controls.WritePdf(pdf, doc.GetDisplayName())) {
+            report = pdf;
+            m_session.Controls().SetStatusText("No printer: report written to " + pdf);
+        } else {
+            m_session.ShowMessage("Could not write the report " + pdf + ": " +
+                                      WriteFailureReason(pdf) + ".",
+                                  "Error", MessageKind::Error);
+        }
+    }
+    m_controls.Redraw();
+    if (m_session.Unattended()) {
+        m_session.Outcome().m_strReportFile = report;
+        m_session.EndRun();
+    }
+}
+
+// --- Closing ---------------------------------------------------------------------------------
+
+bool ReportSession::QueryClose(bool lastWindowOfDocument, const std::string& title) {
+    if (!lastWindowOfDocument || m_session.Unattended() || !m_pDocument->IsModified())
+        return true;
+    switch (m_session.Controls().AskSaveChanges(title)) {
+    case SaveAnswer::Cancel:
+        return false;
+    case SaveAnswer::Yes:
+        // Not saved (cancelled or failed): the window stays with its data. The safety copy
+        // that Save As writes first does not count: the next sweep overwrites it.
+        return OnFileSave();
+    case SaveAnswer::No:
+        break;
+    }
+    return true;
+}

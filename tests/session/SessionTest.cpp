@@ -1,0 +1,359 @@
+// Vorlane's run and document life cycle without its windows, on the deterministic event loop:
+// how every unattended run ends (exit status, summary line, files), a save that fails, the
+// question before a modified document's last window closes, and opening files.
+
+#include "session/ReportSession.h"
+#include "session/VorlaneSession.h"
+
+#include "core/ProgramContext.h"
+#include "results/PathHelpers.h"
+#include "results/ResultsFile.h"
+#include "results/VorlaneDoc.h"
+#include "support/TempDir.h"
+#include "testsupport/RecordingProcessLauncher.h"
+#include "testsupport/TestEventLoop.h"
+
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Both windows of the session as a script: what the user answers is set beforehand, what the
+// program showed is recorded.
+class ScriptedWindows : public VorlaneControls, public ReportControls {
+public:
+    // --- VorlaneControls
+    void MessageBox(const std::string& text, const std::string&, MessageKind) override {
+        m_messages.push_back(text);
+    }
+    void Diagnostic(const std::string& line) override { m_log.push_back(line); }
+    SaveAnswer AskSaveChanges(const std::string& title) override {
+        m_questions.push_back(title);
+        return m_saveAnswer;
+    }
+    std::optional<std::string> AskOpenFileName(const std::string&) override { return m_openName; }
+    std::vector<std::shared_ptr<CVorlaneDoc>> OpenDocuments() const override { return m_windows; }
+    void ActivateDocument(const std::shared_ptr<CVorlaneDoc>& document) override {
+        m_activated = document;
+    }
+    void AddDocumentWindow(std::shared_ptr<CVorlaneDoc> document, const std::string& title,
+                           bool runSweep) override {
+        m_windows.push_back(std::move(document));
+        m_titles.push_back(title);
+        m_bRunSweepAsked = runSweep;
+    }
+    void DocumentRenamed(const CVorlaneDoc& document) override {
+        m_titles.push_back(document.GetDisplayName());
+    }
+    void SetStatusText(const std::string& text) override { m_status = text; }
+    void PostNewDocument() override { ++m_nNewPosted; }
+    void PostExit() override { ++m_nExitPosted; }
+
+    // --- ReportControls
+    SweepDialogEnd RunSweepDialog() override {
+        m_bDialogOpen = true;
+        const SweepDialogEnd end = m_sweep ? m_sweep() : SweepDialogEnd{};
+        m_bDialogOpen = false;
+        return end;
+    }
+    void EndSweepDialog() override {
+        EXPECT_TRUE(m_bDialogOpen);
+        m_bEndedByProgram = true;
+    }
+    std::optional<std::string> AskSaveFileName(const std::string& proposed) override {
+        m_proposed = proposed;
+        return m_saveName;
+    }
+    std::optional<std::string> PrintOnDefaultPrinter() override { return m_printer; }
+    bool WritePdf(const std::string& path, const std::string&) override {
+        m_pdfs.push_back(path);
+        return m_bPdfWritable;
+    }
+    void RebuildGraph() override {}
+    void Redraw() override {}
+
+    // The script of the sweep dialog: it fills the document and says how it ended.
+    std::function<SweepDialogEnd()> m_sweep;
+    bool m_bDialogOpen = false;
+    bool m_bEndedByProgram = false;
+    SaveAnswer m_saveAnswer = SaveAnswer::Cancel;
+    std::optional<std::string> m_saveName;
+    std::optional<std::string> m_openName;
+    std::optional<std::string> m_printer;
+    bool m_bPdfWritable = true;
+
+    std::vector<std::string> m_messages, m_log, m_questions, m_titles, m_pdfs;
+    std::vector<std::shared_ptr<CVorlaneDoc>> m_windows;
+    std::shared_ptr<CVorlaneDoc> m_activated;
+    std::string m_proposed, m_status;
+    bool m_bRunSweepAsked = false;
+    int m_nNewPosted = 0;
+    int m_nExitPosted = 0;
+};
+
+// A sweep of `count` points, one each second: a curve whose NPR peaks at 50 dB in the middle
+// (a passing device against the 35 dB limit and 12 dB range) or at 30 dB (a failing one).
+void MeasurePoints(CVorlaneDoc& doc, TestEventLoop& loop, int count, bool passing) {
+    doc.m_fSpecLimit = 35.0f;
+    doc.m_fRangeLimit = 12.0f;
+    const float peak = passing ? 50.0f : 30.0f;
+    for (int i = 0; i < count; ++i) {
+        const float input = -40.0f + static_cast<float>(i);
+        const float npr = peak - std::abs(input + 20.0f);
+        ASSERT_TRUE(doc.AddMeasurement(input, input + 10.0f, input + 10.0f - npr, npr));
+        doc.UpdateAllViews();
+        loop.AdvanceBy(1000);
+    }
+}
+
+class SessionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_context.m_settings = Profile(m_dir.Write("Vorlane.ini", "[Communication]\r\nPort=1\r\n"));
+        ProgramValues& values = m_context.m_values;
+        values.m_strInstallDir = m_dir.Dir();
+        values.m_strDataDir = m_dir.Dir() + "Data/";
+        values.m_strListName = "Sample";
+        std::filesystem::create_directories(m_dir.Path("Data"));
+    }
+    void Unattended(bool print) {
+        ProgramValues& values = m_context.m_values;
+        values.m_bUnattended = true;
+        values.m_bPrint = print;
+        values.m_strUnattendedFile = "Amp12";
+        m_session.SetPrintToPdf(true);
+    }
+    std::string Data(const std::string& name) const { return m_dir.Path("Data/" + name); }
+
+    TempDir m_dir;
+    TestEventLoop m_loop;
+    RecordingProcessLauncher m_launcher;
+    ProgramContext m_context{m_loop, m_launcher};
+    ScriptedWindows m_windows;
+    VorlaneSession m_session{m_context, m_windows};
+    std::shared_ptr<CVorlaneDoc> m_doc = std::make_shared<CVorlaneDoc>(m_context.m_settings);
+    ReportSession m_report{m_session, m_windows, m_doc};
+};
+
+// Every way an unattended run ends: the exit status and the summary line follow what was
+// measured and saved; the program always exits, once.
+TEST_F(SessionTest, EveryEndOfAnUnattendedRunGivesItsExitStatus) {
+    enum Ending { Pass, Fail, Cancelled, LinkFailure, NotSaved, ZeroPoints, Silent };
+    const struct {
+        const char* name;
+        Ending ending;
+        int status;
+        bool saved;
+        bool report;
+        const char* logged; // a line of the log that tells why, or ""
+    } cases[] = {
+        {"PASS", Pass, 0, true, true, ""},
+        {"FAIL", Fail, 1, true, true, ""},
+        {"cancelled before a point", Cancelled, 2, false, false, "measured no points"},
+        {"link failure after 6 points", LinkFailure, 2, true, false, ""},
+        {"results file cannot be written", NotSaved, 2, false, false,
+         "Could not save the results file"},
+        {"dialog ended with OK and no points", ZeroPoints, 2, false, false, "measured no points"},
+        {"instrument falls silent", Silent, 2, true, false, "no measurement for 90 s"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        TestEventLoop loop;
+        ProgramContext context(loop, m_launcher, Profile(dir.Write("Vorlane.ini", "")));
+        context.m_values.m_strDataDir = dir.Path(c.ending == NotSaved ? "Missing/" : "Data/");
+        context.m_values.m_strListName = "Sample";
+        context.m_values.m_bUnattended = true;
+        context.m_values.m_bPrint = true;
+        context.m_values.m_strUnattendedFile = "Amp12";
+        std::filesystem::create_directories(dir.Path("Data"));
+        ScriptedWindows windows;
+        VorlaneSession session(context, windows);
+        session.SetPrintToPdf(true);
+        auto doc = std::make_shared<CVorlaneDoc>(context.m_settings);
+        ReportSession report(session, windows, doc);
+
+        windows.m_sweep = [&]() -> SweepDialogEnd {
+            switch (c.ending) {
+            case Pass:
+            case Fail:
+            case NotSaved:
+                MeasurePoints(*doc, loop, 41, c.ending != Fail);
+                return {true, true};
+            case Cancelled:
+                return {false, false};
+            case LinkFailure:
+                MeasurePoints(*doc, loop, 6, true);
+                return {false, false};
+            case ZeroPoints:
+                return {true, true};
+            case Silent:
+                // Points a minute apart keep the run going; 90 s of silence ends it.
+                MeasurePoints(*doc, loop, 3, true);
+                loop.AdvanceBy(60000);
+                MeasurePoints(*doc, loop, 3, true);
+                loop.AdvanceBy(88000);
+                EXPECT_FALSE(windows.m_bEndedByProgram);
+                loop.AdvanceBy(1000);
+                EXPECT_TRUE(windows.m_bEndedByProgram);
+                return {false, false};
+            }
+            return {};
+        };
+        report.OnKvaxRunsweep();
+        loop.RunUntilIdle(); // the posted direct print
+        EXPECT_EQ(windows.m_nExitPosted, 1);
+        EXPECT_EQ(loop.RunningTimers(), 0u); // the watchdog is gone with the dialog
+
+        const UnattendedOutcome& outcome = session.Outcome();
+        EXPECT_EQ(outcome.ExitStatus(), c.status);
+        const std::string results = c.saved ? dir.Path("Data/Amp12.txt") : "none";
+        const std::string pdf = c.report ? dir.Path("Data/Amp12.pdf") : "none";
+        const char* verdict = c.status == 0 ? "PASS" : c.status == 1 ? "FAIL" : "INCOMPLETE";
+        EXPECT_EQ(outcome.SummaryLine(),
+                  "Vorlane: results=" + results + " report=" + pdf + " verdict=" + verdict);
+        if (c.saved) {
+            CVorlaneDoc read(context.m_settings);
+            ASSERT_TRUE(OpenResultsFile(results, read));
+            EXPECT_EQ(read.m_nCount, doc->m_nCount);
+            EXPECT_EQ(read.m_strTestName, "Sample");
+            EXPECT_EQ(session.GetRecentFiles(), std::vector<std::string>{results});
+        }
+        EXPECT_EQ(windows.m_pdfs, c.report ? std::vector<std::string>{pdf}
+                                           : std::vector<std::string>{});
+        EXPECT_TRUE(windows.m_messages.empty()); // nobody is there to press OK
+        bool logged = *c.logged == '\0';
+        for (const std::string& line : windows.m_log) {
+            EXPECT_EQ(line.rfind("Vorlane: ", 0), 0u) << line;
+            logged = logged || line.find(c.logged) != std::string::npos;
+        }
+        EXPECT_TRUE(logged) << c.logged;
+        EXPECT_EQ(windows.m_bEndedByProgram, c.ending == Silent);
+    }
+}
+
+// An early end from outside (what a signal handler calls) ends only an open sweep dialog.
+TEST_F(SessionTest, AnEarlyEndReachesOnlyAnOpenSweepDialog) {
+    Unattended(false);
+    m_session.EndRunEarly("stopped");
+    EXPECT_TRUE(m_windows.m_log.empty());
+    m_windows.m_sweep = [&]() -> SweepDialogEnd {
+        MeasurePoints(*m_doc, m_loop, 2, true);
+        m_session.EndRunEarly("stopped by the line");
+        EXPECT_TRUE(m_windows.m_bEndedByProgram);
+        return {false, false};
+    };
+    m_report.OnKvaxRunsweep();
+    EXPECT_EQ(m_windows.m_log.front(), "Vorlane: stopped by the line");
+    EXPECT_EQ(m_session.Outcome().ExitStatus(), 2);
+    EXPECT_EQ(m_session.Outcome().m_strResultsFile, Data("Amp12.txt"));
+}
+
+// An interactive sweep: the safety copy, then Save As proposes Data/<serial>.txt. A save that
+// fails names the file and the reason, and the document keeps its unsaved state.
+TEST_F(SessionTest, AFailedInteractiveSaveSaysWhyAndChangesNothing) {
+    m_windows.m_sweep = [&]() -> SweepDialogEnd {
+        m_doc->m_strSerial = "SN7";
+        MeasurePoints(*m_doc, m_loop, 5, true);
+        return {true, true};
+    };
+    const std::string missing = m_dir.Path("Gone/run1.txt");
+    m_windows.m_saveName = missing;
+    m_report.OnKvaxRunsweep();
+
+    EXPECT_EQ(m_windows.m_proposed, Data("SN7.txt"));
+    ASSERT_EQ(m_windows.m_messages.size(), 1u);
+    EXPECT_EQ(m_windows.m_messages[0], "Could not save the results file " + missing +
+                                           ": the directory " + m_dir.Path("Gone/") +
+                                           " does not exist.");
+    EXPECT_TRUE(m_session.GetRecentFiles().empty());
+    EXPECT_EQ(m_context.m_values.m_strDataDir, m_dir.Path("Gone/")); // where the dialog was left
+    CVorlaneDoc copy(m_context.m_settings);
+    ASSERT_TRUE(OpenResultsFile(Data("temporary.txt"), copy));
+    EXPECT_EQ(copy.m_nCount, 5);
+    EXPECT_EQ(m_windows.m_nExitPosted, 0);
+
+    // Save again to a place that takes it: the recent list, the settings, the caption.
+    m_doc->SetModifiedFlag(true);
+    m_windows.m_saveName = Data("run1.txt");
+    m_report.OnFileSaveAs();
+    EXPECT_EQ(m_session.GetRecentFiles(), std::vector<std::string>{Data("run1.txt")});
+    EXPECT_EQ(m_context.m_settings.GetProfileString("Recent File List", "File1"),
+              Data("run1.txt"));
+    EXPECT_EQ(m_windows.m_titles.back(), "run1.txt");
+    EXPECT_FALSE(m_doc->IsModified());
+}
+
+// Only the last window of a modified document asks; Yes closes only once the file is saved.
+TEST_F(SessionTest, TheCloseQuestion) {
+    MeasurePoints(*m_doc, m_loop, 5, true);
+    const struct {
+        const char* name;
+        bool last, modified, unattended;
+        SaveAnswer answer;
+        std::optional<std::string> saveAs; // the Save As dialog's answer
+        bool asked, closes, saved;
+    } cases[] = {
+        {"Cancel keeps the window", true, true, false, SaveAnswer::Cancel, {}, true, false, false},
+        {"No closes unsaved", true, true, false, SaveAnswer::No, {}, true, true, false},
+        {"Yes saves, then closes", true, true, false, SaveAnswer::Yes, "yes.txt", true, true, true},
+        {"Yes, Save As cancelled", true, true, false, SaveAnswer::Yes, {}, true, false, false},
+        {"Yes, save fails", true, true, false, SaveAnswer::Yes, "no/dir.txt", true, false, false},
+        {"another window shows it", false, true, false, SaveAnswer::Cancel, {}, false, true, false},
+        {"not modified", true, false, false, SaveAnswer::Cancel, {}, false, true, false},
+        {"unattended", true, true, true, SaveAnswer::Cancel, {}, false, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_doc->m_strFilePath = "untitled";
+        m_doc->SetModifiedFlag(c.modified);
+        m_context.m_values.m_bUnattended = c.unattended;
+        m_windows.m_questions.clear();
+        m_windows.m_saveAnswer = c.answer;
+        m_windows.m_saveName = c.saveAs ? std::optional<std::string>(Data(*c.saveAs)) : std::nullopt;
+        EXPECT_EQ(m_report.QueryClose(c.last, "Vorlan1"), c.closes);
+        EXPECT_EQ(m_windows.m_questions,
+                  c.asked ? std::vector<std::string>{"Vorlan1"} : std::vector<std::string>{});
+        EXPECT_EQ(c.saveAs && FileExists(Data(*c.saveAs)), c.saved);
+    }
+}
+
+// Open: a new window and a recent file; the same file again only brings its window forward; a
+// file that cannot be read is named with the reason, and nothing else changes.
+TEST_F(SessionTest, OpeningFiles) {
+    m_windows.m_openName = RESULTS_FIXTURES "v3.txt";
+    m_session.OnFileOpen();
+    ASSERT_EQ(m_windows.m_windows.size(), 1u);
+    EXPECT_EQ(m_windows.m_titles.back(), "v3.txt");
+    EXPECT_FALSE(m_windows.m_bRunSweepAsked);
+    EXPECT_GT(m_windows.m_windows[0]->m_nCount, 0);
+    EXPECT_EQ(m_context.m_values.m_strDataDir, RESULTS_FIXTURES);
+
+    EXPECT_TRUE(m_session.OpenDocumentFile(RESULTS_FIXTURES "../fixtures/v3.txt"));
+    EXPECT_EQ(m_windows.m_windows.size(), 1u);
+    EXPECT_EQ(m_windows.m_activated, m_windows.m_windows[0]);
+
+    EXPECT_FALSE(m_session.OpenDocumentFile(m_dir.Path("missing.txt")));
+    ASSERT_EQ(m_windows.m_messages.size(), 1u);
+    EXPECT_EQ(m_windows.m_messages[0], "Could not open the results file " +
+                                           m_dir.Path("missing.txt") +
+                                           ": the file does not exist.");
+    EXPECT_EQ(m_windows.m_windows.size(), 1u);
+    EXPECT_EQ(m_session.GetRecentFiles(), std::vector<std::string>{RESULTS_FIXTURES "v3.txt"});
+
+    // New: "Vorlan1", and Run Sweep on it. A sweep into a document with points asks for a new
+    // document instead.
+    m_session.OnFileNew();
+    EXPECT_EQ(m_windows.m_titles.back(), "Vorlan1");
+    EXPECT_TRUE(m_windows.m_bRunSweepAsked);
+    MeasurePoints(*m_doc, m_loop, 1, true);
+    m_report.OnKvaxRunsweep();
+    EXPECT_EQ(m_windows.m_nNewPosted, 1);
+}
+
+} // namespace
