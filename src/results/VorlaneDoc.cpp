@@ -3,6 +3,7 @@
 #include "fileformat/PowerUnits.h"
 #include "platform/Paths.h"
 #include "platform/Profile.h"
+#include "results/SweepJournal.h"
 
 #include <algorithm>
 #include <new>
@@ -102,8 +103,16 @@ bool CVorlaneDoc::PutFilePoints(int count, const std::function<MeasurementPoint(
     return true;
 }
 
+void CVorlaneDoc::DiscardJournal() {
+    if (m_pJournal) {
+        m_pJournal->Remove();
+        m_pJournal.reset();
+    }
+}
+
 void CVorlaneDoc::BeginSweep(const SweepStartValues& values) {
     ClearPoints();
+    m_bIncomplete = false;
     SetFreqRange(values.strFreqRange);
     SetNotchFreq(values.strNotchFreq);
     m_nUnits = values.nUnits;
@@ -234,6 +243,9 @@ void CVorlaneDoc::Analyse() {
     if (HasMinPassing() && HasMaxPassing()) {
         m_fDynamicRange = m_fMaxPassing - m_fMinPassing;
         m_bPass = m_fDynamicRange >= m_fRangeLimit;
+    }
+    if (m_bIncomplete) {
+        m_bPass = false; // part of a sweep never passes
     }
 }
 

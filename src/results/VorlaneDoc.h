@@ -250,6 +250,17 @@ public:
     float m_fRangeLimit = 0.0f;
     float m_fDynamicRange = -1.0f;
     bool m_bPass = false; // no verdict before an analysis
+    // The points are not a whole sweep: it ended early (a link failure, Cancel, a signal) or
+    // they were recovered from the journal of an interrupted one. Such results read INCOMPLETE,
+    // never PASS: the analysis leaves m_bPass false. Written into the file as the start of the
+    // notes (kIncompleteMark), and read back from there.
+    bool m_bIncomplete = false;
+    bool IsIncomplete() const { return m_bIncomplete; }
+    static constexpr const char* kIncompleteMark = "INCOMPLETE - ";
+    // The journal of the sweep these points come from, until they are saved (SweepJournal.h).
+    std::shared_ptr<class SweepJournal> m_pJournal;
+    // The points are saved (or thrown away on purpose): their journal goes.
+    void DiscardJournal();
 
 private:
     // Grows the storage (and the temperature storage, when there is one) to exactly `count`

@@ -219,6 +219,7 @@ void CPwrSweep::OnSelchangeSetupList() {
 }
 
 void CPwrSweep::LoadSetup() {
+    m_bResumable = false; // another definition's steps are not those of the stopped sweep
     m_pSetup = std::make_unique<CNprSetup>(m_context.m_settings, m_context.OptionsSettings());
     const ProgramValues& program = m_context.m_values;
     bool recognised = false;
@@ -575,6 +576,15 @@ void CPwrSweep::OnNReply() {
     if (m_pDoc) {
         m_pDoc->m_fFloor = static_cast<float>(Instrument()->m_nNValue) / 10.0f;
     }
+    if (m_bResuming) {
+        m_bResuming = false;
+        if (m_bResumeAfterPoint) {
+            NextStep();
+        } else {
+            MeasureStep();
+        }
+        return;
+    }
     m_nSegment = -1;
     StartNextSegment();
 }
@@ -614,7 +624,30 @@ void CPwrSweep::OnNotches() {
     SetPhase(Ready);
 }
 
+void CPwrSweep::ResumeSweep() {
+    // The range and notch of the interrupted sweep go out again; the sweep then goes on at
+    // the step whose measurement the link failure lost.
+    m_nRange = m_nSweepRange;
+    m_nNotch = m_nSweepNotch;
+    m_bResuming = true;
+    m_strStatus = "Set range/notch...";
+    Instrument()->SetRangeNotch(m_nRange, m_nNotch, 0);
+    SetPhase(SettingRangeNotch);
+    ShowValues();
+}
+
 void CPwrSweep::OnHDone() {
+    if (m_bResuming) {
+        m_bResuming = false;
+        m_strStatus = "Sweeping...";
+        SetPhase(Sweeping);
+        if (m_bResumeAfterPoint) {
+            NextStep();
+        } else {
+            MeasureStep();
+        }
+        return;
+    }
     m_strStatus = "Sweeping...";
     if (m_pDoc) {
         m_pDoc->m_fFloor = 0.0f;
@@ -625,6 +658,10 @@ void CPwrSweep::OnHDone() {
 }
 
 void CPwrSweep::OnNoResponse() {
+    const bool midSweep = m_nPhase == Sweeping || m_nPhase == ReadingTemps;
+    m_bResumable = midSweep && m_pDoc && m_pDoc->m_nCount > 0 && m_nSegment >= 0 &&
+                   m_nSegment < SegmentsInUse();
+    m_bResumeAfterPoint = m_nPhase == ReadingTemps;
     Error("No response from KVAX 7300. Make sure unit is powered on and connected.");
     if (EndUnattendedRun()) {
         return;
@@ -672,6 +709,19 @@ void CPwrSweep::OnStart() {
     if (!instrument || !m_pDoc || !m_pSetup) {
         return;
     }
+    if (m_bResumable) {
+        m_bResumable = false;
+        const std::string question = Format(
+            "The sweep stopped at step %d of segment %d when the link failed. Resume it there, "
+            "keeping its %d points? (Cancel starts it over.)",
+            m_nStep + (m_bResumeAfterPoint ? 2 : 1), m_nSegment + 1, m_pDoc->m_nCount.get());
+        if (Ask(question, "Resume", MessageBoxButtons::OkCancel) == IDOK) {
+            ResumeSweep();
+            return;
+        }
+    }
+    m_nSweepRange = m_nRange;
+    m_nSweepNotch = m_nNotch;
 
     m_context.m_settings.WriteProfileInt("Sweep", "Range", m_nRange);
     m_context.m_settings.WriteProfileInt("Sweep", "Notch", m_nNotch);

@@ -412,6 +412,40 @@ TEST_F(Sequencer, NoResponseOffersConnectAndRecovers) {
     }
 }
 
+// A link failure in the middle of a sweep: after CONNECT, START offers to resume it at the
+// step where it stopped, keeping its points (range and notch sent again); Cancel starts over.
+TEST_F(Sequencer, ASweepStoppedByTheLinkIsResumedAfterConnect) {
+    for (int answer : {IDOK, IDCANCEL}) {
+        SCOPED_TRACE(answer == IDOK ? "resume" : "start over");
+        ResetCase();
+        WriteDefinition("Test", DefinitionText(kSegments));
+        m_model.Config().m_nSilentAfter = 7; // the third level command gets no answer
+        OpenReady();
+        m_pDialog->OnStart();
+        RunUntil([this] { return m_pDialog->m_nPhase == CPwrSweep::NeedConnect; });
+        ASSERT_EQ(m_pDoc->m_nCount, 2);
+        m_model.Config().m_nSilentAfter = -1;
+        m_model.ClearLog();
+        m_pDialog->OnStart(); // CONNECT
+        RunUntil([this] { return m_pDialog->m_nPhase == CPwrSweep::Ready; });
+        m_ui.m_boxes.clear();
+        m_ui.m_answers = {answer};
+        StartAndRun();
+        ASSERT_EQ(m_ui.m_boxes.size(), 1u);
+        EXPECT_EQ(m_ui.m_boxes[0].text,
+                  "The sweep stopped at step 3 of segment 1 when the link failed. Resume it "
+                  "there, keeping its 2 points? (Cancel starts it over.)");
+        EXPECT_EQ(m_ui.m_results, std::vector<int>{IDOK});
+        ASSERT_EQ(m_pDoc->m_nCount, 7);
+        for (std::size_t i = 0; i < 7; ++i)
+            EXPECT_EQ(m_pDoc->m_pPoints[i].input, kPlanned[i]) << i;
+        // After the identification: the range and notch again, then the steps still to do.
+        const std::vector<int> levels = Levels();
+        EXPECT_EQ(levels.size(), answer == IDOK ? 5u : 7u);
+        EXPECT_EQ(CountOf("H110"), 1);
+    }
+}
+
 TEST_F(Sequencer, FailuresOfTheConnectionAndTheDevice) {
     const struct {
         const char* name;

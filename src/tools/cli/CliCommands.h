@@ -33,6 +33,7 @@ extern const CliCommand kAnalyse;
 extern const CliCommand kConvert;
 extern const CliCommand kPlan;
 extern const CliCommand kPlanConvert;
+extern const CliCommand kRecover;
 extern const CliCommand kRender;
 
 // "usage: vorlane-cli NAME USAGE" on standard error; returns 2.

@@ -15,7 +15,8 @@
 
 namespace {
 
-const CliCommand* const kCommands[] = {&kAnalyse, &kConvert, &kPlan, &kPlanConvert, &kRender};
+const CliCommand* const kCommands[] = {&kAnalyse,     &kConvert, &kPlan,
+                                       &kPlanConvert, &kRecover, &kRender};
 
 std::vector<CliCommand> SortedCommands() {
     std::vector<CliCommand> sorted;
