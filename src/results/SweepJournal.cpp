@@ -6,10 +6,10 @@
 
 #include <cctype>
 #include <cerrno>
-#include <cstring>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
@@ -68,8 +68,8 @@ std::vector<std::string> Fields(const std::string& line) {
     std::size_t start = 0;
     for (;;) {
         const std::size_t tab = line.find('\t', start);
-        fields.push_back(line.substr(start, tab == std::string::npos ? std::string::npos
-                                                                       : tab - start));
+        fields.push_back(
+            line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
         if (tab == std::string::npos) {
             return fields;
         }
@@ -101,8 +101,8 @@ std::string FileNamePart(const std::string& name) {
 
 std::shared_ptr<SweepJournal> SweepJournal::Begin(const std::string& dataDir,
                                                   const JournalStart& start) {
-    const std::string path = dataDir + FileNamePart(start.strName) + "." +
-                             std::to_string(::getpid()) + kExtension;
+    const std::string path =
+        dataDir + FileNamePart(start.strName) + "." + std::to_string(::getpid()) + kExtension;
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) {
         return nullptr;
@@ -118,8 +118,8 @@ std::shared_ptr<SweepJournal> SweepJournal::Begin(const std::string& dataDir,
     std::string header = std::string(kMagic) + "\n";
     header += "Name\t" + Escape(start.strName) + "\n";
     header += "Definition\t" + Escape(start.strDefinition) + "\n";
-    header += Format("Range\t%d\nNotch\t%d\nSteps\t%d\n", start.nRange, start.nNotch,
-                     start.nTotalSteps);
+    header +=
+        Format("Range\t%d\nNotch\t%d\nSteps\t%d\n", start.nRange, start.nNotch, start.nTotalSteps);
     header += "FreqRange\t" + Escape(s.strFreqRange) + "\n";
     header += "NotchFreq\t" + Escape(s.strNotchFreq) + "\n";
     header += Format("Units\t%d\n", s.nUnits);
@@ -269,8 +269,8 @@ std::vector<RecoveredSweep> FindInterruptedSweeps(const std::string& dataDir,
                                                   const std::string& onlyName) {
     std::vector<RecoveredSweep> found;
     std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(
-             dataDir.empty() ? std::string(".") : dataDir, ec)) {
+    for (const auto& entry :
+         std::filesystem::directory_iterator(dataDir.empty() ? std::string(".") : dataDir, ec)) {
         const std::string file = entry.path().filename().string();
         if (file.size() <= std::string(kExtension).size() ||
             file.compare(file.size() - std::string(kExtension).size(), std::string::npos,
@@ -334,8 +334,8 @@ int RemoveLeftoverSaveFiles(const std::string& dataDir) {
     int removed = 0;
     std::error_code ec;
     const auto now = std::filesystem::file_time_type::clock::now();
-    for (const auto& entry : std::filesystem::directory_iterator(
-             dataDir.empty() ? std::string(".") : dataDir, ec)) {
+    for (const auto& entry :
+         std::filesystem::directory_iterator(dataDir.empty() ? std::string(".") : dataDir, ec)) {
         const std::string file = entry.path().filename().string();
         // "NAME.txt.XXXXXX": the temporary file of a save, six letters or digits at the end.
         const std::size_t mark = file.size() >= 11 ? file.size() - 11 : std::string::npos;

@@ -52,12 +52,12 @@ private:
 
 // A journal found in a directory and what became of it.
 struct RecoveredSweep {
-    std::string strJournal;  // the journal file
-    std::string strName;     // its results name
-    int nSteps = 0;          // points it held
-    int nTotalSteps = 0;     // steps the sweep had
-    std::string strResults;  // the file its points were saved to; empty when not saved
-    std::string strProblem;  // why not, when not
+    std::string strJournal; // the journal file
+    std::string strName;    // its results name
+    int nSteps = 0;         // points it held
+    int nTotalSteps = 0;    // steps the sweep had
+    std::string strResults; // the file its points were saved to; empty when not saved
+    std::string strProblem; // why not, when not
 };
 
 // The journals in `dataDir` whose sweep no longer runs (optionally only those of one results

@@ -1,7 +1,6 @@
 #include "vorlane/SignalPipe.h"
 
 #include <QSocketNotifier>
-
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>

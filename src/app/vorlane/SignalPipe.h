@@ -4,7 +4,6 @@
 // GUI thread like any other command. The default handling is restored when this object goes.
 
 #include <QObject>
-
 #include <functional>
 #include <memory>
 

@@ -1,4 +1,5 @@
-// vorlane-cli recover DIR   the sweeps a killed or crashed Vorlane left in DIR, into NAME_recovered.txt
+// vorlane-cli recover DIR   the sweeps a killed or crashed Vorlane left in DIR, into
+// NAME_recovered.txt
 
 #include "CliCommands.h"
 #include "CliSupport.h"
