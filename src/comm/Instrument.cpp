@@ -37,9 +37,10 @@ void Store(const unsigned short (&scanned)[N], int got, T* values) {
 
 // The answers that belong to a command, by its letter: the identity reply (or "V", busy on
 // another port) for "X"; "G" with the data bytes asked for; "M"; ACK, "P" or "N" for "H"; the
-// reading "R", "P" (a power outside the measuring range) or a bare ACK for "R"; "T" for "T";
-// ACK for "A" and "Q". A reply to another command, or a late one to an earlier command, is
-// then never taken for the answer to this one.
+// reading "R", "P" (a power outside the measuring range) or a bare ACK for "R"; "T" or a bare
+// ACK (no temperatures: the step goes on without them) for "T"; ACK for "A" and "Q". A reply to
+// another command, or a late one to an earlier command, is then never taken for the answer to this
+// one.
 CSerialLink::Answers AnswersTo(std::string_view payload) {
     CSerialLink::Answers a;
     if (payload.empty()) {
@@ -82,6 +83,7 @@ CSerialLink::Answers AnswersTo(std::string_view payload) {
         break;
     case 'T':
         a.m_strLetters = "T";
+        a.m_bAck = true;
         a.m_nLongestReply = 25;
         break;
     case 'A':
@@ -169,6 +171,7 @@ int CInstrument::SetLevel(std::int16_t level) {
 }
 
 int CInstrument::ReadTemps() {
+    m_bTempsRead = false;
     m_nPendingCode = RSP_TEMPS;
     return Send("T");
 }
@@ -269,6 +272,7 @@ int CInstrument::ParseReply() {
         int got = std::sscanf(r.substr(1, 24).c_str(), "%4hX%4hX%4hX%4hX%4hX%4hX", &v[0], &v[1],
                               &v[2], &v[3], &v[4], &v[5]);
         Store(v, got, m_nTValues);
+        m_bTempsRead = got == 6;
         for (int i = 0; i < 4; ++i) {
             m_fTemps[i] = static_cast<float>(m_nTValues[i]) / 10.0f;
         }

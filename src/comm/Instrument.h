@@ -117,6 +117,9 @@ public:
     std::uint16_t m_nKValues[5] = {};
     std::int16_t m_nTValues[6] = {};
     float m_fTemps[4] = {}; // the first four T values / 10
+    // The last "T" command was answered by a "T" reply with all six values. A bare ACK (or a
+    // short reply) leaves the values above as an earlier reply left them.
+    bool m_bTempsRead = false;
     std::uint16_t m_nIValue = 0;
     std::uint16_t m_nDValue = 0;
 

@@ -86,6 +86,11 @@ void CSerialLink::Reopen(int port, unsigned baud, unsigned timeout, unsigned ret
     m_pPort = m_comm.CreatePort(m_hOwner, m_nDriverMessage, m_nPort, m_nBaud);
     m_nState = Idle;
     m_bResendAwaited = false;
+    m_bExchangeOpen = false;
+    // A port opened afresh owes nothing: what the old one still had coming is gone with it.
+    m_bHeld = false;
+    m_tries.clear();
+    m_owed.clear();
     ClearReceive();
 }
 
@@ -109,7 +114,18 @@ unsigned CSerialLink::ExchangeTimeout() const {
     const int longest = std::clamp(m_answers.m_nLongestReply, 0, kMaxReplyPayload);
     const unsigned bytes = static_cast<unsigned>(m_nFrameLength + (longest > 0 ? longest + 3 : 1));
     const unsigned lineMs = (bytes * 10u * 1000u + baud - 1) / baud;
-    return std::max(m_nTimeout, lineMs + kLineMarginMs);
+    const unsigned learned =
+        m_nFrameLength > 3 ? LearnedTimeout(static_cast<char>(m_txFrame[1])) : 0;
+    return std::max({m_nTimeout, lineMs + kLineMarginMs, learned});
+}
+
+unsigned CSerialLink::QuietTimeout() const {
+    // Long enough for the slowest of the owed tries to be answered, as its command has shown.
+    unsigned quiet = m_nTimeout;
+    for (const Try& t : m_owed) {
+        quiet = std::max({quiet, t.timeoutMs, LearnedTimeout(t.letter)});
+    }
+    return quiet;
 }
 
 int CSerialLink::Send(std::string_view payload, int length, const Answers& answers) {
@@ -125,18 +141,95 @@ int CSerialLink::Send(std::string_view payload, int length, const Answers& answe
     m_txFrame[2 + n] = sum;
     m_nFrameLength = static_cast<int>(n) + 3;
 
-    m_nState = Sending;
     m_bResendAwaited = false;
-    m_bExchangeOpen = true;
     m_answers = answers;
+    m_nRetryCount = 0;
     ClearReceive();
+    // Answers still owed by the exchanges before: the tries of theirs that timed out. A try
+    // still within its time-out when a new command replaces it is not waited for.
+    if (m_bExchangeOpen && !m_tries.empty()) {
+        m_tries.pop_back();
+    }
+    m_owed.insert(m_owed.end(), m_tries.begin(), m_tries.end());
+    m_tries.clear();
+    if (!m_owed.empty() && m_pPort) {
+        // The command waits (the state Idle reads and discards what arrives meanwhile).
+        m_bHeld = true;
+        m_bExchangeOpen = false;
+        m_nState = Idle;
+        m_pPort->StartResponseTimer(QuietTimeout());
+        return m_nFrameLength;
+    }
+    m_owed.clear();
+    m_bHeld = false;
+    m_nState = Sending;
+    m_bExchangeOpen = true;
     int result = 0;
     if (m_pPort) {
         m_pPort->StartResponseTimer(ExchangeTimeout());
         result = m_pPort->Write(m_txFrame.data(), m_nFrameLength);
+        m_tries.push_back(
+            Try{m_comm.m_loop.NowMs(), ExchangeTimeout(), static_cast<char>(m_txFrame[1])});
     }
-    m_nRetryCount = 0;
     return result;
+}
+
+void CSerialLink::WriteTry() {
+    if (!m_pPort) {
+        return;
+    }
+    m_pPort->Write(m_txFrame.data(), m_nFrameLength);
+    m_pPort->StartResponseTimer(ExchangeTimeout());
+    m_tries.push_back(
+        Try{m_comm.m_loop.NowMs(), ExchangeTimeout(), static_cast<char>(m_txFrame[1])});
+}
+
+namespace {
+
+// An answer `elapsedMs` after its try, which had `timeoutMs`: when it came too late, the
+// time-out that command needs from now on (half as long again as it took).
+unsigned LearnedFrom(std::uint64_t elapsedMs, unsigned timeoutMs, unsigned learnedMs) {
+    if (elapsedMs <= timeoutMs) {
+        return learnedMs;
+    }
+    const std::uint64_t wanted = elapsedMs + elapsedMs / 2;
+    return static_cast<unsigned>(std::clamp<std::uint64_t>(
+        std::max<std::uint64_t>(wanted, learnedMs), 0, CSerialLink::kLongestTimeoutMs));
+}
+
+} // namespace
+
+void CSerialLink::AnswerArrived() {
+    if (m_tries.empty()) {
+        return;
+    }
+    const Try t = m_tries.front();
+    m_tries.pop_front();
+    unsigned& learned = m_learnedMs[static_cast<unsigned char>(t.letter)];
+    learned = LearnedFrom(m_comm.m_loop.NowMs() - t.sentMs, t.timeoutMs, learned);
+}
+
+void CSerialLink::OwedAnswerArrived() {
+    if (!m_owed.empty()) {
+        const Try t = m_owed.front();
+        m_owed.pop_front();
+        unsigned& learned = m_learnedMs[static_cast<unsigned char>(t.letter)];
+        learned = LearnedFrom(m_comm.m_loop.NowMs() - t.sentMs, t.timeoutMs, learned);
+    }
+    if (m_owed.empty()) {
+        ReleaseHeld();
+    } else if (m_pPort) {
+        m_pPort->StartResponseTimer(QuietTimeout());
+    }
+}
+
+void CSerialLink::ReleaseHeld() {
+    m_bHeld = false;
+    m_owed.clear();
+    m_nState = Sending;
+    m_bExchangeOpen = true;
+    ClearReceive();
+    WriteTry();
 }
 
 int CSerialLink::OnCommEvent(unsigned code) {
@@ -149,6 +242,9 @@ int CSerialLink::OnCommEvent(unsigned code) {
         int n = m_pPort ? m_pPort->Read(bytes, kReadChunk) : 0;
         for (int i = 0; i < n; ++i) {
             Step(Classify(bytes[i]), bytes[i]);
+        }
+        if (n > 0 && m_bHeld && m_pPort) {
+            m_pPort->StartResponseTimer(QuietTimeout()); // the line is not quiet yet
         }
         break;
     }
@@ -163,6 +259,24 @@ int CSerialLink::OnCommEvent(unsigned code) {
 }
 
 void CSerialLink::Step(Input input, std::uint8_t byte) {
+    if (m_bHeld) {
+        // Waiting to send: ACK and NAK between frames are owed answers; frames are read (and
+        // paid for) in VerifyChecksum; the quiet time-out sends the command.
+        if (m_nState == Idle && (input == Ack || input == Nak)) {
+            if (input == Ack) {
+                Discard({}, true);
+            }
+            OwedAnswerArrived();
+            return;
+        }
+        if (input == Timeout) {
+            ReleaseHeld();
+            return;
+        }
+    } else if (!m_bExchangeOpen && m_nState == Idle && (input == Ack || input == Nak)) {
+        // Between exchanges: a late answer to a try of the last one.
+        AnswerArrived();
+    }
     // The table leaves an exchange without a result when the instrument never sends again a
     // frame that the link refused with NAK (a time-out in Idle does nothing). The response
     // timer that went with that NAK still belongs to the exchange: its expiry repeats the
@@ -193,6 +307,7 @@ void CSerialLink::Step(Input input, std::uint8_t byte) {
         Repeat(LINK_TIMEOUT);
         break;
     case Action::RetryOnNak:
+        AnswerArrived();
         Repeat(LINK_NAK);
         break;
     case Action::AppendByte:
@@ -207,6 +322,7 @@ void CSerialLink::Step(Input input, std::uint8_t byte) {
         if (m_pPort) {
             m_pPort->StopResponseTimer();
         }
+        AnswerArrived();
         PostResult(LINK_ACK);
         break;
     case Action::ResetBuffer:
@@ -229,6 +345,11 @@ void CSerialLink::VerifyChecksum(std::uint8_t checksum) {
         if (sum == checksum) {
             Discard(reply);
         }
+        if (m_bHeld) {
+            OwedAnswerArrived();
+        } else {
+            AnswerArrived(); // a late answer to a try of the last exchange
+        }
         return;
     }
     if (sum == checksum && !IsAnswer(reply)) {
@@ -242,6 +363,7 @@ void CSerialLink::VerifyChecksum(std::uint8_t checksum) {
     if (m_pPort) {
         m_pPort->StopResponseTimer();
     }
+    AnswerArrived();
     if (sum == checksum) {
         PostResult(LINK_REPLY);
         return;
@@ -255,6 +377,9 @@ void CSerialLink::VerifyChecksum(std::uint8_t checksum) {
         const std::uint8_t nak = NAK;
         m_pPort->Write(&nak, 1);
         m_pPort->StartResponseTimer(ExchangeTimeout());
+        // The NAK asks for the reply again: one more answer is owed.
+        m_tries.push_back(
+            Try{m_comm.m_loop.NowMs(), ExchangeTimeout(), static_cast<char>(m_txFrame[1])});
     }
     m_bResendAwaited = true;
 }
@@ -264,15 +389,14 @@ void CSerialLink::Repeat(LinkResult result) {
         m_pPort->StopResponseTimer();
     }
     if (++m_nRetryCount > m_nRetryLimit) {
-        // The state stays Sending: late bytes are ignored until the next Send.
+        // Late answers are still read, discarded and paid for: one that comes shows how long
+        // this command takes, and the next exchange does not wait for it.
+        m_nState = Idle;
         PostResult(result);
         return;
     }
     ClearReceive();
-    if (m_pPort) {
-        m_pPort->Write(m_txFrame.data(), m_nFrameLength);
-        m_pPort->StartResponseTimer(ExchangeTimeout());
-    }
+    WriteTry();
 }
 
 void CSerialLink::PostResult(LinkResult result) {

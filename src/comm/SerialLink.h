@@ -12,6 +12,15 @@
 // NAK, after a time-out and the NAKs sent for bad checksums share one retry count per
 // exchange, so a frame goes out at most retry limit + 1 times.
 //
+// A try that timed out may still be answered, late. The link counts the answers it still owes
+// for (every frame it writes - a command or the NAK that asks for a reply again - is owed one
+// answer, and every answer pays the oldest): after an exchange that ended with answers owed,
+// the next command is held back until those answers have come in (and are discarded) or the
+// line has been quiet for the time-out, so a late answer is never taken for the answer to a
+// different, later command. An answer that came later than its time-out lengthens that
+// command's time-out for the rest of the session (up to kLongestTimeoutMs), so a slow
+// instrument is waited for the next time.
+//
 // All of it runs on the GUI thread, inside the owner's message handlers: the owner's
 // WM_COMM_EVENT handler calls OnCommEvent with the message's wParam and does nothing else.
 
@@ -19,6 +28,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -91,6 +101,16 @@ public:
     // port's bit rate (10 bits a byte), plus kLineMarginMs for the instrument to turn round.
     unsigned ExchangeTimeout() const;
     static constexpr unsigned kLineMarginMs = 250;
+    // A command's time-out is never lengthened beyond the level command's (the longest any
+    // command of the instrument needs: a level measurement).
+    static constexpr unsigned kLongestTimeoutMs = 10000;
+    // The time-out learned for commands of this first letter (0: none learned yet).
+    unsigned LearnedTimeout(char letter) const {
+        return m_learnedMs[static_cast<unsigned char>(letter)];
+    }
+    // Answers still owed for earlier tries; while any are, a new command waits to go out.
+    std::size_t AnswersOwed() const { return m_owed.size(); }
+    bool IsHoldingCommand() const { return m_bHeld; }
 
     using Answers = LinkAnswers;
 
@@ -132,6 +152,20 @@ private:
     void ClearReceive();
     bool IsAnswer(std::string_view reply) const;
     void Discard(std::string_view reply, bool ack = false) const;
+    // Writes the frame (a try of the command) and starts its response timer.
+    void WriteTry();
+    // An answer (reply frame, ACK or NAK) came for the oldest try still owed one.
+    void AnswerArrived();
+    // While a command is held: one owed answer came in; the command goes out when none is left.
+    void OwedAnswerArrived();
+    void ReleaseHeld();
+    unsigned QuietTimeout() const;
+
+    struct Try {
+        std::uint64_t sentMs;
+        unsigned timeoutMs;
+        char letter;
+    };
 
     CommContext& m_comm;
     WindowHandle m_hOwner;
@@ -150,6 +184,13 @@ private:
     // arrives outside that (a second answer, a late one) answers nothing.
     bool m_bExchangeOpen = false;
     Answers m_answers;
+    // Tries of the exchange under way still waiting for an answer, oldest first, and those of
+    // earlier exchanges, owed when the exchange ended.
+    std::deque<Try> m_tries;
+    std::deque<Try> m_owed;
+    // A command was given but waits for the owed answers or a quiet line.
+    bool m_bHeld = false;
+    std::array<unsigned, 256> m_learnedMs{};
     std::unique_ptr<CommTransport> m_pPort;
     std::array<std::uint8_t, 512> m_txFrame{};
     int m_nFrameLength = 0;

@@ -69,6 +69,14 @@ std::unique_ptr<SweepDocument> CBrondelApp::OpenDocumentFile(const std::string& 
         m_recent.Remove(path);
         return nullptr;
     }
+    if (!document->Setup().IsTableIntact()) {
+        // Rows that are missing or not numbers would be edited, and saved, as made-up segments;
+        // the test application refuses the same file with the same words.
+        m_ui.MessageBox("Error reading selected setup file.", CMainFrame::kTitle,
+                        MessageButtons::Ok);
+        m_recent.Remove(path);
+        return nullptr;
+    }
     m_recent.Add(path);
     return document;
 }

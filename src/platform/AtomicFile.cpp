@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <stdio.h> // renameat2
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -111,4 +112,91 @@ bool AtomicFileWriter::Commit(const std::string& bytes) {
 bool WriteFileAtomically(const std::string& path, const std::string& bytes) {
     AtomicFileWriter writer(path);
     return writer.IsOpen() && writer.Commit(bytes);
+}
+
+namespace {
+
+// Puts the file `from` under the name `to` unless something exists there: 0, or -1 with errno
+// (EEXIST when the name is taken).
+int ClaimName(const std::string& from, const std::string& to, bool& useLink) {
+    if (!useLink) {
+        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+            return 0;
+        }
+        if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
+            return -1;
+        }
+        useLink = true; // this file system has no such rename
+    }
+    if (::link(from.c_str(), to.c_str()) != 0) {
+        return -1;
+    }
+    ::unlink(from.c_str());
+    return 0;
+}
+
+} // namespace
+
+std::string WriteNewFileAtomically(const std::function<std::string(int)>& nameFor,
+                                   const std::string& bytes) {
+    const std::string first = nameFor(0);
+    if (first.empty()) {
+        errno = EINVAL;
+        return {};
+    }
+    std::string pattern = first + ".XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    const int fd = mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) {
+        return {};
+    }
+    const std::string temp = name.data();
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+    bool ok = true;
+    size_t done = 0;
+    while (ok && done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno != EINTR) {
+            ok = false;
+        } else if (n > 0) {
+            done += static_cast<size_t>(n);
+        }
+    }
+    if (ok && SyncFile(fd) != 0) {
+        ok = false;
+    }
+    int saved = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        saved = errno;
+    }
+    if (!ok) {
+        std::remove(temp.c_str());
+        errno = saved;
+        return {};
+    }
+    bool useLink = false;
+    for (int i = 0;; ++i) {
+        const std::string target = i == 0 ? first : nameFor(i);
+        if (target.empty()) {
+            std::remove(temp.c_str());
+            errno = EEXIST;
+            return {};
+        }
+        if (ClaimName(temp, target, useLink) == 0) {
+            // The file is under its name now, whatever the flush of the directory gives: the
+            // caller must know the name it holds.
+            SyncDirectoryOf(target);
+            return target;
+        }
+        if (errno != EEXIST) {
+            saved = errno;
+            std::remove(temp.c_str());
+            errno = saved;
+            return {};
+        }
+    }
 }

@@ -3,6 +3,7 @@
 // file beside the target, which is flushed to the disk, renamed over the target, and then the
 // directory is flushed so that the rename itself is on the disk.
 
+#include <functional>
 #include <string>
 
 // Writes a file so that it is never seen half-written: the bytes go into a new file beside it,
@@ -38,3 +39,15 @@ private:
     int m_nFd = -1;
     bool m_bCommitted = false;
 };
+
+// Writes `bytes` as a new file under the first of the names `nameFor(0)`, `nameFor(1)`, ...
+// (until it gives an empty name) under which nothing exists at the moment the file is put in
+// place. The name is claimed by a rename that refuses to replace anything (or, where the file
+// system has no such rename, a hard link), so a file that another program or another run put
+// under a name meanwhile is never overwritten: that name is passed over for the next. The
+// temporary file is made beside the first name and flushed before the claim; the directory is
+// flushed after it (as far as the file system can). Returns the name used; empty, with errno set,
+// when every name is taken (EEXIST) or the file cannot be written. A new file gets 0666 less the
+// umask.
+std::string WriteNewFileAtomically(const std::function<std::string(int)>& nameFor,
+                                   const std::string& bytes);

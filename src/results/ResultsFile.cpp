@@ -3,8 +3,12 @@
 #include "fileformat/FileIo.h"
 #include "fileformat/LineReaders.h"
 #include "fileformat/PowerUnits.h"
+#include "platform/AtomicFile.h"
+#include "platform/Paths.h"
 #include "platform/Profile.h"
 #include "platform/Text.h"
+#include "results/PathHelpers.h"
+#include "results/SweepJournal.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -59,7 +63,11 @@ void WriteResults(const CVorlaneDoc& doc, LineArchive& ar) {
     WriteText(ar, "Model:\t", doc.m_strModel);
     WriteText(ar, "Serial:\t", doc.m_strSerial);
     WriteText(ar, "Technician:\t", doc.m_strTechnician);
-    WriteText(ar, "Notes:\t", doc.m_strNotes);
+    // The mark without its last blank: notes that are only the mark are read back trimmed.
+    const bool marked = doc.m_strNotes.rfind("INCOMPLETE -", 0) == 0;
+    WriteText(ar, "Notes:\t",
+              doc.m_bIncomplete && !marked ? CVorlaneDoc::kIncompleteMark + doc.m_strNotes
+                                           : doc.m_strNotes);
     WriteText(ar, "FreqRange:\t", doc.m_strFreqRange);
     WriteText(ar, "NotchFreq:\t", doc.m_strNotchFreq);
     ar.WriteString(Format("Samples:\t %d\r\n", doc.m_nCount.get()));
@@ -117,6 +125,7 @@ bool ReadResults(CVorlaneDoc& doc, LineArchive& ar) {
     doc.m_strSerial = ReadAfterTab(ar);
     doc.m_strTechnician = ReadAfterTab(ar);
     doc.m_strNotes = ReadAfterTab(ar);
+    doc.m_bIncomplete = doc.m_strNotes.rfind("INCOMPLETE -", 0) == 0;
 
     // 3. Frequency labels, fixed before version 6 (the instrument's standard range and notch).
     if (version < 6) {
@@ -208,7 +217,40 @@ bool SaveResultsFile(const std::string& path, CVorlaneDoc& doc) {
     doc.m_strFileName = ar.GetFileName();
     doc.m_strFilePath = path;
     doc.SetModifiedFlag(false);
+    doc.DiscardJournal();
     return true;
+}
+
+bool WriteSafetyCopy(const std::string& path, const CVorlaneDoc& doc) {
+    LineArchive ar = LineArchive::ForStoring(path);
+    WriteResults(doc, ar);
+    return WriteFileAtomically(path, ar.Data());
+}
+
+std::string SaveResultsFileAsNew(const std::string& path, CVorlaneDoc& doc) {
+    LineArchive ar = LineArchive::ForStoring(path);
+    WriteResults(doc, ar); // the bytes do not depend on the name the file gets
+    const SplitPathParts parts = SplitPath(path);
+    const std::string used = WriteNewFileAtomically(
+        [&](int i) -> std::string {
+            if (i == 0) {
+                return path;
+            }
+            if (i > 999) {
+                return {};
+            }
+            return Format("%s%s_%03d%s", parts.directory.c_str(), parts.baseName.c_str(), i,
+                          parts.extension.c_str());
+        },
+        ar.Data());
+    if (used.empty()) {
+        return used;
+    }
+    doc.m_strFileName = PathFileName(used);
+    doc.m_strFilePath = used;
+    doc.SetModifiedFlag(false);
+    doc.DiscardJournal();
+    return used;
 }
 
 // The document's own file operations live here, beside the reader and the writer they call, so

@@ -20,6 +20,18 @@ bool ReadResults(CVorlaneDoc& doc, LineArchive& ar);
 // in the document changes. Clears the modified flag on success.
 bool SaveResultsFile(const std::string& path, CVorlaneDoc& doc);
 
+// Writes the document's results to `path` without making it the document's file: the document
+// keeps its name and stays modified (the safety copy written before Save As asks for a name).
+bool WriteSafetyCopy(const std::string& path, const CVorlaneDoc& doc);
+
+// Saves the document as a new file: under `path` when nothing exists there, otherwise under the
+// first free of "dir/base_001.ext" ... "dir/base_999.ext". The name is claimed at the moment
+// the file is put in place (platform/AtomicFile.h), so two runs saving the same name at once
+// get two files, and no existing file is ever replaced. Returns the name used (and names the
+// document after it, clearing its modified flag); empty when every name is taken (errno
+// EEXIST) or the file cannot be written, with the document unchanged.
+std::string SaveResultsFileAsNew(const std::string& path, CVorlaneDoc& doc);
+
 // Opens a path as the framework does: false when the file cannot be read (nothing changed); an
 // empty file leaves the document as it is; otherwise Serialize reads it. `recognised` (when
 // given) tells whether the file started with a "Version" line; `read` (when given) whether

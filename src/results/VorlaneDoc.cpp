@@ -3,6 +3,7 @@
 #include "fileformat/PowerUnits.h"
 #include "platform/Paths.h"
 #include "platform/Profile.h"
+#include "results/SweepJournal.h"
 
 #include <algorithm>
 #include <new>
@@ -100,6 +101,13 @@ bool CVorlaneDoc::PutFilePoints(int count, const std::function<MeasurementPoint(
     }
     m_nCount = count;
     return true;
+}
+
+void CVorlaneDoc::DiscardJournal() {
+    if (m_pJournal) {
+        m_pJournal->Remove();
+        m_pJournal.reset();
+    }
 }
 
 void CVorlaneDoc::BeginSweep(const SweepStartValues& values) {
@@ -237,6 +245,9 @@ void CVorlaneDoc::Analyse() {
     if (HasMinPassing() && HasMaxPassing()) {
         m_fDynamicRange = m_fMaxPassing - m_fMinPassing;
         m_bPass = m_fDynamicRange >= m_fRangeLimit;
+    }
+    if (m_bIncomplete) {
+        m_bPass = false; // part of a sweep never passes
     }
 }
 

@@ -258,11 +258,14 @@ public:
     // Steps of the sweep that measured the points, 0 when unknown. A sweep that ended before
     // its last step leaves fewer points than this.
     int m_nPlannedSteps = 0;
-    // Kept in memory only, for the window's verdict: Analyse has run on the points as they are,
-    // and the last sweep ended before its last step (cancelled, or stopped by a failure), so
-    // its verdict is no test result.
+    // Analyse has run on the points as they are (the window shows a verdict only then).
     bool m_bAnalysed = false;
+    // The points are not a whole sweep: it ended early (a link failure, Cancel, a signal) or
+    // they were recovered from the journal of an interrupted one. Such results read INCOMPLETE,
+    // never PASS: the analysis leaves m_bPass false. Written into the file as the start of the
+    // notes (kIncompleteMark), and read back from there.
     bool m_bIncomplete = false;
+    static constexpr const char* kIncompleteMark = "INCOMPLETE - ";
     // The sweep ended before its last step: fewer points than it planned, or marked so.
     bool IsIncomplete() const {
         return m_bIncomplete || (m_nPlannedSteps > 0 && m_nCount < m_nPlannedSteps);
@@ -275,6 +278,10 @@ public:
             return "";
         return m_bPass ? "PASS" : "FAIL";
     }
+    // The journal of the sweep these points come from, until they are saved (SweepJournal.h).
+    std::shared_ptr<class SweepJournal> m_pJournal;
+    // The points are saved (or thrown away on purpose): their journal goes.
+    void DiscardJournal();
 
 private:
     // Grows the storage (and the temperature storage, when there is one) to exactly `count`

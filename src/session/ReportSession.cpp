@@ -1,11 +1,15 @@
 #include "session/ReportSession.h"
 
 #include "core/DocumentCommands.h"
+#include "fileformat/FileIo.h"
 #include "platform/Encoding.h"
 #include "platform/Text.h"
 #include "results/PathHelpers.h"
+#include "results/ResultsFile.h"
+#include "results/SweepJournal.h"
 #include "results/VorlaneDoc.h"
 #include "session/VorlaneSession.h"
+#include "setup/SetupFile.h"
 
 #include <cerrno>
 #include <cstring>
@@ -35,13 +39,6 @@ std::string LocalDateText() {
     return std::string(buffer, n);
 }
 
-// Anything at all under the name counts as taken: an existing results file is never
-// overwritten by an unattended save.
-bool PathTaken(const std::string& path) {
-    std::error_code ec;
-    return FileExists(path) || std::filesystem::exists(std::filesystem::symlink_status(path, ec));
-}
-
 // Why a file could not be written, as far as the system tells.
 // GCC 12 at -O3 sees an overlapping copy in the assignment of "." that cannot happen.
 #if defined(__GNUC__) && !defined(__clang__)
@@ -66,6 +63,15 @@ std::string WriteFailureReason(const std::string& path) {
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
 #endif
+
+// A PDF file that ends as one does: "%%EOF" in its last bytes.
+bool IsWholePdf(const std::string& path) {
+    std::string bytes;
+    if (!ReadFileBytes(path, bytes) || bytes.compare(0, 5, "%PDF-") != 0)
+        return false;
+    const std::size_t tail = bytes.size() > 64 ? bytes.size() - 64 : 0;
+    return bytes.find("%%EOF", tail) != std::string::npos;
+}
 
 bool HasFileName(const CVorlaneDoc& doc) {
     return !doc.m_strFilePath.empty() && doc.m_strFilePath != "untitled";
@@ -142,6 +148,11 @@ void ReportSession::OnKvaxRunsweep() {
             });
             StartWatchdog();
         }
+        // The journal: every point on the disk as it is measured, so that a killed program or
+        // a power cut does not take the sweep with it.
+        doc.DiscardJournal();
+        int journalView = doc.AddView([this] { JournalPoints(); });
+        m_nJournaled = 0;
         m_bEndedEarly = false;
         m_bSweepDialogOpen = true;
         m_session.SetRunningSweep(this);
@@ -151,18 +162,26 @@ void ReportSession::OnKvaxRunsweep() {
         StopWatchdog();
         if (watchView != 0)
             doc.RemoveView(watchView);
+        JournalPoints();
+        doc.RemoveView(journalView);
     }
     for (SessionObserver* observer : m_session.Observers())
         observer->SweepEnded(doc, end, m_bEndedEarly);
 
-    // An unattended run that ended early still keeps the points it measured.
+    // A sweep that ended early (a link failure, Cancel, a signal) still keeps the points it
+    // measured: they are saved as after any sweep, but read INCOMPLETE.
     if (unattended && doc.m_nCount == 0)
         m_session.Diagnostic("the sweep measured no points; nothing was saved.");
-    if (!end.m_bAccepted && !(unattended && doc.m_nCount > 0)) {
+    if (doc.m_nCount == 0) {
+        doc.DiscardJournal();
         if (unattended)
             m_session.EndRun();
         return;
     }
+    if (!(end.m_bAccepted && end.m_bEveryStep))
+        doc.m_bIncomplete = true;
+    // Points that are not in a file the user chose are unsaved work, whatever happens below.
+    doc.SetModifiedFlag(true);
 
     doc.m_strDateSaved = LocalDateText();
     if (doc.m_strFilePath.empty())
@@ -189,6 +208,61 @@ void ReportSession::OnKvaxRunsweep() {
         else
             m_session.EndRun();
     }
+}
+
+// --- The journal of the sweep -------------------------------------------------------------------
+
+void ReportSession::JournalPoints() {
+    CVorlaneDoc& doc = *m_pDocument;
+    const int count = doc.m_nCount;
+    if (count <= m_nJournaled)
+        return;
+    ProgramValues& program = m_session.Context().m_values;
+    if (!doc.m_pJournal && m_nJournaled == 0) {
+        // Begun at the first point, when the sweep's header texts are in the document.
+        JournalStart start;
+        start.strName = program.m_bUnattended ? program.m_strUnattendedFile : doc.m_strSerial;
+        start.strDefinition = program.m_strListName;
+        start.nRange = program.m_nUnattendedRange;
+        start.nNotch = program.m_nUnattendedNotch;
+        // The steps the sweep runs, as the sweep counts them.
+        CNprSetup setup(m_session.Context().m_settings, m_session.Context().OptionsSettings());
+        bool recognised = false;
+        if (LoadSetupFile(program.m_strPlansDir + program.m_strListName + ".swp", setup,
+                          &recognised) &&
+            recognised && setup.IsSweepable()) {
+            for (int i = 0; i < setup.m_nSegments; ++i)
+                start.nTotalSteps += SweepStepCount(setup, i);
+        }
+        start.start.strFreqRange = doc.m_strFreqRange;
+        start.start.strNotchFreq = doc.m_strNotchFreq;
+        start.start.nUnits = doc.m_nUnits;
+        start.start.fGraphXMin = doc.m_fGraphXMin;
+        start.start.fGraphXMax = doc.m_fGraphXMax;
+        start.start.fGraphYMin = doc.m_fGraphYMin;
+        start.start.fGraphYMax = doc.m_fGraphYMax;
+        start.start.fSpecLimit = doc.m_fSpecLimit;
+        start.start.fRangeLimit = doc.m_fRangeLimit;
+        start.start.strTestName = program.m_strListName;
+        start.start.strTechnician = doc.m_strTechnician;
+        start.start.strModel = doc.m_strModel;
+        start.start.strSerial = doc.m_strSerial;
+        start.start.strNotes = doc.m_strNotes;
+        doc.m_pJournal = SweepJournal::Begin(program.m_strDataDir, start);
+        if (!doc.m_pJournal)
+            m_session.Diagnostic("no journal of this sweep in " + program.m_strDataDir + ": " +
+                                 std::strerror(errno));
+    }
+    if (doc.m_pJournal) {
+        for (int i = m_nJournaled; i < count; ++i) {
+            // The temperatures of a point come after it: those of the one before are final
+            // now, and go with it before the next point.
+            if (i > 0 && doc.HasTemperatures())
+                doc.m_pJournal->SetTemperatures(doc.m_pTemps[static_cast<std::size_t>(i - 1)]);
+            doc.m_pJournal->AddPoint(doc.m_pPoints[static_cast<std::size_t>(i)]);
+        }
+    }
+    m_nJournaled = count;
 }
 
 // --- Save ------------------------------------------------------------------------------------
@@ -240,28 +314,36 @@ bool ReportSession::OnFileSaveAs() {
     const std::string proposed = program.m_strDataDir + name + ".txt";
 
     if (program.m_bUnattended) {
-        std::string path = proposed;
-        if (PathTaken(proposed)) {
-            std::optional<std::string> unique = MakeUniqueName(proposed);
-            if (!unique) {
-                m_session.ShowMessage("Could not save the results: " + proposed +
-                                          " and all its numbered names are taken.",
-                                      "Error", MessageKind::Error);
-                return false;
-            }
-            path = *unique;
-        }
-        if (!SaveTo(path))
+        // The name is claimed as the file is put in place: a run saving the same name at the
+        // same moment gets the next number, and no file is ever replaced.
+        const std::string path = SaveResultsFileAsNew(proposed, doc);
+        if (path.empty()) {
+            m_session.ShowMessage(errno == EEXIST ? "Could not save the results: " + proposed +
+                                                        " and all its numbered names are taken."
+                                                  : "Could not save the results file " + proposed +
+                                                        ": " + WriteFailureReason(proposed) + ".",
+                                  "Error", MessageKind::Error);
             return false;
+        }
         m_session.Outcome().m_strResultsFile = path;
         m_session.AddToRecentFileList(path);
         AfterSave(path);
         return true;
     }
 
-    // The safety copy first: whatever happens in the dialog, the points are on disk.
-    SaveTo(program.m_strDataDir + "temporary.txt");
+    // The safety copy first: whatever happens in the dialog, the points are on disk. It does
+    // not become the document's file: until the user's own save the document stays modified.
+    const std::string safety = program.m_strDataDir + "temporary.txt";
+    if (!WriteSafetyCopy(safety, doc)) {
+        m_session.ShowMessage("Could not save the results file " + safety + ": " +
+                                  WriteFailureReason(safety) + ".",
+                              "Error", MessageKind::Error);
+    }
 
+    if (m_session.EndingOnSignal()) {
+        m_session.EndRun(); // the program ends now: nobody is asked for a name
+        return false;
+    }
     const std::optional<std::string> chosen = m_controls.AskSaveFileName(proposed);
     if (!chosen || chosen->empty())
         return false;
@@ -298,13 +380,22 @@ void ReportSession::OnFilePrintDirect() {
     if (report.empty()) {
         // No printer on this system: the page goes into a PDF file beside the results file.
         const std::string pdf = ReportPdfPath();
-        if (m_controls.WritePdf(pdf, doc.GetDisplayName())) {
+        const bool written = m_controls.WritePdf(pdf, doc.GetDisplayName());
+        // A full disk leaves a file cut short (or empty) that the writer may not report: a
+        // report is written only when the whole file is there.
+        const bool whole = written && IsWholePdf(pdf);
+        if (whole) {
             report = pdf;
             m_session.Controls().SetStatusText("No printer: report written to " + pdf);
         } else {
-            m_session.ShowMessage("Could not write the report " + pdf + ": " +
-                                      WriteFailureReason(pdf) + ".",
-                                  "Error", MessageKind::Error);
+            const std::string why = written ? "the file could not be written whole (is the disk "
+                                              "full?)"
+                                            : WriteFailureReason(pdf);
+            std::remove(pdf.c_str());
+            m_session.ShowMessage("Could not write the report " + pdf + ": " + why + ".", "Error",
+                                  MessageKind::Error);
+            if (m_session.Unattended())
+                m_session.Outcome().m_strReportProblem = why;
         }
     }
     m_controls.Redraw();
@@ -317,7 +408,9 @@ void ReportSession::OnFilePrintDirect() {
 // --- Closing ---------------------------------------------------------------------------------
 
 bool ReportSession::QueryClose(bool lastWindowOfDocument, const std::string& title) {
-    if (!lastWindowOfDocument || m_session.Unattended() || !m_pDocument->IsModified())
+    // Ending on a signal asks nothing: the points are in the safety copy and the journal.
+    if (!lastWindowOfDocument || m_session.Unattended() || !m_pDocument->IsModified() ||
+        m_session.EndingOnSignal())
         return true;
     switch (m_session.Controls().AskSaveChanges(title)) {
     case SaveAnswer::Cancel:
@@ -327,6 +420,7 @@ bool ReportSession::QueryClose(bool lastWindowOfDocument, const std::string& tit
         // that Save As writes first does not count: the next sweep overwrites it.
         return OnFileSave();
     case SaveAnswer::No:
+        m_pDocument->DiscardJournal(); // thrown away on purpose
         break;
     }
     return true;

@@ -55,6 +55,8 @@ private:
     bool SaveTo(const std::string& path);
     void AfterSave(const std::string& path);
     void OnMessage(unsigned message);
+    // Appends the points measured since the last call to the sweep's journal.
+    void JournalPoints();
     void StartWatchdog();
     void StopWatchdog();
 
@@ -64,6 +66,7 @@ private:
     unsigned m_nWatchdog = 0;
     bool m_bSweepDialogOpen = false;
     bool m_bEndedEarly = false;
+    int m_nJournaled = 0; // points of the sweep in its journal
     // Last: messages posted to this object are dropped once it goes.
     MessageWindow m_window;
 };

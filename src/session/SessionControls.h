@@ -38,6 +38,10 @@ public:
     virtual void Diagnostic(const std::string& line) = 0;
     // "Save changes to <title>?" with Yes, No and Cancel.
     virtual SaveAnswer AskSaveChanges(const std::string& title) = 0;
+    // A question with Yes and No; true for Yes. Without a window to ask in: No.
+    virtual bool AskYesNo(const std::string& /*text*/, const std::string& /*title*/) {
+        return false;
+    }
     // The Open dialog, starting in `directory`; nothing when cancelled.
     virtual std::optional<std::string> AskOpenFileName(const std::string& directory) = 0;
 

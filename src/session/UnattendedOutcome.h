@@ -12,23 +12,33 @@
 struct UnattendedOutcome {
     bool m_bSweepComplete = false; // every step of every segment measured
     bool m_bAnalysed = false;
-    bool m_bPass = false;         // the analysis' verdict
-    std::string m_strResultsFile; // the saved results file, empty when nothing was saved
-    std::string m_strReportFile;  // the PDF written, the printer's name, or empty
+    bool m_bPass = false;           // the analysis' verdict
+    std::string m_strResultsFile;   // the saved results file, empty when nothing was saved
+    std::string m_strReportFile;    // the PDF written, the printer's name, or empty
+    std::string m_strReportProblem; // why the report asked for was not written, or empty
+    bool m_bInterrupted = false;    // ended early by a signal
     // The saved results file in the results database: "yes", or "queued" when the database
     // could not be written (the test waits to be recorded later); empty when not recording.
     std::string m_strRecorded;
 
-    bool Complete() const { return m_bSweepComplete && m_bAnalysed && !m_strResultsFile.empty(); }
-    int ExitStatus() const { return Complete() ? (m_bPass ? 0 : 1) : 2; }
+    bool Complete() const {
+        return m_bSweepComplete && m_bAnalysed && !m_strResultsFile.empty() && !m_bInterrupted;
+    }
+    // A report that was asked for and could not be written makes the run fail as a whole.
+    int ExitStatus() const {
+        return Complete() && m_strReportProblem.empty() ? (m_bPass ? 0 : 1) : 2;
+    }
     std::string Verdict() const { return Complete() ? (m_bPass ? "PASS" : "FAIL") : "INCOMPLETE"; }
     // "Vorlane: results=<file or none> report=<file or none> verdict=<PASS|FAIL|INCOMPLETE>",
-    // and " recorded=<yes|queued>" when the results file went to the results database.
+    // then " recorded=<yes|queued>" when the results file went to the results database, and
+    // " (report not written: <why>)" when the report failed
     std::string SummaryLine() const {
         return "Vorlane: results=" +
                (m_strResultsFile.empty() ? std::string("none") : m_strResultsFile) +
                " report=" + (m_strReportFile.empty() ? std::string("none") : m_strReportFile) +
                " verdict=" + Verdict() +
-               (m_strRecorded.empty() ? std::string() : " recorded=" + m_strRecorded);
+               (m_strRecorded.empty() ? std::string() : " recorded=" + m_strRecorded) +
+               (m_strReportProblem.empty() ? std::string()
+                                           : " (report not written: " + m_strReportProblem + ")");
     }
 };

@@ -3,10 +3,13 @@
 #include "core/DocumentCommands.h"
 #include "platform/Text.h"
 #include "results/PathHelpers.h"
+#include "results/ResultsFile.h"
+#include "results/SweepJournal.h"
 #include "results/VorlaneDoc.h"
 #include "session/ReportSession.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <unistd.h>
@@ -15,17 +18,6 @@ namespace {
 
 // The File menu lists this many recent files.
 constexpr int kRecentFileCount = 4;
-
-std::string ReadFailureReason(const std::string& path) {
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec))
-        return "the file does not exist";
-    if (std::filesystem::is_directory(path, ec))
-        return "it is a directory";
-    if (::access(path.c_str(), R_OK) != 0)
-        return std::strerror(errno);
-    return "the file could not be read";
-}
 
 std::string SamePathKey(const std::string& path) {
     std::error_code ec;
@@ -57,7 +49,7 @@ void VorlaneSession::OnFileOpen() {
         OpenDocumentFile(*path);
 }
 
-bool VorlaneSession::OpenDocumentFile(const std::string& path) {
+bool VorlaneSession::OpenDocumentFile(std::string path) {
     if (path.empty())
         return false;
     const std::string key = SamePathKey(path);
@@ -70,10 +62,11 @@ bool VorlaneSession::OpenDocumentFile(const std::string& path) {
         }
     }
     auto document = std::make_shared<CVorlaneDoc>(m_context.m_settings);
-    if (!OpenDocument(m_context.m_values, path, *document)) {
-        ShowMessage("Could not open the results file " + path + ": " + ReadFailureReason(path) +
-                        ".",
-                    "Error", MessageKind::Error);
+    std::string why;
+    if (!OpenDocument(m_context.m_values, path, *document, nullptr, &why)) {
+        // An empty window would stand for a file that is nothing of the kind.
+        ShowMessage("Could not open the results file " + path + ": " + why + ".", "Error",
+                    MessageKind::Error);
         return false;
     }
     if (document->m_strFilePath.empty())
@@ -82,6 +75,46 @@ bool VorlaneSession::OpenDocumentFile(const std::string& path) {
     m_controls.AddDocumentWindow(document, parts.baseName + parts.extension, false);
     AddToRecentFileList(path);
     return true;
+}
+
+// --- At start --------------------------------------------------------------------------------
+
+void VorlaneSession::RecoverInterruptedWork() {
+    const ProgramValues& values = m_context.m_values;
+    RemoveLeftoverSaveFiles(values.m_strDataDir);
+    if (Unattended()) {
+        for (const RecoveredSweep& r : RecoverInterruptedSweeps(
+                 m_context.m_settings, values.m_strDataDir, values.m_strUnattendedFile)) {
+            Diagnostic(r.strResults.empty()
+                           ? Format("an interrupted sweep of %s (%d of %d steps) could not be "
+                                    "recovered from %s: %s",
+                                    r.strName.c_str(), r.nSteps, r.nTotalSteps,
+                                    r.strJournal.c_str(), r.strProblem.c_str())
+                           : Format("an interrupted sweep of %s (%d of %d steps) was recovered "
+                                    "into %s",
+                                    r.strName.c_str(), r.nSteps, r.nTotalSteps,
+                                    r.strResults.c_str()));
+        }
+        return;
+    }
+    for (RecoveredSweep r : FindInterruptedSweeps(values.m_strDataDir)) {
+        const std::string question =
+            r.nTotalSteps > 0
+                ? Format("A sweep of %s was interrupted at step %d of %d. Recover its points?",
+                         r.strName.c_str(), r.nSteps, r.nTotalSteps)
+                : Format("A sweep of %s was interrupted after %d steps. Recover its points?",
+                         r.strName.c_str(), r.nSteps);
+        if (!m_controls.AskYesNo(question, "Vorlane"))
+            continue; // kept: asked again at the next start
+        RecoverSweep(m_context.m_settings, r);
+        if (r.strResults.empty()) {
+            ShowMessage("Could not recover the sweep of " + r.strName + " from " + r.strJournal +
+                            ": " + r.strProblem + ".",
+                        "Error", MessageKind::Error);
+            continue;
+        }
+        OpenDocumentFile(r.strResults);
+    }
 }
 
 // --- Messages --------------------------------------------------------------------------------
@@ -106,6 +139,33 @@ void VorlaneSession::EndRunEarly(const std::string& why) {
         return;
     Diagnostic(why);
     m_pRunningSweep->EndSweepDialog();
+}
+
+void VorlaneSession::EndOnSignal(int signal) {
+    const bool first = m_nSignal == 0;
+    m_nSignal = signal;
+    m_outcome.m_bInterrupted = true;
+    if (!first)
+        return; // the early end is under way
+    const char* name = signal == SIGTERM  ? "SIGTERM"
+                       : signal == SIGINT ? "SIGINT"
+                       : signal == SIGHUP ? "SIGHUP"
+                                          : "a signal";
+    const std::string why = std::string(name) + ": the run ends early.";
+    if (m_pRunningSweep && m_pRunningSweep->SweepDialogOpen()) {
+        // The run's own chain saves the points and ends the program.
+        EndRunEarly(why);
+        return;
+    }
+    Diagnostic(why);
+    if (!Unattended()) {
+        // Points that are only in a window go into the safety copy before the program goes.
+        for (const std::shared_ptr<CVorlaneDoc>& document : m_controls.OpenDocuments()) {
+            if (document->IsModified() && document->m_nCount > 0)
+                WriteSafetyCopy(m_context.m_values.m_strDataDir + "temporary.txt", *document);
+        }
+    }
+    EndRun();
 }
 
 void VorlaneSession::EndRun() {

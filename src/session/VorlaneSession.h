@@ -72,12 +72,20 @@ public:
     // The Open dialog in the data directory, then OpenDocumentFile.
     void OnFileOpen();
     // Opens a results file in a new window, or brings its window to the front when it is open
-    // already. False when it cannot be read: the message names the file and the reason, and
-    // nothing else changes.
-    bool OpenDocumentFile(const std::string& path);
+    // already. False when it cannot be read or is no results file: the message names the file
+    // and the reason, and nothing else changes. The path is taken by value: the caller's may
+    // be an entry of the recent files, which opening changes.
+    bool OpenDocumentFile(std::string path);
 
     // "Vorlan1", "Vorlan2", ...: the title of the next new document.
     std::string NextUntitledTitle();
+
+    // --- At start ----------------------------------------------------------------------------
+    // What an interrupted program left in the data directory: the temporary files of a save
+    // are removed; the journals of interrupted sweeps are recovered into NAME_recovered.txt
+    // (unattended: those of this run's NAME, said on the log; interactive: each after asking,
+    // and then opened).
+    void RecoverInterruptedWork();
 
     // --- Recent files ("Recent File List" of the settings) ---------------------------------
     const std::vector<std::string>& GetRecentFiles() const { return m_recent.Files(); }
@@ -96,6 +104,12 @@ public:
     void EndRunEarly(const std::string& why);
     // The end of the run: the program exits (after the command under way).
     void EndRun();
+    // SIGTERM, SIGINT or SIGHUP: an early end. The sweep under way stops as Cancel stops it
+    // (end-of-test commands, points kept); its points are saved (unattended: the results file;
+    // interactive: the safety copy, without asking for a name) and the program ends without
+    // questions; an unattended run's status is then 2.
+    void EndOnSignal(int signal);
+    bool EndingOnSignal() const { return m_nSignal != 0; }
 
     // The report session whose sweep dialog is open (ReportSession registers itself).
     void SetRunningSweep(ReportSession* report) { m_pRunningSweep = report; }
@@ -108,5 +122,6 @@ private:
     std::vector<SessionObserver*> m_observers;
     ReportSession* m_pRunningSweep = nullptr;
     int m_nUntitled = 0;
+    int m_nSignal = 0;
     bool m_bPrintToPdf = false;
 };

@@ -136,6 +136,7 @@ bool CNprSetup::ReadSetup(LineArchive& ar) {
     m_fGraphMax = -1000.0f;
     m_nSegments = 0;
     m_nTotalSteps = 0;
+    m_bTableIntact = true;
     m_strFileName = ar.GetFileName();
 
     const std::string first = ar.ReadLine();
@@ -173,12 +174,18 @@ bool CNprSetup::ReadSetup(LineArchive& ar) {
     ar.ReadLine(); // column header
     // The table holds 100 segments: a larger count reads the first 100.
     m_nSegments = std::min(count, kMaxSegments);
+    if (count < 0 || count > kMaxSegments) {
+        m_bTableIntact = false;
+    }
 
     long long totalSteps = 0;
     for (int i = 0; i < m_nSegments; ++i) {
         SweepSegment& s = m_Segments[static_cast<size_t>(i)];
         float values[3] = {s.fMin, s.fMax, s.fStep};
-        ScanFloats(ar.ReadLine(), values, 3);
+        if (ScanFloats(ar.ReadLine(), values, 3) != 3 || !std::isfinite(values[0]) ||
+            !std::isfinite(values[1]) || !std::isfinite(values[2])) {
+            m_bTableIntact = false;
+        }
         s = SweepSegment{values[0], values[1], values[2]};
         if (m_bAuto) {
             if (s.fMin < m_fXMin) {
@@ -194,7 +201,7 @@ bool CNprSetup::ReadSetup(LineArchive& ar) {
     // at the largest int instead of wrapping.
     m_nTotalSteps = static_cast<int>(std::min<long long>(totalSteps, INT_MAX));
 
-    if (m_pfnAfterRead) {
+    if (m_pfnAfterRead && m_bTableIntact) {
         m_pfnAfterRead(*this);
     }
     return true;

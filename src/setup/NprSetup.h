@@ -68,6 +68,17 @@ public:
     // 0 to kMaxSegments).
     int SegmentsInTable() const;
 
+    // True when the segment table can be swept: 1 to kMaxSegments segments, and (for a table
+    // read from a file) every segment the file announced was read as three finite numbers. A
+    // definition that fails this is never swept: its missing or unreadable rows would otherwise
+    // run as leftover defaults, up to the top of the graph axis into the device under test.
+    bool IsSweepable() const {
+        return m_bTableIntact && m_nSegments >= 1 && m_nSegments <= kMaxSegments;
+    }
+    // False after reading a file whose segment count is negative or above kMaxSegments, or one
+    // of whose announced rows is not three finite numbers.
+    bool IsTableIntact() const { return m_bTableIntact; }
+
     float m_fXMin;
     float m_fXMax;
     int m_nUnits;
@@ -85,8 +96,10 @@ public:
     float m_fRangeLimit;
     bool m_bAuto; // the X axis follows the segments
     int m_nVersion;
+    bool m_bTableIntact = true;
 
-    // Called at the end of every ReadSetup that got past the version line. The editor shows its
+    // Called at the end of every ReadSetup that got past the version line and read an intact
+    // segment table. The editor shows its
     // "Read file: " note from here; the test application leaves it empty.
     std::function<void(const CNprSetup&)> m_pfnAfterRead;
 

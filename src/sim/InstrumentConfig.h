@@ -67,6 +67,7 @@ struct InstrumentConfig {
     unsigned m_nSplitPauseMs = 20;
     unsigned m_nLateMs = 6000;
     double m_fLateRate = 0.0;
+    std::string m_strLateLetters; // commands of these first letters are always answered late
     double m_fOtherLetterRate = 0.0;
     char m_cOtherLetter = 'N'; // N, T, V, X, G, M or R; never one that answers the command
     double m_fShortReadingRate = 0.0;

@@ -159,6 +159,10 @@ void InstrumentModel::OnFrame(std::uint64_t nowUs) {
     }
     // The fault is drawn before the command is carried out: a refused command has no effect.
     SimFault fault = DrawFault();
+    if (fault == SimFault::None && !payload.empty() &&
+        m_config.m_strLateLetters.find(payload[0]) != std::string::npos) {
+        fault = SimFault::Late; // a slow instrument: this command always takes that long
+    }
     if (fault == SimFault::Nak) {
         Schedule(kNak, nowUs);
         return;

@@ -173,6 +173,11 @@ bool CPwrSweep::OnInitDialog() {
 
     ShowValues();
     FillSetupList();
+    if (m_context.m_values.m_bUnattended && !HasDefinition()) {
+        // Nothing is sent to the instrument for a run that has no definition to sweep.
+        EndUnattendedRun();
+        return true;
+    }
     StartSequencer();
     return true;
 }
@@ -213,15 +218,17 @@ void CPwrSweep::OnSelchangeSetupList() {
 }
 
 void CPwrSweep::LoadSetup() {
+    m_bResumable = false; // another definition's steps are not those of the stopped sweep
     m_pSetup = std::make_unique<CNprSetup>(m_context.m_settings, m_context.OptionsSettings());
     const ProgramValues& program = m_context.m_values;
     bool recognised = false;
     if (!LoadSetupFile(program.m_strPlansDir + program.m_strListName + ".swp", *m_pSetup,
                        &recognised) ||
-        !recognised) {
-        // A file that cannot be read, that is not a sweep definition or that is empty is no
-        // definition at all. An empty file in particular must not run as the defaults of a new
-        // definition (up to +10 dBm into the device under test from a file nobody wrote).
+        !recognised || !m_pSetup->IsSweepable()) {
+        // A file that cannot be read, that is not a sweep definition, that is empty or whose
+        // segment table is not whole is no definition at all. It must not run as the defaults
+        // of a new definition or as leftover rows (up to +10 dBm into the device under test
+        // from a file nobody wrote).
         m_pSetup->m_nSegments = 0;
     }
     ShowStartState();
@@ -526,9 +533,13 @@ long CPwrSweep::OnLinkResult(WPARAM wParam, LPARAM /*lParam*/) {
         OnHDone();
         break;
     case RSP_TEMPS:
-        if (m_pDoc) {
+        if (m_pDoc && instrument->m_bTempsRead) {
             const std::int16_t* t = instrument->m_nTValues;
             m_pDoc->SetTemperatures(t[0], t[1], t[2], t[3], t[4], t[5]);
+        } else if (m_pDoc && m_pDoc->HasTemperatures()) {
+            // A bare ACK carries no temperatures: the point gets none (zeros, as a point that
+            // was never asked has), never an earlier step's or an earlier sweep's.
+            m_pDoc->SetTemperatures(0, 0, 0, 0, 0, 0);
         }
         if (m_nPhase == ReadingTemps) {
             SetPhase(Sweeping);
@@ -594,6 +605,15 @@ void CPwrSweep::OnNReply() {
     if (m_pDoc) {
         m_pDoc->m_fFloor = static_cast<float>(Instrument()->m_nNValue) / 10.0f;
     }
+    if (m_bResuming) {
+        m_bResuming = false;
+        if (m_bResumeAfterPoint) {
+            NextStep();
+        } else {
+            MeasureStep();
+        }
+        return;
+    }
     BeginSteps();
 }
 
@@ -632,7 +652,30 @@ void CPwrSweep::OnNotches() {
     SetPhase(Ready);
 }
 
+void CPwrSweep::ResumeSweep() {
+    // The range and notch of the interrupted sweep go out again; the sweep then goes on at
+    // the step whose measurement the link failure lost.
+    m_nRange = m_nSweepRange;
+    m_nNotch = m_nSweepNotch;
+    m_bResuming = true;
+    m_strStatus = "Set range/notch...";
+    Instrument()->SetRangeNotch(m_nRange, m_nNotch, 0);
+    SetPhase(SettingRangeNotch);
+    ShowValues();
+}
+
 void CPwrSweep::OnHDone() {
+    if (m_bResuming) {
+        m_bResuming = false;
+        m_strStatus = "Sweeping...";
+        SetPhase(Sweeping);
+        if (m_bResumeAfterPoint) {
+            NextStep();
+        } else {
+            MeasureStep();
+        }
+        return;
+    }
     m_strStatus = "Sweeping...";
     if (m_pDoc) {
         m_pDoc->m_fFloor = 0.0f;
@@ -642,6 +685,10 @@ void CPwrSweep::OnHDone() {
 }
 
 void CPwrSweep::OnNoResponse() {
+    const bool midSweep = m_nPhase == Sweeping || m_nPhase == ReadingTemps;
+    m_bResumable = midSweep && m_pDoc && m_pDoc->m_nCount > 0 && m_nSegment >= 0 &&
+                   m_nSegment < SegmentsInUse();
+    m_bResumeAfterPoint = m_nPhase == ReadingTemps;
     // A port that could not be opened never reached the instrument: the reason and the remedy
     // (for an unattended run on standard error).
     const CSerialLink* link = m_context.m_commObjects.m_pLink.get();
@@ -695,6 +742,19 @@ void CPwrSweep::OnStart() {
     if (!instrument || !m_pDoc || !m_pSetup) {
         return;
     }
+    if (m_bResumable) {
+        m_bResumable = false;
+        const std::string question = Format(
+            "The sweep stopped at step %d of segment %d when the link failed. Resume it there, "
+            "keeping its %d points? (Cancel starts it over.)",
+            m_nStep + (m_bResumeAfterPoint ? 2 : 1), m_nSegment + 1, m_pDoc->m_nCount.get());
+        if (Ask(question, "Resume", MessageBoxButtons::OkCancel) == IDOK) {
+            ResumeSweep();
+            return;
+        }
+    }
+    m_nSweepRange = m_nRange;
+    m_nSweepNotch = m_nNotch;
 
     m_context.m_settings.WriteProfileInt("Sweep", "Range", m_nRange);
     m_context.m_settings.WriteProfileInt("Sweep", "Notch", m_nNotch);
@@ -737,6 +797,20 @@ void CPwrSweep::OnStart() {
         instrument->SetRangeNotch(m_nRange, m_nNotch, 0);
         SetPhase(SettingRangeNotch);
     } else if (m_context.m_values.m_bUnattended) {
+        // Said by name: the run ends without a sweep, and the line must know why.
+        if (m_nRange < 1 || m_nRange > 4 || !instrument->m_bRangeValid[m_nRange - 1]) {
+            Error(Format("RANGE %d: this KVAX 7300 has no frequency range %d.", m_nRange, m_nRange)
+                      .c_str());
+        } else if (m_nNotch < 1 || m_nNotch > 4 || !instrument->m_bNotchValid[m_nNotch - 1]) {
+            Error(Format("NOTCH %d: this KVAX 7300 has no notch filter %d.", m_nNotch, m_nNotch)
+                      .c_str());
+        } else {
+            Error(Format("Selected notch must be inside the frequency range (RANGE %d %s, NOTCH "
+                         "%d %s).",
+                         m_nRange, instrument->RangeLabel(m_nRange).c_str(), m_nNotch,
+                         instrument->NotchLabel(m_nNotch).c_str())
+                      .c_str());
+        }
         instrument->Finish();
         Close(IDOK);
         return;
@@ -765,6 +839,10 @@ void CPwrSweep::BeginSteps() {
     m_nTotalSteps = 0;
     for (int i = 0; i < SegmentsInUse(); ++i) {
         m_nTotalSteps += SweepStepCount(*m_pSetup, i);
+    }
+    if (m_pDoc) {
+        // The page and the window tell a sweep that stopped early by the steps it planned.
+        m_pDoc->m_nPlannedSteps = m_nTotalSteps;
     }
     m_nSweepStartMs = m_context.m_loop.NowMs();
     StartNextSegment();

@@ -131,6 +131,13 @@ public:
     int m_nSegment = -1;
     int m_nSteps = 0;
     int m_nStep = 0;
+    // A sweep the link failed in the middle of can be resumed after CONNECT at the step where it
+    // stopped, keeping its points, on the range and notch it ran on.
+    bool m_bResumable = false;
+    bool m_bResumeAfterPoint = false; // the step's point was recorded (its temperatures failed)
+    bool m_bResuming = false;         // the range and notch are being set again
+    int m_nSweepRange = 0;
+    int m_nSweepNotch = 0;
     float m_fPower = 0.0f;
     int m_nOutOfRange = 0;
     unsigned m_nBusyTimer = 0;
@@ -178,6 +185,7 @@ private:
     void OnNotches();
     void OnHDone();
     void OnNoResponse();
+    void ResumeSweep();
     void Fail(const char* text); // message box titled "Error", then the connect state
 
     // The one way the phase changes; START and the choices fixed during a sweep follow it.

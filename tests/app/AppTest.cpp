@@ -139,7 +139,9 @@ TEST_P(InteractiveSweep, ThenSaveAs) {
             EXPECT_EQ(m_pContext->m_settings.GetProfileString("Recent File List", "File1"), chosen);
         } else {
             EXPECT_EQ(window->Title(), "Vorlan1");
-            EXPECT_EQ(doc.m_strFilePath, m_dir.Path("Data/temporary.txt"));
+            // The safety copy is not the document's file: its points are still unsaved work.
+            EXPECT_EQ(doc.m_strFilePath, "untitled");
+            EXPECT_TRUE(doc.IsModified());
         }
     }
 }

@@ -27,10 +27,9 @@ struct ProcessRun {
     std::string err;
 };
 
-// Runs Vorlane with `args` on the settings file, offscreen, and waits for it (a run that does
-// not end within 3 minutes is killed and reported as status -1).
-ProcessRun RunVorlane(const TempDir& dir, const std::string& settings,
-                      const std::vector<std::string>& args) {
+// Starts Vorlane with `args` on the settings file, offscreen, its output into files of `dir`.
+pid_t StartVorlane(const TempDir& dir, const std::string& settings,
+                   const std::vector<std::string>& args) {
     const std::string out = dir.Path("stdout.txt"), err = dir.Path("stderr.txt");
     pid_t pid = ::fork();
     if (pid == 0) {
@@ -50,6 +49,12 @@ ProcessRun RunVorlane(const TempDir& dir, const std::string& settings,
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }
+    return pid;
+}
+
+// Waits for a Vorlane started by StartVorlane (one that does not end within 3 minutes is killed
+// and reported as status -1).
+ProcessRun WaitVorlane(const TempDir& dir, pid_t pid) {
     ProcessRun run;
     int status = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
@@ -62,9 +67,41 @@ ProcessRun RunVorlane(const TempDir& dir, const std::string& settings,
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = TempDir::Read(out);
-    run.err = TempDir::Read(err);
+    run.out = TempDir::Read(dir.Path("stdout.txt"));
+    run.err = TempDir::Read(dir.Path("stderr.txt"));
     return run;
+}
+
+// Runs Vorlane with `args` on the settings file and waits for it.
+ProcessRun RunVorlane(const TempDir& dir, const std::string& settings,
+                      const std::vector<std::string>& args) {
+    return WaitVorlane(dir, StartVorlane(dir, settings, args));
+}
+
+// The points in the journal of the sweep under way in `dataDir` (0 when there is none).
+int JournalPoints(const std::string& dataDir) {
+    for (const auto& e : std::filesystem::directory_iterator(dataDir)) {
+        if (e.path().extension() != ".journal")
+            continue;
+        const std::string text = TempDir::Read(e.path().string());
+        int points = 0;
+        for (std::size_t at = text.find("\nP\t"); at != std::string::npos;
+             at = text.find("\nP\t", at + 1))
+            ++points;
+        return points;
+    }
+    return 0;
+}
+
+// Waits (up to a minute) until the sweep's journal holds `points` points.
+bool WaitForJournalPoints(const std::string& dataDir, int points) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (JournalPoints(dataDir) < points) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
 }
 
 class UnattendedRunTest : public ::testing::Test {
@@ -136,6 +173,84 @@ TEST_F(UnattendedRunTest, AnInstrumentThatFallsSilentKeepsItsPointsButNeverPasse
     ASSERT_TRUE(OpenResultsFile(Data("Amp12.txt"), doc));
     EXPECT_GT(doc.m_nCount, 0);
     EXPECT_LT(doc.m_nCount, 51);
+}
+
+// SIGTERM, SIGINT and SIGHUP in the middle of a sweep: the sweep stops, the points measured so
+// far are saved (never PASS), the summary line is printed and the status is 2; no journal stays.
+TEST_F(UnattendedRunTest, SignalsEndTheRunEarlyWithItsPointsSaved) {
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        std::filesystem::remove_all(m_dir.Path("Data"));
+        SimProcess sim({"--delay", "100"}); // a tenth of a second a step
+        ASSERT_TRUE(sim.Ready());
+        const pid_t pid =
+            StartVorlane(m_dir, Settings(sim.Link()), {"Amp12", "Sample", "1", "1", "/p"});
+        ASSERT_TRUE(WaitForJournalPoints(Data(""), 5));
+        ::kill(pid, signal);
+        const ProcessRun run = WaitVorlane(m_dir, pid);
+        EXPECT_EQ(run.status, 2) << run.err;
+        EXPECT_EQ(run.out,
+                  "Vorlane: results=" + Data("Amp12.txt") + " report=none verdict=INCOMPLETE\n");
+        EXPECT_NE(run.err.find("the run ends early."), std::string::npos) << run.err;
+        CVorlaneDoc doc{Profile()};
+        ASSERT_TRUE(OpenResultsFile(Data("Amp12.txt"), doc));
+        EXPECT_GE(doc.m_nCount, 5);
+        EXPECT_LT(doc.m_nCount, 51);
+        EXPECT_TRUE(doc.IsIncomplete());
+        EXPECT_EQ(JournalPoints(Data("")), 0);
+    }
+}
+
+// kill -9 after some steps: the journal keeps them; the next run of the same NAME recovers
+// them into NAME_recovered.txt (INCOMPLETE) and says so, then makes its own sweep.
+TEST_F(UnattendedRunTest, AKilledRunIsRecoveredByTheNextRunOfItsName) {
+    {
+        SimProcess sim({"--delay", "100"});
+        ASSERT_TRUE(sim.Ready());
+        const pid_t pid = StartVorlane(m_dir, Settings(sim.Link()), {"Amp12", "Sample", "1", "1"});
+        ASSERT_TRUE(WaitForJournalPoints(Data(""), 8));
+        ::kill(pid, SIGKILL);
+        WaitVorlane(m_dir, pid);
+    }
+    const int kept = JournalPoints(Data(""));
+    EXPECT_GE(kept, 8);
+    SimProcess sim({"--instant"});
+    ASSERT_TRUE(sim.Ready());
+    const ProcessRun run = RunVorlane(m_dir, Settings(sim.Link()), {"Amp12", "Sample", "1", "1"});
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("Vorlane: an interrupted sweep of Amp12 (" + std::to_string(kept) +
+                           " of 51 steps) was recovered into " + Data("Amp12_recovered.txt")),
+              std::string::npos)
+        << run.err;
+    CVorlaneDoc recovered{Profile()};
+    ASSERT_TRUE(OpenResultsFile(Data("Amp12_recovered.txt"), recovered));
+    EXPECT_EQ(recovered.m_nCount, kept);
+    EXPECT_TRUE(recovered.IsIncomplete());
+    EXPECT_TRUE(std::filesystem::exists(Data("Amp12.txt")));
+}
+
+// Bad command lines end before anything is sent: the message names the argument, status 2.
+TEST_F(UnattendedRunTest, BadArgumentsAreRefusedBeforeTheInstrumentIsTouched) {
+    const struct {
+        std::vector<std::string> args;
+        const char* named;
+    } cases[] = {
+        {{"../Amp12", "Sample", "1", "1"}, "Vorlane: NAME \"../Amp12\""},
+        {{std::string(250, 'A'), "Sample", "1", "1"}, "is too long"},
+        {{"Amp12", "../outside", "1", "1"}, "Vorlane: DEFINITION \"../outside\""},
+        {{"Amp12", "Sample", "5", "1"}, "Vorlane: RANGE \"5\""},
+        {{"Amp12", "Sample", "1", "9"}, "Vorlane: NOTCH \"9\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.named);
+        // No instrument at all: a run that got as far as the port would say so.
+        const ProcessRun run = RunVorlane(m_dir, Settings(m_dir.Path("no-such-port")), c.args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.err.find(c.named), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("No response"), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "Vorlane: results=none report=none verdict=INCOMPLETE\n");
+        EXPECT_TRUE(std::filesystem::is_empty(m_dir.Path("Data")));
+    }
 }
 
 } // namespace

@@ -256,6 +256,73 @@ TEST_F(LinkTest, WhatDoesNotAnswerTheCommandIsDiscardedAndTheExchangeWaitsOn) {
               "KVAX 7300 link: ACK discarded, not the answer to \"X\"\n");
 }
 
+// A try that timed out is answered late: the late answer is not taken for the answer to the next,
+// different command of the same kind (same letter, same length), which waits for it; and the
+// command's time-out grows to what the instrument showed it needs.
+TEST_F(LinkTest, LateAnswerToATimedOutTryIsNotTheNextCommandsAnswer) {
+    Make(3);
+    LinkAnswers labels;
+    labels.m_bAck = false;
+    labels.m_bAnyFrame = false;
+    labels.m_strLetters = "G";
+    m_link->Send("GA", labels);
+    m_port->TxDone();
+    m_loop.AdvanceBy(kTimeout); // the first try times out and goes again
+    ASSERT_EQ(m_port->m_writes.size(), 2u);
+    m_port->TxDone();
+    m_loop.AdvanceBy(200);
+    m_port->Receive(InstrumentModel::Frame("Granges")); // the first try's answer, 1200 ms late
+    m_loop.RunUntilIdle();
+    EXPECT_EQ(m_owner.m_results, std::vector<unsigned>{LINK_REPLY});
+    EXPECT_EQ(Reply(), "Granges");
+    EXPECT_EQ(m_link->AnswersOwed(), 0u); // counted when the next command is given
+    EXPECT_EQ(m_link->LearnedTimeout('G'), 1800u);
+
+    // The next command waits: the second try's answer is still to come.
+    m_owner.m_results.clear();
+    m_link->Send("GB", labels);
+    EXPECT_TRUE(m_link->IsHoldingCommand());
+    EXPECT_EQ(m_port->m_writes.size(), 2u);
+    m_loop.AdvanceBy(1000);
+    m_port->Receive(InstrumentModel::Frame("Granges")); // answers the second try: discarded
+    m_loop.RunUntilIdle();
+    EXPECT_TRUE(m_owner.m_results.empty());
+    ASSERT_EQ(m_port->m_writes.size(), 3u); // and now the command goes out
+    EXPECT_EQ(m_link->ExchangeTimeout(), 1800u);
+    m_port->TxDone();
+    m_port->Receive(InstrumentModel::Frame("Gnotches"));
+    m_loop.RunUntilIdle();
+    EXPECT_EQ(m_owner.m_results, std::vector<unsigned>{LINK_REPLY});
+    EXPECT_EQ(Reply(), "Gnotches");
+
+    // A try whose answer never comes holds the next command only until the line has been
+    // quiet for the time-out.
+    m_owner.m_results.clear();
+    m_link->Send("GC", labels);
+    m_port->TxDone();
+    m_loop.AdvanceBy(1800);
+    ASSERT_EQ(m_port->m_writes.size(), 5u);
+    m_port->TxDone();
+    m_port->Receive(InstrumentModel::Frame("Gc"));
+    m_loop.RunUntilIdle();
+    EXPECT_EQ(Reply(), "Gc");
+    m_link->Send("GD", labels);
+    m_loop.AdvanceBy(1799);
+    EXPECT_EQ(m_port->m_writes.size(), 5u);
+    m_loop.AdvanceBy(1);
+    EXPECT_EQ(m_port->m_writes.size(), 6u);
+    EXPECT_FALSE(m_link->IsHoldingCommand());
+
+    // A port opened afresh owes nothing.
+    m_link->Send("GE", labels);
+    m_port->TxDone();
+    m_loop.AdvanceBy(1800);
+    m_link->Reopen(1, 9600, kTimeout, 3);
+    m_port = m_scripted.m_pPort;
+    m_link->Send("GF", labels);
+    EXPECT_EQ(m_port->m_writes.size(), 1u);
+}
+
 TEST_F(LinkTest, ReplyIsCutAt511Bytes) {
     Make(3);
     m_link->Send("G");
@@ -340,17 +407,22 @@ TEST_F(LinkOverModelTest, SplitAndStrayBytesStillGiveOneReply) {
     }
 }
 
-TEST_F(LinkOverModelTest, LateReplyAfterUsedUpRetriesIsIgnored) {
+TEST_F(LinkOverModelTest, LateReplyAfterUsedUpRetriesIsIgnoredAndTeachesTheTimeout) {
     Make(0);
     m_model.Config().m_nLateMs = 2 * kTimeout;
-    m_model.QueueFaults({SimFault::Late});
+    m_model.Config().m_strLateLetters = "X"; // a slow instrument: always 2000 ms for "X"
     m_owner.m_results.clear();
     m_link->Send("X");
     m_loop.AdvanceBy(5 * kTimeout); // the reply arrives after the time-out
     EXPECT_EQ(m_owner.m_results, std::vector<unsigned>{LINK_TIMEOUT});
-    EXPECT_EQ(m_link->GetState(), CSerialLink::Sending);
+    EXPECT_EQ(m_link->AnswersOwed(), 0u);
+    EXPECT_GE(m_link->LearnedTimeout('X'), 3000u); // half as long again as it took
 
     EXPECT_EQ(Exchange("Q"), std::vector<unsigned>{LINK_ACK}); // the next exchange is clean
+    // And the next identification waits long enough, without a second try.
+    m_model.ClearLog();
+    EXPECT_EQ(Exchange("X"), std::vector<unsigned>{LINK_REPLY});
+    EXPECT_EQ(m_model.CommandLog().size(), 1u);
 }
 
 TEST_F(LinkOverModelTest, AckThenReplyGivesOneResult) {

@@ -29,8 +29,28 @@ TEST(DocumentCommands, SucceedingCommandsMoveTheDataDirectory) {
     EXPECT_FALSE(OpenDocument(program, dir.Path("missing.txt"), doc));
     CVorlaneDoc overlay{Profile()};
     EXPECT_EQ(OverlayDocument(program, dir.Path("missing.txt"), overlay), 1);
-    // An empty file opens (the document stays as it was) but is not read.
-    EXPECT_TRUE(OpenDocument(program, dir.Write("sub/empty.txt", ""), doc));
+    // Only a results file opens; what is wrong with any other is said.
+    const struct {
+        std::string bytes;
+        const char* why;
+    } others[] = {
+        {"", "the file is empty"},
+        {"junk\r\n", "it is not a results file (its first line has no \"Version\")"},
+        {std::string("\x89PNG\r\n\x1a\n\0\0", 10),
+         "it is not a results file (its first line has no \"Version\")"},
+    };
+    for (const auto& other : others) {
+        std::string why;
+        bool recognised = true;
+        const std::string path = dir.Write("sub/other.txt", other.bytes);
+        EXPECT_FALSE(OpenDocument(program, path, doc, &recognised, &why));
+        EXPECT_EQ(why, other.why);
+        EXPECT_EQ(ResultsFileProblem(path), other.why);
+    }
+    std::string why;
+    EXPECT_FALSE(OpenDocument(program, dir.Path("missing.txt"), doc, nullptr, &why));
+    EXPECT_EQ(why, "the file does not exist");
+    EXPECT_EQ(ResultsFileProblem(dir.Dir()), "it is a directory");
     EXPECT_EQ(program.m_strDataDir, "/previous/");
 
     ASSERT_TRUE(SaveDocument(program, dir.Path("Amp.txt"), doc));
@@ -43,10 +63,7 @@ TEST(DocumentCommands, SucceedingCommandsMoveTheDataDirectory) {
     EXPECT_TRUE(recognised);
     EXPECT_EQ(program.m_strDataDir, dir.Dir() + "a/");
 
-    // A file without a "Version" line is still read (and holds nothing).
-    ASSERT_TRUE(OpenDocument(program, dir.Write("b/x.txt", "junk\r\n"), opened, &recognised));
-    EXPECT_FALSE(recognised);
-    EXPECT_EQ(program.m_strDataDir, dir.Dir() + "b/");
+    EXPECT_EQ(ResultsFileProblem(copy), "");
 
     EXPECT_EQ(OverlayDocument(program, copy, overlay), 0);
     EXPECT_EQ(overlay.m_nCount, 1);

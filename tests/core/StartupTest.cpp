@@ -1,5 +1,6 @@
 #include "core/Startup.h"
 
+#include "core/CommandLineCheck.h"
 #include "platform/Profile.h"
 #include "setup/NprSetup.h"
 #include "support/TempDir.h"
@@ -97,6 +98,50 @@ TEST(Startup, UnattendedCommandLine) {
 } // namespace
 
 namespace {
+
+// Every argument of an unattended run is checked before anything is sent: the message names
+// the argument and says what is wrong.
+TEST(Startup, UnattendedArgumentsAreCheckedBeforeTheRun) {
+    TempDir dir;
+    const std::string longest(FileNameLimit(dir.Dir()) - 8, 'A'); // + "_999.txt" just fits
+    const struct {
+        std::vector<std::string> args;
+        std::string problem;
+    } cases[] = {
+        {{"Amp12", "Sample", "1", "4", "/p"}, ""},
+        {{"Amp12", "Sample", "0", "0"}, ""}, // 0: the definition's own
+        {{"Amp12"}, ""},                     // the definition named in the settings
+        {{"Amp12", "Sample", "/p"}, ""},     // a switch in a number's place counts as 0
+        {{longest, "Sample", "1", "1"}, ""},
+        {{"../Amp12", "Sample", "1", "1"},
+         "NAME \"../Amp12\" is not a plain file name (it contains \"/\")"},
+        {{"..", "Sample", "1", "1"}, "NAME \"..\" is not a plain file name"},
+        {{"", "Sample", "1", "1"}, "NAME \"\" is empty"},
+        {{longest + "B", "Sample", "1", "1"},
+         "NAME \"" + longest + "B\" is too long: " + longest + "B_999.txt must fit the " +
+             std::to_string(FileNameLimit(dir.Dir())) + " bytes the file system allows in a name"},
+        {{"Amp12", "../outside", "1", "1"},
+         "DEFINITION \"../outside\" is not a plain file name (it contains \"/\"): give the name "
+         "of a sweep definition in " +
+             dir.Dir() + "Plans/ without \".swp\""},
+        {{"Amp12", "Sample", "5", "1"},
+         "RANGE \"5\" must be 1 to 4 (or 0: the sweep definition's own)"},
+        {{"Amp12", "Sample", "1", "x"},
+         "NOTCH \"x\" must be 1 to 4 (or 0: the sweep definition's own)"},
+        {{"Amp12", "Sample", "-1", "1"}, ""}, // a switch ("-1"), as the parser takes it
+        {{"Amp12", "Sample", "01", "1"},
+         "RANGE \"01\" must be 1 to 4 (or 0: the sweep definition's own)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.empty() ? std::string() : c.args[0].substr(0, 20));
+        ProgramValues values;
+        values.m_strDataDir = dir.Dir();
+        values.m_strPlansDir = dir.Dir() + "Plans/";
+        values.m_strListName = "Sample";
+        ParseUnattendedCommandLine(c.args, values);
+        EXPECT_EQ(CheckUnattendedArguments(c.args, values), c.problem);
+    }
+}
 
 TEST(Startup, OptionsLabelsComeFromVorlaneIniInTheInstallDirectory) {
     TempDir dir;

@@ -127,9 +127,27 @@ TEST_F(AddLineTest, FailuresAndCancelLeaveTheOverlaysAsTheyWere) {
     // A file that cannot be read: the message; the data directory has followed the choice.
     m_ui.result = AddLineUi::FileChosen;
     EXPECT_FALSE(AddLine(m_dir.Path("gone/missing.txt")));
-    EXPECT_EQ(m_ui.boxes.back(), (ScriptedAddLine::Box{"Error reading graph file.", "Error"}));
+    EXPECT_EQ(m_ui.boxes.back(), (ScriptedAddLine::Box{"Error reading graph file.\n\n" +
+                                                           m_dir.Path("gone/missing.txt") +
+                                                           ": the file does not exist.",
+                                                       "Error"}));
     EXPECT_EQ(m_view.GetOverlayCount(), 0);
     EXPECT_EQ(m_program.m_strDataDir, m_dir.Path("gone/"));
+
+    // A file that is not a results file (a binary one, an empty one) adds no empty line.
+    for (const std::string& bytes : {std::string("\x7f"
+                                                 "ELF\x02\x01\x01\0\0",
+                                                 9),
+                                     std::string()}) {
+        const std::string path = m_dir.Write("other.txt", bytes);
+        EXPECT_FALSE(AddLine(path));
+        EXPECT_EQ(m_ui.boxes.back().text,
+                  "Error reading graph file.\n\n" + path +
+                      (bytes.empty() ? ": the file is empty."
+                                     : ": it is not a results file (its first line has no "
+                                       "\"Version\")."));
+        EXPECT_EQ(m_view.GetOverlayCount(), 0);
+    }
 }
 
 TEST_F(AddLineTest, AnOverlayAddedBeforeTheGraphIsBuiltAppearsWhenItIs) {

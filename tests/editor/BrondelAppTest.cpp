@@ -63,6 +63,24 @@ TEST_F(App, OpeningAFileShowsTheNoteAndRemembersIt) {
     EXPECT_EQ(m_ui.m_boxes[0].text.substr(0, 11), "Cannot open");
 }
 
+TEST_F(App, ACorruptSegmentTableIsRefused) {
+    const std::string header = "Version=4\r\nTitle=T\r\nSpecLimit=60.0\r\nRangeLimit=0.0\r\n"
+                               "GraphMin=5.00\r\nGraphMax=30.00\r\nXMin=-50.00\r\n"
+                               "XMax=10.00\r\nAuto=1\r\nUnits=dBm\r\nFreqRange=R\r\n"
+                               "NotchFreq=N\r\n";
+    for (const char* table :
+         {"Segments=3\r\nMin\tMax\tStep\r\n", "Segments=1\r\nMin\tMax\tStep\r\nabc def ghi\r\n",
+          "Segments=100000\r\nMin\tMax\tStep\r\n-30\t-20\t1\r\n"}) {
+        SCOPED_TRACE(table);
+        m_ui.m_boxes.clear();
+        const std::string path = WritePlan("Bad.swp", header + table);
+        EXPECT_FALSE(m_app.OpenDocumentFile(path));
+        ASSERT_EQ(m_ui.m_boxes.size(), 1u);
+        EXPECT_EQ(m_ui.m_boxes[0].text, "Error reading selected setup file.");
+        EXPECT_TRUE(m_app.Recent().Entries().empty());
+    }
+}
+
 TEST_F(App, TheRecentFilesKeepFourInTheSettingsFile) {
     for (const char* name : {"a", "b", "c", "d", "e", "c"}) {
         m_app.Recent().Add(std::string("/plans/") + name + ".swp");

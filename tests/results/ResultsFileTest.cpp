@@ -5,6 +5,11 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <memory>
+#include <set>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -72,6 +77,58 @@ TEST_F(ResultsFile, WritesVersion6ByteForByte) {
               "Input\tCarrier\tNoise\tNPR\tNsTmp\tFsTmp\tRxTmp\tDnTmp\tTxComp\tRxComp\r\n"
               "-30.00\t-15.00\t-60.50\t45.50\t25.1\t26.0\t-3.5\t31.0\t1.25\t-0.50\r\n"
               "-29.50\t-14.50\t-60.00\t45.50\t0.0\t0.0\t0.0\t0.0\t0.00\t0.00\r\n");
+}
+
+// Runs that save the same name into one folder at the same moment: each gets a file of its own
+// holding its own points, and nothing that existed is replaced.
+TEST_F(ResultsFile, SavesOfOneNameAtOnceNeverShareOrReplaceAFile) {
+    constexpr int kRuns = 4;
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        const std::string dir = m_dir.Path("race" + std::to_string(round));
+        std::filesystem::create_directories(dir);
+        std::vector<std::unique_ptr<CVorlaneDoc>> docs;
+        for (int i = 0; i < kRuns; ++i) {
+            docs.push_back(std::make_unique<CVorlaneDoc>(m_settings));
+            docs.back()->m_strSerial = "unit " + std::to_string(i);
+            docs.back()->AddMeasurement(-30.0f, -15.0f, -60.5f, 45.5f);
+        }
+        std::vector<std::string> used(kRuns);
+        std::vector<std::thread> runs;
+        for (int i = 0; i < kRuns; ++i) {
+            runs.emplace_back(
+                [&, i] { used[i] = SaveResultsFileAsNew(dir + "/Amp12.txt", *docs[i]); });
+        }
+        for (std::thread& t : runs) {
+            t.join();
+        }
+        EXPECT_EQ(std::set<std::string>(used.begin(), used.end()).size(), std::size_t{kRuns});
+        for (int i = 0; i < kRuns; ++i) {
+            ASSERT_FALSE(used[i].empty());
+            EXPECT_EQ(docs[i]->m_strFilePath, used[i]);
+            EXPECT_NE(TempDir::Read(used[i]).find("Serial:\tunit " + std::to_string(i) + "\r\n"),
+                      std::string::npos);
+        }
+        // Nothing else was left in the folder (no temporary files).
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir),
+                                std::filesystem::directory_iterator()),
+                  kRuns);
+    }
+
+    // Whatever exists under a name takes it (a file, a dangling link); all names taken: none.
+    const std::string taken = m_dir.Write("taken/A.txt", "keep me");
+    ASSERT_EQ(::symlink("nowhere", m_dir.Path("taken/A_001.txt").c_str()), 0);
+    CVorlaneDoc doc(m_settings);
+    doc.AddMeasurement(-30.0f, -15.0f, -60.5f, 45.5f);
+    EXPECT_EQ(SaveResultsFileAsNew(taken, doc), m_dir.Path("taken/A_002.txt"));
+    EXPECT_EQ(TempDir::Read(taken), "keep me");
+    for (int i = 3; i <= 999; ++i) {
+        m_dir.Write("taken/A_" + std::to_string(1000 + i).substr(1) + ".txt", "");
+    }
+    errno = 0;
+    EXPECT_EQ(SaveResultsFileAsNew(taken, doc), "");
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_EQ(doc.m_strFilePath, m_dir.Path("taken/A_002.txt"));
 }
 
 TEST_F(ResultsFile, RoundTripRestoresTheDocumentButNotTemperatures) {

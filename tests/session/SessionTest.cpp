@@ -6,6 +6,7 @@
 #include "platform/Text.h"
 #include "results/PathHelpers.h"
 #include "results/ResultsFile.h"
+#include "results/SweepJournal.h"
 #include "results/VorlaneDoc.h"
 #include "session/ReportSession.h"
 #include "session/VorlaneSession.h"
@@ -13,9 +14,12 @@
 #include "testsupport/RecordingProcessLauncher.h"
 #include "testsupport/TestEventLoop.h"
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -72,7 +76,13 @@ public:
     std::optional<std::string> PrintOnDefaultPrinter() override { return m_printer; }
     bool WritePdf(const std::string& path, const std::string&) override {
         m_pdfs.push_back(path);
+        if (m_bPdfWritable)
+            std::ofstream(path, std::ios::binary) << (m_bPdfCutShort ? "" : "%PDF-1.4\n%%EOF\n");
         return m_bPdfWritable;
+    }
+    bool AskYesNo(const std::string& text, const std::string&) override {
+        m_yesNo.push_back(text);
+        return m_bYes;
     }
     void RebuildGraph() override {}
     void Redraw() override {}
@@ -86,6 +96,9 @@ public:
     std::optional<std::string> m_openName;
     std::optional<std::string> m_printer;
     bool m_bPdfWritable = true;
+    bool m_bPdfCutShort = false; // the writer says yes, the disk was full
+    bool m_bYes = false;
+    std::vector<std::string> m_yesNo;
 
     std::vector<std::string> m_messages, m_log, m_questions, m_titles, m_pdfs;
     std::vector<std::shared_ptr<CVorlaneDoc>> m_windows;
@@ -373,6 +386,23 @@ TEST_F(SessionTest, OpeningFiles) {
     EXPECT_EQ(m_windows.m_windows.size(), 1u);
     EXPECT_EQ(m_session.GetRecentFiles(), std::vector<std::string>{RESULTS_FIXTURES "v3.txt"});
 
+    // A file that is no results file (a binary, an empty one) is refused by name and reason; no
+    // window, no recent entry.
+    for (const std::string& bytes : {std::string("\x89PNG\r\n\x1a\n\0\0", 10), std::string()}) {
+        m_windows.m_messages.clear();
+        const std::string other = m_dir.Write("other.txt", bytes);
+        EXPECT_FALSE(m_session.OpenDocumentFile(other));
+        ASSERT_EQ(m_windows.m_messages.size(), 1u);
+        EXPECT_EQ(m_windows.m_messages[0],
+                  "Could not open the results file " + other + ": " +
+                      (bytes.empty() ? "the file is empty."
+                                     : "it is not a results file (its first line has no "
+                                       "\"Version\")."));
+        EXPECT_EQ(m_windows.m_windows.size(), 1u);
+        EXPECT_EQ(m_session.GetRecentFiles(), std::vector<std::string>{RESULTS_FIXTURES "v3.txt"});
+    }
+    m_windows.m_messages.clear();
+
     // New: "Vorlan1", and Run Sweep on it. A sweep into a document with points asks for a new
     // document instead.
     m_session.OnFileNew();
@@ -381,6 +411,238 @@ TEST_F(SessionTest, OpeningFiles) {
     MeasurePoints(*m_doc, m_loop, 1, true);
     m_report.OnKvaxRunsweep();
     EXPECT_EQ(m_windows.m_nNewPosted, 1);
+}
+
+// A report that could not be written whole (a full disk) is removed, said on the log, shown as
+// report=none with the reason, and the run's status is 2; the results file and the verdict stay.
+TEST_F(SessionTest, AReportThatFailedIsRemovedAndMakesTheRunFail) {
+    Unattended(true);
+    m_windows.m_bPdfCutShort = true;
+    m_windows.m_sweep = [&]() -> SweepDialogEnd {
+        MeasurePoints(*m_doc, m_loop, 41, true);
+        return {true, true};
+    };
+    m_report.OnKvaxRunsweep();
+    m_loop.RunUntilIdle();
+    EXPECT_FALSE(std::filesystem::exists(Data("Amp12.pdf")));
+    const UnattendedOutcome& outcome = m_session.Outcome();
+    EXPECT_EQ(outcome.ExitStatus(), 2);
+    EXPECT_EQ(outcome.SummaryLine(),
+              "Vorlane: results=" + Data("Amp12.txt") +
+                  " report=none verdict=PASS (report not written: the file could not be written "
+                  "whole (is the disk full?))");
+    ASSERT_FALSE(m_windows.m_log.empty());
+    EXPECT_EQ(m_windows.m_log.back(), "Vorlane: Could not write the report " + Data("Amp12.pdf") +
+                                          ": the file could not be written whole (is the disk "
+                                          "full?).");
+}
+
+// Points that are on disk only in the safety copy are unsaved work: the document stays
+// modified and untitled whether Save As is cancelled or the safety copy itself fails, so
+// closing asks. A sweep that ended early (link failure, Cancel) keeps its points the same
+// way, reads INCOMPLETE and is offered to Save As.
+TEST_F(SessionTest, PointsNotSavedByTheUserAreNeverClosedWithoutAQuestion) {
+    const struct {
+        const char* name;
+        bool dataWritable;
+        SweepDialogEnd end;
+        bool incomplete;
+    } cases[] = {
+        {"whole sweep, Save As cancelled", true, {true, true}, false},
+        {"data folder unwritable", false, {true, true}, false},
+        {"link failure after 16 points, Cancel", true, {false, false}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto doc = std::make_shared<CVorlaneDoc>(m_context.m_settings);
+        ReportSession report(m_session, m_windows, doc);
+        m_context.m_values.m_strDataDir =
+            c.dataWritable ? m_dir.Dir() + "Data/" : m_dir.Path("None/");
+        m_windows.m_messages.clear();
+        m_windows.m_questions.clear();
+        m_windows.m_proposed.clear();
+        m_windows.m_saveName.reset(); // Save As cancelled
+        std::filesystem::remove(Data("temporary.txt"));
+        m_windows.m_sweep = [&]() -> SweepDialogEnd {
+            doc->m_strSerial = "SN7";
+            MeasurePoints(*doc, m_loop, 16, true);
+            return c.end;
+        };
+        report.OnKvaxRunsweep();
+        EXPECT_EQ(m_windows.m_proposed, m_context.m_values.m_strDataDir + "SN7.txt");
+        EXPECT_TRUE(doc->IsModified());
+        EXPECT_EQ(doc->m_strFilePath, "untitled");
+        EXPECT_EQ(doc->IsIncomplete(), c.incomplete);
+        if (c.incomplete) {
+            EXPECT_FALSE(doc->m_bPass);
+        }
+        if (c.dataWritable) {
+            CVorlaneDoc copy(m_context.m_settings);
+            ASSERT_TRUE(OpenResultsFile(Data("temporary.txt"), copy));
+            EXPECT_EQ(copy.m_nCount, 16);
+            EXPECT_EQ(copy.IsIncomplete(), c.incomplete);
+            EXPECT_TRUE(m_windows.m_messages.empty());
+        } else {
+            ASSERT_EQ(m_windows.m_messages.size(), 1u);
+            EXPECT_EQ(m_windows.m_messages[0].rfind(
+                          "Could not save the results file " + m_dir.Path("None/temporary.txt"), 0),
+                      0u);
+        }
+        m_windows.m_saveAnswer = SaveAnswer::Cancel;
+        EXPECT_FALSE(report.QueryClose(true, "Vorlan1"));
+        EXPECT_EQ(m_windows.m_questions, std::vector<std::string>{"Vorlan1"});
+        doc->DiscardJournal();
+    }
+}
+
+// The journal of a sweep: every point on disk as it is measured, locked while the sweep runs,
+// gone once the results are saved. One that a killed program left is recovered at the next
+// start into NAME_recovered.txt (unattended: said on the log; interactive: after asking, then
+// opened), reading INCOMPLETE; temporary files of an interrupted save are removed.
+TEST_F(SessionTest, TheJournalKeepsTheSweepUntilItIsSavedAndIsRecoveredAfterACrash) {
+    Unattended(false);
+    auto journals = [&] {
+        std::vector<std::string> found;
+        for (const auto& e : std::filesystem::directory_iterator(m_dir.Path("Data")))
+            if (e.path().extension() == ".journal")
+                found.push_back(e.path().string());
+        return found;
+    };
+    m_windows.m_sweep = [&]() -> SweepDialogEnd {
+        MeasurePoints(*m_doc, m_loop, 8, true);
+        const std::vector<std::string> open = journals();
+        EXPECT_EQ(open.size(), 1u);
+        if (!open.empty()) {
+            const std::string text = TempDir::Read(open[0]);
+            std::size_t points = 0;
+            for (std::size_t at = text.find("\nP\t"); at != std::string::npos;
+                 at = text.find("\nP\t", at + 1))
+                ++points;
+            EXPECT_EQ(points, 8u) << text;
+        }
+        EXPECT_TRUE(FindInterruptedSweeps(Data("")).empty()); // its sweep is running
+        MeasurePoints(*m_doc, m_loop, 3, true);
+        return {true, true};
+    };
+    m_report.OnKvaxRunsweep();
+    EXPECT_TRUE(std::filesystem::exists(Data("Amp12.txt")));
+    EXPECT_TRUE(journals().empty());
+
+    // A killed program: the journal stays behind, unlocked.
+    JournalStart start;
+    start.strName = "Amp12";
+    start.nTotalSteps = 21;
+    start.start.strNotes = "Range 5:42 MHz Notch 20 MHz";
+    {
+        std::shared_ptr<SweepJournal> journal = SweepJournal::Begin(Data(""), start);
+        ASSERT_TRUE(journal);
+        for (int i = 0; i < 8; ++i)
+            journal->AddPoint({-30.0f + static_cast<float>(i), -20.0f, -60.0f, 40.0f});
+    }
+    const std::string leftover = m_dir.Write("Data/Amp12.txt.Ab12Cd", "half");
+    std::filesystem::last_write_time(leftover, std::filesystem::file_time_type::clock::now() -
+                                                   std::chrono::minutes(5));
+    m_session.RecoverInterruptedWork();
+    EXPECT_FALSE(std::filesystem::exists(leftover));
+    EXPECT_TRUE(journals().empty());
+    ASSERT_FALSE(m_windows.m_log.empty());
+    EXPECT_EQ(m_windows.m_log.back(),
+              "Vorlane: an interrupted sweep of Amp12 (8 of 21 steps) was recovered into " +
+                  Data("Amp12_recovered.txt"));
+    CVorlaneDoc recovered(m_context.m_settings);
+    ASSERT_TRUE(OpenResultsFile(Data("Amp12_recovered.txt"), recovered));
+    EXPECT_EQ(recovered.m_nCount, 8);
+    EXPECT_TRUE(recovered.IsIncomplete());
+    EXPECT_EQ(recovered.m_strNotes, "INCOMPLETE - Range 5:42 MHz Notch 20 MHz");
+
+    // Interactive: asked first; No keeps the journal, Yes recovers and opens it.
+    m_context.m_values.m_bUnattended = false;
+    { SweepJournal::Begin(Data(""), start)->AddPoint({-30.0f, -20.0f, -60.0f, 40.0f}); }
+    m_session.RecoverInterruptedWork();
+    EXPECT_EQ(m_windows.m_yesNo,
+              std::vector<std::string>{"A sweep of Amp12 was interrupted at step 1 of 21. Recover "
+                                       "its points?"});
+    EXPECT_EQ(journals().size(), 1u);
+    m_windows.m_bYes = true;
+    m_session.RecoverInterruptedWork();
+    EXPECT_TRUE(journals().empty());
+    ASSERT_EQ(m_windows.m_windows.size(), 1u);
+    EXPECT_EQ(m_windows.m_windows[0]->m_strFilePath, Data("Amp12_recovered_001.txt"));
+    EXPECT_TRUE(m_windows.m_windows[0]->IsIncomplete());
+}
+
+// SIGTERM, SIGINT and SIGHUP in the middle of a sweep end it as Cancel does, keeping its
+// points: unattended, the results file and status 2; interactive, the safety copy, and the
+// program ends without asking anything.
+TEST_F(SessionTest, ASignalEndsTheSweepEarlyAndKeepsItsPoints) {
+    for (bool unattended : {true, false}) {
+        SCOPED_TRACE(unattended ? "unattended" : "interactive");
+        TempDir dir;
+        TestEventLoop loop;
+        ProgramContext context(loop, m_launcher, Profile(dir.Write("Vorlane.ini", "")));
+        context.m_values.m_strDataDir = dir.Path("Data/");
+        context.m_values.m_strListName = "Sample";
+        context.m_values.m_bUnattended = unattended;
+        context.m_values.m_strUnattendedFile = "Amp12";
+        std::filesystem::create_directories(dir.Path("Data"));
+        ScriptedWindows windows;
+        VorlaneSession session(context, windows);
+        auto doc = std::make_shared<CVorlaneDoc>(context.m_settings);
+        ReportSession report(session, windows, doc);
+        windows.m_sweep = [&]() -> SweepDialogEnd {
+            MeasurePoints(*doc, loop, 5, true);
+            session.EndOnSignal(SIGTERM);
+            EXPECT_TRUE(windows.m_bEndedByProgram);
+            return {false, false};
+        };
+        report.OnKvaxRunsweep();
+        EXPECT_EQ(windows.m_nExitPosted, 1);
+        EXPECT_EQ(windows.m_log.front(), "Vorlane: SIGTERM: the run ends early.");
+        CVorlaneDoc saved(context.m_settings);
+        const std::string file = dir.Path(unattended ? "Data/Amp12.txt" : "Data/temporary.txt");
+        ASSERT_TRUE(OpenResultsFile(file, saved));
+        EXPECT_EQ(saved.m_nCount, 5);
+        EXPECT_TRUE(saved.IsIncomplete());
+        if (unattended) {
+            EXPECT_EQ(session.Outcome().ExitStatus(), 2);
+            EXPECT_EQ(session.Outcome().SummaryLine(),
+                      "Vorlane: results=" + file + " report=none verdict=INCOMPLETE");
+        } else {
+            EXPECT_TRUE(windows.m_proposed.empty()); // no Save As
+            EXPECT_TRUE(report.QueryClose(true, "Vorlan1"));
+            EXPECT_TRUE(windows.m_questions.empty());
+        }
+    }
+}
+
+// Opening each of four recent files straight from the list (which the opening changes) opens
+// that file, and the list keeps four distinct, intact entries, also in the settings file.
+TEST_F(SessionTest, OpeningEachRecentFileKeepsTheListIntact) {
+    const std::string results = TempDir::Read(RESULTS_FIXTURES "v3.txt");
+    std::vector<std::string> files;
+    for (const char* name : {"a", "b", "c", "d"}) {
+        files.push_back(m_dir.Write(std::string("Data/") + name + "-with-a-long-name-" +
+                                        std::string(40, name[0]) + ".txt",
+                                    results));
+        m_session.AddToRecentFileList(files.back());
+    }
+    for (std::size_t entry = 0; entry < 4; ++entry) {
+        SCOPED_TRACE(entry);
+        m_windows.m_windows.clear();
+        const std::vector<std::string> before = m_session.GetRecentFiles();
+        ASSERT_TRUE(m_session.OpenDocumentFile(m_session.GetRecentFiles()[entry]));
+        ASSERT_EQ(m_windows.m_windows.size(), 1u);
+        EXPECT_EQ(m_windows.m_windows[0]->m_strFilePath, before[entry]);
+        std::vector<std::string> expected = before;
+        expected.erase(expected.begin() + static_cast<std::ptrdiff_t>(entry));
+        expected.insert(expected.begin(), before[entry]);
+        EXPECT_EQ(m_session.GetRecentFiles(), expected);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(m_context.m_settings.GetProfileString("Recent File List",
+                                                            "File" + std::to_string(i + 1)),
+                      expected[static_cast<std::size_t>(i)]);
+        }
+    }
 }
 
 } // namespace

@@ -218,6 +218,9 @@ TEST_F(NprSetup, SegmentRowsAndCounts) {
     EXPECT_EQ(many.m_nSegments, 100);
     EXPECT_EQ(many.m_nTotalSteps, 1100);
     EXPECT_NE(Written(many).find("Segments=100\r\n"), std::string::npos);
+    // ... but such a table is not swept: it announced rows the table cannot hold.
+    EXPECT_FALSE(many.IsTableIntact());
+    EXPECT_FALSE(many.IsSweepable());
 
     // Short rows keep the fields they do not reach; a file ending early leaves rows unchanged;
     // no '=' on the count line reads no rows; an unparsable step keeps the old one.
@@ -231,6 +234,31 @@ TEST_F(NprSetup, SegmentRowsAndCounts) {
     EXPECT_FLOAT_EQ(partial.m_Segments[1].fMax, 2.0f);
     EXPECT_FLOAT_EQ(partial.m_Segments[1].fStep, 3.0f);
     EXPECT_FLOAT_EQ(partial.m_Segments[2].fMin, 0.0f);
+    EXPECT_FALSE(partial.IsSweepable());
+
+    // Sweepable only when every announced row is three finite numbers and there are 1 to 100.
+    const struct {
+        const char* table;
+        bool intact;
+        bool sweepable;
+    } tables[] = {
+        {"Segments=2\nhdr\n-20\t-10\t1\n-10 0 0.5\n", true, true},
+        {"Segments=100\nhdr\n", false, false}, // no rows at all
+        {"Segments=1\nhdr\nabc def ghi\n", false, false},
+        {"Segments=1\nhdr\n-20\t-10\t1x\n", true, true}, // trailing text after the numbers
+        {"Segments=1\nhdr\n-20\tnan\t1\n", false, false},
+        {"Segments=1\nhdr\n-20\t-10\tinf\n", false, false},
+        {"Segments=0\nhdr\n", true, false}, // an empty table: nothing announced is missing
+        {"Segments=-2\nhdr\n", false, false},
+        {"Segments=100000\nhdr\n-20\t-10\t1\n", false, false},
+    };
+    for (const auto& t : tables) {
+        SCOPED_TRACE(t.table);
+        CNprSetup setup(m_settings, m_settings);
+        ASSERT_TRUE(ReadText(setup, std::string("Version=1\nT=\n") + t.table));
+        EXPECT_EQ(setup.IsTableIntact(), t.intact);
+        EXPECT_EQ(setup.IsSweepable(), t.sweepable);
+    }
 
     CNprSetup noEquals(m_settings, m_settings);
     ASSERT_TRUE(ReadText(noEquals, "Version=1\nT=\nSegments 3\nhdr\n-20\t-10\t1\n"));

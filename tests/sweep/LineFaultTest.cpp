@@ -4,6 +4,7 @@
 
 #include "SweepFixture.h"
 #include "comm/Instrument.h"
+#include "comm/SerialLink.h"
 
 #include <functional>
 
@@ -112,6 +113,25 @@ TEST_F(LineFaultRun, LateAnswers) {
     RunAndCheck();
     EXPECT_EQ(CountOf("G2000010"), 2);
     EXPECT_NE(m_strErrors.find("KVAX 7300 link: reply \"G"), std::string::npos) << m_strErrors;
+}
+
+// A slow instrument answers the identification and the label reads after 600 ms, longer than
+// the connection check's time-out: every command goes out again, and the late answer to each
+// first try must not become the answer to the next read (the range labels the notch labels).
+// The identification completes with the instrument's own labels, and the link has learned to
+// wait long enough for those commands.
+TEST_F(LineFaultRun, SlowIdentificationStoresTheRightLabels) {
+    for (const char* version : {"V3.00", "V4.00"}) {
+        SCOPED_TRACE(version);
+        ResetCase();
+        m_model.Config().m_strVersion = version;
+        m_model.Config().m_nLateMs = 600;
+        m_model.Config().m_strLateLetters = "XGM";
+        RunAndCheck();
+        const CSerialLink& link = *m_pContext->m_commObjects.m_pLink;
+        EXPECT_GT(link.LearnedTimeout('X'), 600u);
+        EXPECT_GT(link.LearnedTimeout(std::string_view(version) == "V4.00" ? 'M' : 'G'), 600u);
+    }
 }
 
 // Level replies that are no reading of the level sent (fields missing, another input level)

@@ -96,6 +96,35 @@ TEST_F(Sequencer, FullSweepRecordsWhatTheDeviceModelPredicts) {
     }
 }
 
+// An instrument that answers "T" with a bare ACK: the sweep goes on at once to the next step,
+// and a point whose temperatures were not read gets none, never an earlier step's.
+TEST_F(Sequencer, TemperaturesAnsweredByABareAck) {
+    WriteDefinition("Test", DefinitionText(kSegments));
+    Settings().WriteProfileInt("Sweep", "Temps", 1);
+    m_nByteTimeUs = 1000; // 1 ms a byte: the steps come one after the other in time
+    OpenReady();
+    const std::uint64_t start = m_loop.NowMs();
+    m_pDialog->OnStart();
+    // The first "T" gets its reply; from then on the instrument answers "T" with ACK.
+    ASSERT_TRUE(RunUntil([this] { return CountOf("T") == 1; }));
+    m_model.Config().m_bTReplyAck = true;
+    ASSERT_TRUE(RunUntilClosed());
+    EXPECT_LT(m_loop.NowMs() - start, 5000u); // no time-out waited for
+    EXPECT_EQ(m_ui.m_results, std::vector<int>{IDOK});
+    EXPECT_TRUE(m_ui.m_boxes.empty());
+    EXPECT_EQ(CountOf("T"), 7);
+    ASSERT_EQ(m_pDoc->m_nCount, 7);
+    const int* want = m_model.Config().m_nTemps;
+    const TemperatureRecord& first = m_pDoc->m_pTemps[0];
+    EXPECT_EQ((std::vector<int>{first.NsTmp, first.RxComp}), (std::vector<int>{want[0], want[5]}));
+    for (std::size_t i = 1; i < 7; ++i) {
+        const TemperatureRecord& t = m_pDoc->m_pTemps[i];
+        EXPECT_EQ((std::vector<int>{t.NsTmp, t.FsTmp, t.RxTmp, t.DnTmp, t.TxComp, t.RxComp}),
+                  (std::vector<int>(6, 0)))
+            << "point " << i;
+    }
+}
+
 TEST_F(Sequencer, StartHandsTheTestOverToTheDocumentAndTheSettings) {
     const struct {
         bool autoScale;
@@ -383,6 +412,40 @@ TEST_F(Sequencer, NoResponseOffersConnectAndRecovers) {
     }
 }
 
+// A link failure in the middle of a sweep: after CONNECT, START offers to resume it at the
+// step where it stopped, keeping its points (range and notch sent again); Cancel starts over.
+TEST_F(Sequencer, ASweepStoppedByTheLinkIsResumedAfterConnect) {
+    for (int answer : {IDOK, IDCANCEL}) {
+        SCOPED_TRACE(answer == IDOK ? "resume" : "start over");
+        ResetCase();
+        WriteDefinition("Test", DefinitionText(kSegments));
+        m_model.Config().m_nSilentAfter = 7; // the third level command gets no answer
+        OpenReady();
+        m_pDialog->OnStart();
+        RunUntil([this] { return m_pDialog->m_nPhase == CPwrSweep::NeedConnect; });
+        ASSERT_EQ(m_pDoc->m_nCount, 2);
+        m_model.Config().m_nSilentAfter = -1;
+        m_model.ClearLog();
+        m_pDialog->OnStart(); // CONNECT
+        RunUntil([this] { return m_pDialog->m_nPhase == CPwrSweep::Ready; });
+        m_ui.m_boxes.clear();
+        m_ui.m_answers = {answer};
+        StartAndRun();
+        ASSERT_EQ(m_ui.m_boxes.size(), 1u);
+        EXPECT_EQ(m_ui.m_boxes[0].text,
+                  "The sweep stopped at step 3 of segment 1 when the link failed. Resume it "
+                  "there, keeping its 2 points? (Cancel starts it over.)");
+        EXPECT_EQ(m_ui.m_results, std::vector<int>{IDOK});
+        ASSERT_EQ(m_pDoc->m_nCount, 7);
+        for (std::size_t i = 0; i < 7; ++i)
+            EXPECT_EQ(m_pDoc->m_pPoints[i].input, kPlanned[i]) << i;
+        // After the identification: the range and notch again, then the steps still to do.
+        const std::vector<int> levels = Levels();
+        EXPECT_EQ(levels.size(), answer == IDOK ? 5u : 7u);
+        EXPECT_EQ(CountOf("H110"), 1);
+    }
+}
+
 TEST_F(Sequencer, FailuresOfTheConnectionAndTheDevice) {
     const struct {
         const char* name;
@@ -552,12 +615,32 @@ TEST_F(Sequencer, UnattendedRunStartsByItself) {
         const char* notes;
         std::vector<std::string> tail;
         int points;
+        const char* error;     // on standard error: why the run ends without a sweep
+        bool noRange4 = false; // the instrument has three ranges
     } cases[] = {
-        {2, 2, "Range 5:65 MHz Notch 40 MHz", {"A031F0000", "Q"}, 7},
+        {2, 2, "Range 5:65 MHz Notch 40 MHz", {"A031F0000", "Q"}, 7, ""},
         // A notch outside the range: the instrument is finished and the dialog closes with OK.
-        {1, 4, "Range 5:42 MHz Notch 520 MHz", {"G2027040", "Q"}, 0},
-        // Numbers the instrument does not have are refused the same way.
-        {7, 1, "Range  Notch 20 MHz", {"G2027040", "Q"}, 0},
+        {1,
+         4,
+         "Range 5:42 MHz Notch 520 MHz",
+         {"G2027040", "Q"},
+         0,
+         "Vorlane: Selected notch must be inside the frequency range (RANGE 1 5:42 MHz, NOTCH 4 "
+         "520 MHz).\n"},
+        // Numbers the instrument does not have are refused the same way, by name.
+        {7,
+         1,
+         "Range  Notch 20 MHz",
+         {"G2027040", "Q"},
+         0,
+         "Vorlane: RANGE 7: this KVAX 7300 has no frequency range 7.\n"},
+        {4,
+         1,
+         "Range N/A Notch 20 MHz",
+         {"G2027040", "Q"},
+         0,
+         "Vorlane: RANGE 4: this KVAX 7300 has no frequency range 4.\n",
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.notes);
@@ -565,10 +648,16 @@ TEST_F(Sequencer, UnattendedRunStartsByItself) {
         Values().m_bUnattended = true;
         Values().m_nUnattendedRange = c.range;
         Values().m_nUnattendedNotch = c.notch;
+        if (c.noRange4) {
+            m_model.Config().m_strRangeLabels[3] = "N/A";
+        }
         WriteDefinition("Test", DefinitionText(kSegments));
         m_ui.SetText(IDC_NOTES, "typed before");
+        testing::internal::CaptureStderr();
         Open();
-        ASSERT_TRUE(RunUntilClosed());
+        const bool closed = RunUntilClosed();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.error);
+        ASSERT_TRUE(closed);
         EXPECT_EQ(m_ui.m_results, std::vector<int>{IDOK});
         EXPECT_TRUE(m_ui.m_boxes.empty());
         EXPECT_EQ(Tail(Commands(), c.tail.size()), c.tail);

@@ -67,6 +67,28 @@ TEST_F(SerialSweep, SweepThroughTheDriverRecordsWhatTheDeviceModelPredicts) {
     EXPECT_EQ(Settings().GetProfileString("Options", "Range1"), "5:42 MHz");
 }
 
+// An instrument that answers the identification and the label reads after 600 ms, longer than
+// the 500 ms the connection check allows: the late answer to a read is never taken for the
+// next read, so the labels stored are the instrument's own, and the identification completes.
+TEST_F(SerialSweep, SlowIdentificationStoresTheInstrumentsLabels) {
+    SimProcess sim({"--baud", "9600", "--late-letters", "XG", "--late", "600"});
+    ASSERT_TRUE(sim.Ready());
+    Settings().WriteProfileString("Communication", "Com1", sim.Link());
+    Settings().WriteProfileInt("Communication", "Port", 1);
+    WriteDefinition("Test", DefinitionText({{-30.0f, -29.0f, 1.0f}}));
+
+    OpenDialog();
+    ASSERT_NO_FATAL_FAILURE(RunUntilReady());
+    const InstrumentConfig defaults;
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(Settings().GetProfileString("Options", Format("Range%d", i + 1)),
+                  defaults.m_strRangeLabels[i]);
+        EXPECT_EQ(Settings().GetProfileString("Options", Format("Notch%d", i + 1)),
+                  defaults.m_strNotchLabels[i]);
+    }
+    EXPECT_TRUE(m_ui.m_boxes.empty());
+}
+
 // At 2400 baud the four labels take about 550 ms on the line, longer than the 500 ms the
 // connection check allows: the time-out follows the line's rate.
 TEST_F(SerialSweep, IdentificationAndSweepAt2400Baud) {

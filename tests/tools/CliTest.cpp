@@ -207,6 +207,31 @@ protected:
     std::string m_program;
 };
 
+// The journal a killed Vorlane left: its points go into NAME_recovered.txt, read INCOMPLETE;
+// a line the crash cut short is not taken; the journal is gone afterwards.
+TEST_F(Cli, RecoverSavesAnInterruptedSweepAsIncomplete) {
+    const std::string journal = m_dir.Write(
+        "Data/Amp12.4242.journal",
+        "Vorlane sweep journal\t1\nName\tAmp12\nDefinition\tSample\nRange\t1\nNotch\t1\n"
+        "Steps\t21\nFreqRange\t5:42 MHz\nNotchFreq\t20 MHz\nUnits\t0\nGraphX\t-50\t10\n"
+        "GraphY\t5\t30\nLimits\t35\t12\nTestName\tSample\nTechnician\t\nModel\tLA-1\n"
+        "Serial\tS 9\nNotes\tRange 5:42 MHz Notch 20 MHz\nP\t-30\t-20\t-60\t40\n"
+        "P\t-29\t-19\t-59\t40\nP\t-28\t-18\t-58\t40\nP\t-27\t-1");
+    CliResult r = Run({"recover", m_dir.Path("Data")});
+    const std::string recovered = m_dir.Path("Data/Amp12_recovered.txt");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Amp12: 3 of 21 steps recovered into " + recovered + " (INCOMPLETE)\n");
+    EXPECT_FALSE(std::filesystem::exists(journal));
+    const std::string text = TempDir::Read(recovered);
+    EXPECT_NE(text.find("Notes:\tINCOMPLETE - Range 5:42 MHz Notch 20 MHz\r\n"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("Samples:\t 3\r\n"), std::string::npos) << text;
+
+    r = Run({"recover", m_dir.Path("Data")});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "no interrupted sweep in " + m_dir.Path("Data/") + "\n");
+}
+
 TEST_F(Cli, AnalyseShowsTheVerdictOfTheShippedSample) {
     CliResult r = Run({"analyse", SAMPLE_DATA "Data/Sample.txt"});
     ASSERT_EQ(r.status, 0) << r.err;

@@ -1,5 +1,6 @@
 #include "dialogs/AddLine.h"
 
+#include "core/DocumentCommands.h"
 #include "core/ProgramValues.h"
 #include "graph/VorlaneView.h"
 #include "results/PathHelpers.h"
@@ -27,9 +28,14 @@ bool OnAddLine(CVorlaneView& view, ProgramValues& program, AddLineUi& ui) {
     // The next file dialog starts where this file was chosen, whether or not it can be read.
     program.m_strDataDir = SplitPath(path).directory;
 
+    // Only a results file is a line: any other file would add an empty overlay.
+    const std::string problem = ResultsFileProblem(path);
     auto overlay = std::make_unique<CVorlaneDoc>(view.GetDocument().GetSettings());
-    if (overlay->LoadFromFile(path) != 0) {
-        ui.MessageBox("Error reading graph file.", "Error");
+    if (!problem.empty() || overlay->LoadFromFile(path) != 0) {
+        ui.MessageBox("Error reading graph file.\n\n" + path + ": " +
+                          (problem.empty() ? std::string("the file could not be read") : problem) +
+                          ".",
+                      "Error");
         return false;
     }
     return view.AddOverlay(std::move(overlay));

@@ -62,6 +62,8 @@ bool CVorlaneApp::InitInstance(const std::string& programPath) {
     QApplication::restoreOverrideCursor();
 
     m_pMainWindow = std::make_unique<MainWindow>(*this);
+    // A sweep a killed program or a power cut interrupted, before a new one starts.
+    m_session.RecoverInterruptedWork();
     // The first document: it starts Run Sweep, so the sweep dialog opens right after start-up.
     OnFileNew();
     // Maximized; without a window manager (a bare X server) the size says so too.
@@ -159,6 +161,14 @@ SaveAnswer CVorlaneApp::AskSaveChanges(const std::string& title) {
             parent = window;
     }
     return ::AskSaveChanges(parent, title);
+}
+
+bool CVorlaneApp::AskYesNo(const std::string& text, const std::string& title) {
+    QMessageBox box(QMessageBox::Question, ToQt(title), ToQt(text),
+                    QMessageBox::Yes | QMessageBox::No, m_pMainWindow.get());
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::Yes);
+    return box.exec() == QMessageBox::Yes;
 }
 
 std::optional<std::string> CVorlaneApp::AskOpenFileName(const std::string& directory) {

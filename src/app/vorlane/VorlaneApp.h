@@ -72,6 +72,7 @@ public:
     void MessageBox(const std::string& text, const std::string& title, MessageKind kind) override;
     void Diagnostic(const std::string& line) override;
     SaveAnswer AskSaveChanges(const std::string& title) override;
+    bool AskYesNo(const std::string& text, const std::string& title) override;
     std::optional<std::string> AskOpenFileName(const std::string& directory) override;
     std::vector<std::shared_ptr<CVorlaneDoc>> OpenDocuments() const override;
     void ActivateDocument(const std::shared_ptr<CVorlaneDoc>& document) override;

@@ -13,6 +13,7 @@
 // sweep dialog is up (launch benchmarks).
 
 #include "VorlaneVersion.h"
+#include "core/CommandLineCheck.h"
 #include "core/ProgramContext.h"
 #include "core/Startup.h"
 #include "platform/Paths.h"
@@ -20,6 +21,7 @@
 #include "platform/qt/QtEventLoop.h"
 #include "session/ResultsRecorder.h"
 #include "vorlane/DialogHooks.h"
+#include "vorlane/SignalPipe.h"
 #include "vorlane/VorlaneApp.h"
 
 #include <QApplication>
@@ -32,6 +34,25 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+namespace {
+
+const char* const kUsage =
+    "Usage: Vorlane                                    the test application\n"
+    "       Vorlane NAME DEFINITION RANGE NOTCH [/p]   an unattended run\n"
+    "\n"
+    "An unattended run connects, selects frequency range RANGE and notch NOTCH (1 to 4; 0\n"
+    "takes the range and notch the sweep definition names), sweeps Plans/DEFINITION.swp,\n"
+    "saves Data/NAME.txt (never overwriting: NAME_001.txt, ...), with /p prints the report\n"
+    "(without a printer into Data/NAME.pdf) and exits with 0 PASS, 1 FAIL or 2 (no complete\n"
+    "result). NAME must be a plain file name, DEFINITION the name of a .swp file in the plans\n"
+    "directory. SIGTERM, SIGINT and SIGHUP end the run early with the points measured so far.\n"
+    "\n"
+    "  --help              this text\n"
+    "  --quit-after-start  end as soon as the sweep dialog is up\n"
+    "VORLANE_SETTINGS=FILE uses FILE as the settings file.\n";
+
+} // namespace
 
 int main(int argc, char** argv) {
     // Answered before the window system is asked for: a terminal without a display gets it too.
@@ -53,6 +74,10 @@ int main(int argc, char** argv) {
     bool quitAfterStart = false;
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0) {
+            std::printf("%s", kUsage);
+            return 0;
+        }
         if (std::strcmp(argv[i], "--quit-after-start") == 0) {
             quitAfterStart = true;
         } else {
@@ -72,6 +97,15 @@ int main(int argc, char** argv) {
     // same settings file.
     launcher.SetEnvironment("VORLANE_SETTINGS", context.m_settings.GetProfileFileName());
     ParseUnattendedCommandLine(args, values);
+    if (values.m_bUnattended) {
+        // Nothing is sent to the instrument before the arguments are known to be good.
+        const std::string problem = CheckUnattendedArguments(args, values);
+        if (!problem.empty()) {
+            std::fprintf(stderr, "Vorlane: %s\n", problem.c_str());
+            std::printf("%s\n", UnattendedOutcome().SummaryLine().c_str());
+            return 2;
+        }
+    }
 
     int status = 0;
     {
@@ -88,6 +122,10 @@ int main(int argc, char** argv) {
         const char* toPdf = std::getenv("VORLANE_PRINT_TO_PDF");
         app.Session().SetPrintToPdf(toPdf && std::string(toPdf) == "1");
         InstallDialogHooks(app);
+        // SIGTERM, SIGINT and SIGHUP end the run early, as Cancel does: the sweep stops, the
+        // end-of-test commands go out, the points so far are saved (interactive: the safety
+        // copy) and an unattended run prints its summary line and ends with status 2.
+        EarlyEndOnSignals earlyEnd([&app](int signal) { app.Session().EndOnSignal(signal); });
         if (!app.InitInstance(programPath))
             return values.m_bUnattended ? 2 : 1;
         status = QApplication::exec();

@@ -35,6 +35,7 @@ extern const CliCommand kIngest;
 extern const CliCommand kLot;
 extern const CliCommand kPlan;
 extern const CliCommand kPlanConvert;
+extern const CliCommand kRecover;
 extern const CliCommand kRender;
 
 // "usage: vorlane-cli NAME USAGE" on standard error; returns 2.

@@ -16,8 +16,8 @@
 
 namespace {
 
-const CliCommand* const kCommands[] = {&kAnalyse, &kConvert,     &kIngest, &kLot,
-                                       &kPlan,    &kPlanConvert, &kRender};
+const CliCommand* const kCommands[] = {&kAnalyse, &kConvert,     &kIngest,  &kLot,
+                                       &kPlan,    &kPlanConvert, &kRecover, &kRender};
 
 std::vector<CliCommand> SortedCommands() {
     std::vector<CliCommand> sorted;

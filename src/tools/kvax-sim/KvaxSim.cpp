@@ -84,6 +84,8 @@ const char kUsage[] =
     "  --silent-after N       answer nothing after N commands\n"
     "  --late-rate P          probability of an answer sent late (--late MS after its time)\n"
     "  --late MS              how late (default 6000)\n"
+    "  --late-letters LETTERS answer every command of these first letters --late MS late\n"
+    "                         (a slow instrument), e.g. XG\n"
     "  --other-letter-rate P  probability of a reply of another command instead of the answer\n"
     "  --other-letter L       its letter: N (default), T, V, X, G, M or R; one that would\n"
     "                         answer the command is replaced by T, N or V\n"
@@ -185,6 +187,7 @@ int ParseOptions(int argc, char** argv, Options& o) {
         kSilent,
         kLateRate,
         kLate,
+        kLateLetters,
         kOtherRate,
         kOtherLetter,
         kShortRate,
@@ -229,6 +232,7 @@ int ParseOptions(int argc, char** argv, Options& o) {
         {"silent-after", required_argument, nullptr, kSilent},
         {"late-rate", required_argument, nullptr, kLateRate},
         {"late", required_argument, nullptr, kLate},
+        {"late-letters", required_argument, nullptr, kLateLetters},
         {"other-letter-rate", required_argument, nullptr, kOtherRate},
         {"other-letter", required_argument, nullptr, kOtherLetter},
         {"short-reading-rate", required_argument, nullptr, kShortRate},
@@ -422,6 +426,9 @@ int ParseOptions(int argc, char** argv, Options& o) {
             if (!needNumber() || number < 0)
                 return 2;
             c.m_nLateMs = static_cast<unsigned>(number);
+            break;
+        case kLateLetters:
+            c.m_strLateLetters = optarg;
             break;
         case kOtherRate:
             if (!needNumber())

@@ -1,0 +1,76 @@
+#include "core/CommandLineCheck.h"
+
+#include <unistd.h>
+
+namespace {
+
+bool IsSwitch(const std::string& arg) {
+    return !arg.empty() && (arg[0] == '-' || arg[0] == '/');
+}
+
+// What keeps `name` from being one file's name inside a directory, or empty.
+std::string PlainNameProblem(const std::string& name) {
+    if (name.empty()) {
+        return "is empty";
+    }
+    if (name.find('/') != std::string::npos) {
+        return "is not a plain file name (it contains \"/\")";
+    }
+    if (name == "." || name == "..") {
+        return "is not a plain file name";
+    }
+    return {};
+}
+
+std::string Quoted(const std::string& text) {
+    return "\"" + text + "\"";
+}
+
+std::string NumberProblem(const char* what, const std::vector<std::string>& args,
+                          std::size_t position) {
+    if (position >= args.size() || IsSwitch(args[position])) {
+        return {};
+    }
+    const std::string& arg = args[position];
+    if (arg.size() == 1 && arg[0] >= '0' && arg[0] <= '4') {
+        return {};
+    }
+    return std::string(what) + " " + Quoted(arg) +
+           " must be 1 to 4 (or 0: the sweep definition's own)";
+}
+
+} // namespace
+
+long FileNameLimit(const std::string& directory) {
+    const long limit = ::pathconf(directory.empty() ? "." : directory.c_str(), _PC_NAME_MAX);
+    return limit > 0 ? limit : 255;
+}
+
+std::string CheckUnattendedArguments(const std::vector<std::string>& args,
+                                     const ProgramValues& values) {
+    const std::string& name = values.m_strUnattendedFile;
+    if (std::string problem = PlainNameProblem(name); !problem.empty()) {
+        return "NAME " + Quoted(name) + " " + problem;
+    }
+    // The data directory may not exist yet; its parent then has the same limit in practice.
+    const long limit = FileNameLimit(values.m_strDataDir);
+    if (static_cast<long>((name + "_999.txt").size()) > limit) {
+        return "NAME " + Quoted(name) + " is too long: " + name + "_999.txt must fit the " +
+               std::to_string(limit) + " bytes the file system allows in a name";
+    }
+    const std::string& definition = values.m_strListName;
+    std::string problem = PlainNameProblem(definition);
+    if (problem.empty() &&
+        static_cast<long>((definition + ".swp").size()) > FileNameLimit(values.m_strPlansDir)) {
+        problem = "is too long for a file name";
+    }
+    if (!problem.empty()) {
+        return "DEFINITION " + Quoted(definition) + " " + problem +
+               ": give the name of a sweep definition in " + values.m_strPlansDir +
+               " without \".swp\"";
+    }
+    if (std::string range = NumberProblem("RANGE", args, 2); !range.empty()) {
+        return range;
+    }
+    return NumberProblem("NOTCH", args, 3);
+}

@@ -1,0 +1,361 @@
+#include "results/SweepJournal.h"
+
+#include "fileformat/FileIo.h"
+#include "platform/Text.h"
+#include "results/ResultsFile.h"
+
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr const char* kMagic = "Vorlane sweep journal\t1";
+constexpr const char* kExtension = ".journal";
+
+// Texts are kept on one line: backslash, tab, CR and LF escaped.
+std::string Escape(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        default:
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+std::string Unescape(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\' || i + 1 == text.size()) {
+            out.push_back(text[i]);
+            continue;
+        }
+        const char c = text[++i];
+        out.push_back(c == 't' ? '\t' : c == 'r' ? '\r' : c == 'n' ? '\n' : c);
+    }
+    return out;
+}
+
+std::string F(float value) {
+    return Format("%.9g", static_cast<double>(value));
+}
+
+std::vector<std::string> Fields(const std::string& line) {
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t tab = line.find('\t', start);
+        fields.push_back(
+            line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+        if (tab == std::string::npos) {
+            return fields;
+        }
+        start = tab + 1;
+    }
+}
+
+float ToFloat(const std::string& text) {
+    return std::strtof(text.c_str(), nullptr);
+}
+
+int ToInt(const std::string& text) {
+    return static_cast<int>(std::strtol(text.c_str(), nullptr, 10));
+}
+
+// A name fit for a file: "/" and controls become "_", nothing empty.
+std::string FileNamePart(const std::string& name) {
+    std::string out;
+    for (char c : name) {
+        out.push_back(c == '/' || static_cast<unsigned char>(c) < 0x20 ? '_' : c);
+    }
+    if (out.empty() || out == "." || out == "..") {
+        out = "untitled";
+    }
+    return out.substr(0, 200);
+}
+
+} // namespace
+
+std::shared_ptr<SweepJournal> SweepJournal::Begin(const std::string& dataDir,
+                                                  const JournalStart& start) {
+    const std::string path =
+        dataDir + FileNamePart(start.strName) + "." + std::to_string(::getpid()) + kExtension;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        return nullptr;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return nullptr;
+    }
+    std::shared_ptr<SweepJournal> journal(new SweepJournal(path, fd));
+    const SweepStartValues& s = start.start;
+    std::string header = std::string(kMagic) + "\n";
+    header += "Name\t" + Escape(start.strName) + "\n";
+    header += "Definition\t" + Escape(start.strDefinition) + "\n";
+    header +=
+        Format("Range\t%d\nNotch\t%d\nSteps\t%d\n", start.nRange, start.nNotch, start.nTotalSteps);
+    header += "FreqRange\t" + Escape(s.strFreqRange) + "\n";
+    header += "NotchFreq\t" + Escape(s.strNotchFreq) + "\n";
+    header += Format("Units\t%d\n", s.nUnits);
+    header += "GraphX\t" + F(s.fGraphXMin) + "\t" + F(s.fGraphXMax) + "\n";
+    header += "GraphY\t" + F(s.fGraphYMin) + "\t" + F(s.fGraphYMax) + "\n";
+    header += "Limits\t" + F(s.fSpecLimit) + "\t" + F(s.fRangeLimit) + "\n";
+    header += "TestName\t" + Escape(s.strTestName) + "\n";
+    header += "Technician\t" + Escape(s.strTechnician) + "\n";
+    header += "Model\t" + Escape(s.strModel) + "\n";
+    header += "Serial\t" + Escape(s.strSerial) + "\n";
+    header += "Notes\t" + Escape(s.strNotes) + "\n";
+    if (!journal->WriteLine(header)) {
+        journal->Remove();
+        return nullptr;
+    }
+    return journal;
+}
+
+SweepJournal::~SweepJournal() {
+    if (m_nFd >= 0) {
+        ::close(m_nFd); // the lock goes with it: the journal is now an interrupted sweep's
+    }
+}
+
+bool SweepJournal::WriteLine(const std::string& line) {
+    if (m_nFd < 0) {
+        return false;
+    }
+    std::size_t done = 0;
+    while (done < line.size()) {
+        const ssize_t n = ::write(m_nFd, line.data() + done, line.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    // On the disk before the next step is measured: a power cut loses at most this one.
+    return ::fdatasync(m_nFd) == 0;
+}
+
+bool SweepJournal::AddPoint(const MeasurementPoint& p) {
+    return WriteLine("P\t" + F(p.input) + "\t" + F(p.carrier) + "\t" + F(p.noise) + "\t" +
+                     F(p.npr) + "\n");
+}
+
+bool SweepJournal::SetTemperatures(const TemperatureRecord& t) {
+    return WriteLine(Format("T\t%d\t%d\t%d\t%d\t%d\t%d\n", t.NsTmp, t.FsTmp, t.RxTmp, t.DnTmp,
+                            t.TxComp, t.RxComp));
+}
+
+bool SweepJournal::SetFloor(float floor) {
+    return WriteLine("Floor\t" + F(floor) + "\n");
+}
+
+void SweepJournal::Remove() {
+    if (m_nFd < 0) {
+        return;
+    }
+    ::unlink(m_strPath.c_str());
+    ::close(m_nFd);
+    m_nFd = -1;
+}
+
+bool ReadJournal(const std::string& path, CVorlaneDoc& doc, RecoveredSweep* about) {
+    std::string bytes;
+    if (!ReadFileBytes(path, bytes) || bytes.compare(0, std::string(kMagic).size(), kMagic) != 0) {
+        return false;
+    }
+    RecoveredSweep info;
+    info.strJournal = path;
+    SweepStartValues start;
+    bool begun = false;
+    auto begin = [&] {
+        if (!begun) {
+            doc.BeginSweep(start);
+            begun = true;
+        }
+    };
+    std::size_t pos = 0;
+    while (pos < bytes.size()) {
+        const std::size_t end = bytes.find('\n', pos);
+        if (end == std::string::npos) {
+            break; // a line cut by the crash is not taken
+        }
+        const std::vector<std::string> f = Fields(bytes.substr(pos, end - pos));
+        pos = end + 1;
+        const std::string& key = f[0];
+        const std::string value = f.size() > 1 ? Unescape(f[1]) : std::string();
+        if (key == "Name") {
+            info.strName = value;
+        } else if (key == "Steps") {
+            info.nTotalSteps = ToInt(value);
+        } else if (key == "FreqRange") {
+            start.strFreqRange = value;
+        } else if (key == "NotchFreq") {
+            start.strNotchFreq = value;
+        } else if (key == "Units") {
+            start.nUnits = ToInt(value);
+        } else if (key == "GraphX" && f.size() >= 3) {
+            start.fGraphXMin = ToFloat(f[1]);
+            start.fGraphXMax = ToFloat(f[2]);
+        } else if (key == "GraphY" && f.size() >= 3) {
+            start.fGraphYMin = ToFloat(f[1]);
+            start.fGraphYMax = ToFloat(f[2]);
+        } else if (key == "Limits" && f.size() >= 3) {
+            start.fSpecLimit = ToFloat(f[1]);
+            start.fRangeLimit = ToFloat(f[2]);
+        } else if (key == "TestName") {
+            start.strTestName = value;
+        } else if (key == "Technician") {
+            start.strTechnician = value;
+        } else if (key == "Model") {
+            start.strModel = value;
+        } else if (key == "Serial") {
+            start.strSerial = value;
+        } else if (key == "Notes") {
+            start.strNotes = value;
+        } else if (key == "P" && f.size() >= 5) {
+            begin();
+            if (doc.AddMeasurement(ToFloat(f[1]), ToFloat(f[2]), ToFloat(f[3]), ToFloat(f[4]))) {
+                ++info.nSteps;
+            }
+        } else if (key == "T" && f.size() >= 7) {
+            begin();
+            doc.SetTemperatures(
+                static_cast<std::int16_t>(ToInt(f[1])), static_cast<std::int16_t>(ToInt(f[2])),
+                static_cast<std::int16_t>(ToInt(f[3])), static_cast<std::int16_t>(ToInt(f[4])),
+                static_cast<std::int16_t>(ToInt(f[5])), static_cast<std::int16_t>(ToInt(f[6])));
+        } else if (key == "Floor") {
+            begin();
+            doc.m_fFloor = ToFloat(value);
+        }
+    }
+    begin();
+    doc.m_bIncomplete = true;
+    doc.SetModifiedFlag(true);
+    if (about) {
+        *about = info;
+    }
+    return true;
+}
+
+std::vector<RecoveredSweep> FindInterruptedSweeps(const std::string& dataDir,
+                                                  const std::string& onlyName) {
+    std::vector<RecoveredSweep> found;
+    std::error_code ec;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(dataDir.empty() ? std::string(".") : dataDir, ec)) {
+        const std::string file = entry.path().filename().string();
+        if (file.size() <= std::string(kExtension).size() ||
+            file.compare(file.size() - std::string(kExtension).size(), std::string::npos,
+                         kExtension) != 0 ||
+            !entry.is_regular_file(ec)) {
+            continue;
+        }
+        const std::string path = entry.path().string();
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            continue;
+        }
+        // A journal whose sweep still runs is locked by its program.
+        const bool interrupted = ::flock(fd, LOCK_SH | LOCK_NB) == 0;
+        ::close(fd);
+        if (!interrupted) {
+            continue;
+        }
+        CVorlaneDoc probe{Profile()};
+        RecoveredSweep info;
+        if (!ReadJournal(path, probe, &info)) {
+            continue;
+        }
+        if (!onlyName.empty() && info.strName != onlyName) {
+            continue;
+        }
+        found.push_back(info);
+    }
+    return found;
+}
+
+void RecoverSweep(const Profile& settings, RecoveredSweep& r) {
+    CVorlaneDoc doc(settings);
+    if (!ReadJournal(r.strJournal, doc, &r)) {
+        r.strProblem = "the journal could not be read";
+        return;
+    }
+    doc.Analyse();
+    const std::string dir = std::filesystem::path(r.strJournal).parent_path().string();
+    const std::string target =
+        (dir.empty() ? std::string() : dir + "/") + FileNamePart(r.strName) + "_recovered.txt";
+    r.strResults = SaveResultsFileAsNew(target, doc);
+    if (r.strResults.empty()) {
+        r.strProblem = std::strerror(errno);
+        return;
+    }
+    ::unlink(r.strJournal.c_str());
+}
+
+std::vector<RecoveredSweep> RecoverInterruptedSweeps(const Profile& settings,
+                                                     const std::string& dataDir,
+                                                     const std::string& onlyName) {
+    std::vector<RecoveredSweep> recovered = FindInterruptedSweeps(dataDir, onlyName);
+    for (RecoveredSweep& r : recovered) {
+        RecoverSweep(settings, r);
+    }
+    return recovered;
+}
+
+int RemoveLeftoverSaveFiles(const std::string& dataDir) {
+    int removed = 0;
+    std::error_code ec;
+    const auto now = std::filesystem::file_time_type::clock::now();
+    for (const auto& entry :
+         std::filesystem::directory_iterator(dataDir.empty() ? std::string(".") : dataDir, ec)) {
+        const std::string file = entry.path().filename().string();
+        // "NAME.txt.XXXXXX": the temporary file of a save, six letters or digits at the end.
+        const std::size_t mark = file.size() >= 11 ? file.size() - 11 : std::string::npos;
+        if (mark == std::string::npos || file.compare(mark, 5, ".txt.") != 0) {
+            continue;
+        }
+        bool random = true;
+        for (std::size_t i = mark + 5; i < file.size(); ++i) {
+            random = random && std::isalnum(static_cast<unsigned char>(file[i])) != 0;
+        }
+        if (!random || !entry.is_regular_file(ec) || entry.is_symlink(ec)) {
+            continue;
+        }
+        const auto changed = entry.last_write_time(ec);
+        if (ec || now - changed < std::chrono::minutes(1)) {
+            continue;
+        }
+        if (std::filesystem::remove(entry.path(), ec)) {
+            ++removed;
+        }
+    }
+    return removed;
+}
