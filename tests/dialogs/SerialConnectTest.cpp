@@ -146,13 +146,13 @@ TEST(SerialConnect, ConnectRecoversWhenTheInstrumentComesBack) {
     EXPECT_EQ(status(), "Connection verified.");
     EXPECT_EQ(ui.GetText(CConnect::IDC_PORT), "COM3 (" + port + ")");
 
-    // Away: CONNECT gets no answer.
+    // Away: the simulator's pseudo-terminal is gone with it, and CONNECT says so.
     ASSERT_TRUE(first->Stop());
     first.reset();
     connect.OnConnect();
     ASSERT_TRUE(answered());
     ASSERT_EQ(ui.m_boxes.size(), 1u);
-    EXPECT_EQ(ui.m_boxes[0].text.substr(0, 26), "No response from KVAX 7300");
+    EXPECT_EQ(ui.m_boxes[0].text.substr(0, 16 + port.size()), "The serial port " + port);
 
     // Back on the same port name: the next CONNECT reaches it.
     SimProcess second({"--baud", "9600"});
