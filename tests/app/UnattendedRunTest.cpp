@@ -189,9 +189,8 @@ TEST_F(UnattendedRunTest, SignalsEndTheRunEarlyWithItsPointsSaved) {
         ::kill(pid, signal);
         const ProcessRun run = WaitVorlane(m_dir, pid);
         EXPECT_EQ(run.status, 2) << run.err;
-        EXPECT_EQ(run.out,
-                  "Vorlane: results=" + Data("Amp12.txt") +
-                      " report=none verdict=INCOMPLETE recorded=yes\n");
+        EXPECT_EQ(run.out, "Vorlane: results=" + Data("Amp12.txt") +
+                               " report=none verdict=INCOMPLETE recorded=yes\n");
         EXPECT_NE(run.err.find("the run ends early."), std::string::npos) << run.err;
         CVorlaneDoc doc{Profile()};
         ASSERT_TRUE(OpenResultsFile(Data("Amp12.txt"), doc));
