@@ -841,8 +841,14 @@ void CPwrSweep::BeginSteps() {
         m_nTotalSteps += SweepStepCount(*m_pSetup, i);
     }
     if (m_pDoc) {
-        // The page and the window tell a sweep that stopped early by the steps it planned.
+        // The page and the window tell a sweep that stopped early by the steps it planned, and
+        // the printed footer names the instrument that measured the points.
         m_pDoc->m_nPlannedSteps = m_nTotalSteps;
+        if (const CInstrument* instrument = Instrument()) {
+            m_pDoc->m_strInstrumentModel = std::string(TrimRight(instrument->m_strModel));
+            m_pDoc->m_strInstrumentSerial = std::string(TrimRight(instrument->m_strSerial));
+            m_pDoc->m_strInstrumentFirmware = std::string(TrimRight(instrument->m_strVersion));
+        }
     }
     m_nSweepStartMs = m_context.m_loop.NowMs();
     StartNextSegment();

@@ -59,6 +59,12 @@ TEST_F(Sequencer, FullSweepRecordsWhatTheDeviceModelPredicts) {
         // And every point exactly as the model answered it.
         const CVorlaneDoc& doc = *m_pDoc;
         ASSERT_EQ(doc.m_nCount, static_cast<int>(levels.size()));
+        // A whole sweep: as many points as planned, and the instrument that measured them.
+        EXPECT_EQ(doc.m_nPlannedSteps, doc.m_nCount);
+        EXPECT_FALSE(doc.IsIncomplete());
+        EXPECT_EQ(doc.m_strInstrumentModel, "KVAX 7300");
+        EXPECT_EQ(doc.m_strInstrumentSerial, "0012345");
+        EXPECT_FALSE(doc.m_strInstrumentFirmware.empty());
         for (std::size_t i = 0; i < levels.size(); ++i) {
             const Reading r = PredictedReading(m_model.Config(), levels[i]);
             const MeasurementPoint& p = doc.m_pPoints[i];
