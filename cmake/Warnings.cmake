@@ -8,6 +8,12 @@ function(vorlane_warnings target)
   if(VORLANE_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
+  # GCC 12's -Wrestrict misreads std::string's inlined copies at -O2/-O3 (a known false
+  # positive of that compiler); later compilers keep the warning.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+     AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
 endfunction()
 
 # Test binaries: the same warnings, tests are code too.

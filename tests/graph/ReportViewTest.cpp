@@ -266,7 +266,8 @@ TEST(ReportView, OverlayLegendLinesAndTheNinthOverlayLimit) {
     EXPECT_EQ(s.FindText("Overlay3.txt")->from, (SurfacePoint{x - 11 * c, B + 3 * h}));
     // The verdict and dynamic range of each file, in bold, before its notes.
     const RecordedPrimitive* summary = nullptr;
-    for (const auto& p : s.OfKind(Kind::Text))
+    const std::vector<RecordedPrimitive> texts = s.OfKind(Kind::Text); // outlives the pointer
+    for (const auto& p : texts)
         if (p.text == "PASS 10.0 dB" && p.from.y == B + 3 * h)
             summary = &p;
     ASSERT_NE(summary, nullptr);
@@ -391,7 +392,8 @@ TEST(ReportView, EveryXLabelStandsAtTheTickOfItsValue) {
             if (p.from.x == p.to.x && p.from.y > bottom && p.to.y < bottom)
                 ticks.push_back(p.from.x);
         std::vector<const RecordedPrimitive*> labels;
-        for (const auto& p : page.surface.OfKind(Kind::Text))
+        const std::vector<RecordedPrimitive> texts = page.surface.OfKind(Kind::Text);
+        for (const auto& p : texts)
             if (p.align == TextAlign::Center && p.from.y > bottom && p.from.y < bottom + h &&
                 !p.text.empty() && p.text.find_first_not_of("-.0123456789") == std::string::npos)
                 labels.push_back(&p);
