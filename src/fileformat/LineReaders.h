@@ -11,6 +11,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // After the first '=' of the line with trailing white space removed, leading white space
 // removed; an empty text when the line has no '='. A value containing '=' is kept whole.
@@ -39,3 +40,11 @@ bool ScanFloat(std::string_view text, float& value);
 int ScanFloats(std::string_view text, float* values, int count);
 // The text after the first white-space-separated word ("%s" of "%s %d"), and that word.
 std::string_view SkipFirstWord(std::string_view text, std::string_view* word = nullptr);
+
+// Tab-separated lines of the program's own side files (the sweep journal, the queue of tests
+// waiting to be recorded): a text is kept on one line with backslash, tab, CR and LF escaped,
+// and comes back byte for byte.
+std::string EscapeLineText(std::string_view text);
+std::string UnescapeLineText(std::string_view text);
+// The fields of such a line, split at every tab (an empty line is one empty field).
+std::vector<std::string> SplitAtTabs(std::string_view line);

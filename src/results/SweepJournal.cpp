@@ -1,6 +1,7 @@
 #include "results/SweepJournal.h"
 
 #include "fileformat/FileIo.h"
+#include "fileformat/LineReaders.h"
 #include "platform/Text.h"
 #include "results/ResultsFile.h"
 
@@ -22,59 +23,8 @@ namespace {
 constexpr const char* kMagic = "Vorlane sweep journal\t1";
 constexpr const char* kExtension = ".journal";
 
-// Texts are kept on one line: backslash, tab, CR and LF escaped.
-std::string Escape(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        default:
-            out.push_back(c);
-        }
-    }
-    return out;
-}
-
-std::string Unescape(const std::string& text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\\' || i + 1 == text.size()) {
-            out.push_back(text[i]);
-            continue;
-        }
-        const char c = text[++i];
-        out.push_back(c == 't' ? '\t' : c == 'r' ? '\r' : c == 'n' ? '\n' : c);
-    }
-    return out;
-}
-
 std::string F(float value) {
     return Format("%.9g", static_cast<double>(value));
-}
-
-std::vector<std::string> Fields(const std::string& line) {
-    std::vector<std::string> fields;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t tab = line.find('\t', start);
-        fields.push_back(
-            line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
-        if (tab == std::string::npos) {
-            return fields;
-        }
-        start = tab + 1;
-    }
 }
 
 float ToFloat(const std::string& text) {
@@ -116,21 +66,21 @@ std::shared_ptr<SweepJournal> SweepJournal::Begin(const std::string& dataDir,
     std::shared_ptr<SweepJournal> journal(new SweepJournal(path, fd));
     const SweepStartValues& s = start.start;
     std::string header = std::string(kMagic) + "\n";
-    header += "Name\t" + Escape(start.strName) + "\n";
-    header += "Definition\t" + Escape(start.strDefinition) + "\n";
+    header += "Name\t" + EscapeLineText(start.strName) + "\n";
+    header += "Definition\t" + EscapeLineText(start.strDefinition) + "\n";
     header +=
         Format("Range\t%d\nNotch\t%d\nSteps\t%d\n", start.nRange, start.nNotch, start.nTotalSteps);
-    header += "FreqRange\t" + Escape(s.strFreqRange) + "\n";
-    header += "NotchFreq\t" + Escape(s.strNotchFreq) + "\n";
+    header += "FreqRange\t" + EscapeLineText(s.strFreqRange) + "\n";
+    header += "NotchFreq\t" + EscapeLineText(s.strNotchFreq) + "\n";
     header += Format("Units\t%d\n", s.nUnits);
     header += "GraphX\t" + F(s.fGraphXMin) + "\t" + F(s.fGraphXMax) + "\n";
     header += "GraphY\t" + F(s.fGraphYMin) + "\t" + F(s.fGraphYMax) + "\n";
     header += "Limits\t" + F(s.fSpecLimit) + "\t" + F(s.fRangeLimit) + "\n";
-    header += "TestName\t" + Escape(s.strTestName) + "\n";
-    header += "Technician\t" + Escape(s.strTechnician) + "\n";
-    header += "Model\t" + Escape(s.strModel) + "\n";
-    header += "Serial\t" + Escape(s.strSerial) + "\n";
-    header += "Notes\t" + Escape(s.strNotes) + "\n";
+    header += "TestName\t" + EscapeLineText(s.strTestName) + "\n";
+    header += "Technician\t" + EscapeLineText(s.strTechnician) + "\n";
+    header += "Model\t" + EscapeLineText(s.strModel) + "\n";
+    header += "Serial\t" + EscapeLineText(s.strSerial) + "\n";
+    header += "Notes\t" + EscapeLineText(s.strNotes) + "\n";
     if (!journal->WriteLine(header)) {
         journal->Remove();
         return nullptr;
@@ -207,10 +157,10 @@ bool ReadJournal(const std::string& path, CVorlaneDoc& doc, RecoveredSweep* abou
         if (end == std::string::npos) {
             break; // a line cut by the crash is not taken
         }
-        const std::vector<std::string> f = Fields(bytes.substr(pos, end - pos));
+        const std::vector<std::string> f = SplitAtTabs(bytes.substr(pos, end - pos));
         pos = end + 1;
         const std::string& key = f[0];
-        const std::string value = f.size() > 1 ? Unescape(f[1]) : std::string();
+        const std::string value = f.size() > 1 ? UnescapeLineText(f[1]) : std::string();
         if (key == "Name") {
             info.strName = value;
         } else if (key == "Steps") {

@@ -1,5 +1,6 @@
 #include "store/RecordQueue.h"
 
+#include "fileformat/LineReaders.h"
 #include "platform/AtomicFile.h"
 
 #include <algorithm>
@@ -18,42 +19,6 @@ namespace {
 
 constexpr const char* kMagic = "VorlaneUnrecordedTest 1";
 
-std::string Escape(const std::string& s) {
-    std::string out;
-    for (char c : s) {
-        switch (c) {
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
-
-std::string Unescape(const std::string& s) {
-    std::string out;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '\\' && i + 1 < s.size()) {
-            const char n = s[++i];
-            out += n == 't' ? '\t' : n == 'n' ? '\n' : n == 'r' ? '\r' : n;
-        } else {
-            out += s[i];
-        }
-    }
-    return out;
-}
-
 std::string Num(double d) {
     char buf[40];
     std::snprintf(buf, sizeof buf, "%.17g", d);
@@ -64,19 +29,6 @@ std::string OptNum(const std::optional<double>& d) {
 }
 std::string OptShort(const std::optional<std::int16_t>& v) {
     return v ? std::to_string(*v) : std::string();
-}
-
-std::vector<std::string> SplitTabs(const std::string& line) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t tab = line.find('\t', start);
-        parts.push_back(line.substr(start, tab == std::string::npos ? tab : tab - start));
-        if (tab == std::string::npos) {
-            return parts;
-        }
-        start = tab + 1;
-    }
 }
 
 std::optional<double> ParseOptNum(const std::string& s) {
@@ -118,7 +70,7 @@ std::string SerializeRecord(const TestRecord& r) {
     std::ostringstream out;
     out << kMagic << "\n";
     auto kv = [&out](const char* key, const std::string& value) {
-        out << key << '\t' << Escape(value) << '\n';
+        out << key << '\t' << EscapeLineText(value) << '\n';
     };
     kv("station", r.station);
     kv("saved_at", r.savedAt);
@@ -174,7 +126,7 @@ bool ParseRecord(const std::string& text, TestRecord& r) {
             ended = true;
             break;
         }
-        const std::vector<std::string> parts = SplitTabs(line);
+        const std::vector<std::string> parts = SplitAtTabs(line);
         if (parts[0] == "point") {
             if (parts.size() != 11) {
                 return false;
@@ -197,7 +149,7 @@ bool ParseRecord(const std::string& text, TestRecord& r) {
             return false;
         }
         const std::string& k = parts[0];
-        const std::string v = Unescape(parts[1]);
+        const std::string v = UnescapeLineText(parts[1]);
         if (k == "station")
             r.station = v;
         else if (k == "saved_at")
