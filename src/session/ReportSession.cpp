@@ -178,8 +178,9 @@ void ReportSession::OnKvaxRunsweep() {
             m_session.EndRun();
         return;
     }
-    if (!(end.m_bAccepted && end.m_bEveryStep))
-        doc.m_bIncomplete = true;
+    // Set before the analysis, which never passes an incomplete sweep; a resumed sweep that
+    // reached its last step is whole again.
+    doc.m_bIncomplete = !(end.m_bAccepted && end.m_bEveryStep);
     // Points that are not in a file the user chose are unsaved work, whatever happens below.
     doc.SetModifiedFlag(true);
 
@@ -190,8 +191,6 @@ void ReportSession::OnKvaxRunsweep() {
     doc.m_strTestName = FileNameAsFileText(context.m_values.m_strListName);
     m_controls.RebuildGraph();
     doc.Analyse();
-    // A sweep that stopped before its last step has points, but no test result.
-    doc.m_bIncomplete = !end.m_bEveryStep;
     doc.UpdateAllViews();
     m_controls.Redraw();
 
