@@ -2,15 +2,19 @@
 #include "fileformat/LineReaders.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
 TEST(LineText, EveryTextComesBackByteForByteAndStaysOnOneTabFreeLine) {
-    const std::string texts[] = {
-        "",          "plain",          "tab\there",          "CR\rLF\n",
-        "back\\slash", "trailing\\",     "\\t is not a tab", std::string("nul\0byte", 8),
-        "\x96 \xff"};
+    const std::string texts[] = {"",
+                                 "plain",
+                                 "tab\there",
+                                 "CR\rLF\n",
+                                 "back\\slash",
+                                 "trailing\\",
+                                 "\\t is not a tab",
+                                 std::string("nul\0byte", 8),
+                                 "\x96 \xff"};
     for (const std::string& text : texts) {
         const std::string escaped = EscapeLineText(text);
         EXPECT_EQ(escaped.find_first_of("\t\r\n"), std::string::npos) << escaped;
