@@ -43,6 +43,12 @@ void ResultsRecorder::SweepEnded(CVorlaneDoc& document, const SweepDialogEnd& en
         sweep.instrumentFirmware = instrument->m_strVersion;
         sweep.instrumentSerial = instrument->m_strSerial;
     }
+    for (const std::shared_ptr<CVorlaneDoc>& open : m_session.Controls().OpenDocuments()) {
+        if (open.get() == &document) {
+            sweep.document = open;
+            sweep.owned = true;
+        }
+    }
     m_sweeps[&document] = sweep;
 }
 
@@ -52,7 +58,13 @@ void ResultsRecorder::ResultsSaved(const CVorlaneDoc& document, const std::strin
     }
     const StoreConfig config = Config(m_session);
     RecordContext context;
-    const auto it = m_sweeps.find(&document);
+    auto it = m_sweeps.find(&document);
+    // An entry made for a document that is gone, whose address the next one took, is no
+    // sweep of this document (an entry made where no window knew the document is taken).
+    if (it != m_sweeps.end() && it->second.owned && it->second.document.lock().get() != &document) {
+        m_sweeps.erase(it);
+        it = m_sweeps.end();
+    }
     if (it != m_sweeps.end()) {
         context.definition = it->second.definition;
         context.allSteps = it->second.everyStep;
@@ -60,17 +72,14 @@ void ResultsRecorder::ResultsSaved(const CVorlaneDoc& document, const std::strin
         context.instrumentFirmware = it->second.instrumentFirmware;
         context.instrumentSerial = it->second.instrumentSerial;
     }
-    const RecordResult result = RecordSavedTest(config, document, path, context);
+    RecordResult result = RecordSavedTest(config, document, path, context);
     const bool unattended = m_session.Unattended();
     if (result.outcome != RecordOutcome::Failed) {
         if (unattended) {
             m_session.Outcome().m_strRecorded = "yes";
         } else {
-            std::string error;
-            if (auto store = OpenResultsStore(config.target, error)) {
-                m_session.Controls().SetStatusText(
-                    StationDaySummary(*store, config.station, UtcNowIso().substr(0, 10)));
-            }
+            m_session.Controls().SetStatusText(
+                StationDaySummary(*result.store, config.station, UtcNowIso().substr(0, 10)));
         }
         return;
     }

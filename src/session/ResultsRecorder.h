@@ -13,6 +13,7 @@
 #include "session/VorlaneSession.h"
 
 #include <map>
+#include <memory>
 #include <string>
 
 class ResultsRecorder : public SessionObserver {
@@ -32,6 +33,10 @@ private:
         std::string definition;
         bool everyStep = false;
         std::string instrumentModel, instrumentFirmware, instrumentSerial;
+        // The document itself, where the program's windows know it: a closed document's
+        // address may be taken by the next one, which must not inherit this sweep.
+        std::weak_ptr<const CVorlaneDoc> document;
+        bool owned = false; // `document` was found
     };
     VorlaneSession& m_session;
     // What the program saw of each document's last sweep.

@@ -62,6 +62,7 @@ RecordResult RecordSavedTest(const StoreConfig& config, const CVorlaneDoc& doc,
         ReplayQueue(config.queueDir, *store);
         result.outcome = store->Record(record, error);
         if (result.outcome != RecordOutcome::Failed) {
+            result.store = std::move(store);
             return result;
         }
     }

@@ -37,6 +37,9 @@ struct RecordResult {
     bool queued = false;  // not recorded now; waits in the queue
     std::string message;  // why it was not recorded (empty when it was)
     std::string database; // the database's description (when it was reached)
+    // The database, still open, when the test was recorded: a caller that asks it more (the
+    // day's count on a station) needs no second connection.
+    std::unique_ptr<ResultsStore> store;
 };
 
 // Records a results file just saved from `doc` (its bytes are read back from `path`): opens

@@ -3,6 +3,7 @@
 // the test was saved but not recorded, and the next run records both.
 
 #include "core/ProgramContext.h"
+#include "results/ResultsFile.h"
 #include "results/VorlaneDoc.h"
 #include "session/ReportSession.h"
 #include "session/ResultsRecorder.h"
@@ -15,6 +16,7 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <new>
 
 namespace {
 
@@ -28,7 +30,7 @@ public:
     void Diagnostic(const std::string& line) override { m_log += line + "\n"; }
     SaveAnswer AskSaveChanges(const std::string&) override { return SaveAnswer::No; }
     std::optional<std::string> AskOpenFileName(const std::string&) override { return {}; }
-    std::vector<std::shared_ptr<CVorlaneDoc>> OpenDocuments() const override { return {}; }
+    std::vector<std::shared_ptr<CVorlaneDoc>> OpenDocuments() const override { return m_open; }
     void ActivateDocument(const std::shared_ptr<CVorlaneDoc>&) override {}
     void AddDocumentWindow(std::shared_ptr<CVorlaneDoc>, const std::string&, bool) override {}
     void DocumentRenamed(const CVorlaneDoc&) override {}
@@ -43,6 +45,7 @@ public:
     void RebuildGraph() override {}
     void Redraw() override {}
 
+    std::vector<std::shared_ptr<CVorlaneDoc>> m_open;
     std::function<SweepDialogEnd()> m_sweep;
     std::optional<std::string> m_saveAs;
     std::vector<std::string> m_messages;
@@ -159,6 +162,43 @@ TEST(RecordingRun, AnInteractiveSaveSaysWhenItWasNotRecorded) {
     const RunResult up = RunOnce(dir, "up.ini", false);
     EXPECT_TRUE(up.messages.empty());
     EXPECT_EQ(up.status_text, "Today on bay-9: 1 test, 1 PASS (100.0 %)");
+}
+
+// A document closed after its sweep, and a file opened next into the same memory: saving the
+// second records none of the first one's sweep (definition, instrument).
+TEST(RecordingRun, ADocumentInTheMemoryOfAClosedOneInheritsNoSweep) {
+    TempDir dir;
+    dir.Write("up.ini", "[Database]\r\nStation=bay-9\r\n");
+    TestEventLoop loop;
+    RecordingProcessLauncher launcher;
+    ProgramContext context(loop, launcher, Profile(dir.Path("up.ini")));
+    context.m_values.m_strDataDir = dir.Path("Data/");
+    context.m_values.m_strListName = "Sample";
+    fs::create_directories(dir.Path("Data"));
+    Windows windows;
+    VorlaneSession session(context, windows);
+    ResultsRecorder recorder(session);
+
+    alignas(CVorlaneDoc) unsigned char memory[sizeof(CVorlaneDoc)];
+    const auto destroy = [](CVorlaneDoc* doc) { doc->~CVorlaneDoc(); };
+    std::shared_ptr<CVorlaneDoc> swept(new (memory) CVorlaneDoc(context.m_settings), destroy);
+    windows.m_open = {swept};
+    recorder.SweepEnded(*swept, {true, true}, false);
+    windows.m_open.clear();
+    swept.reset();
+
+    std::shared_ptr<CVorlaneDoc> opened(new (memory) CVorlaneDoc(context.m_settings), destroy);
+    ASSERT_EQ(static_cast<void*>(opened.get()), static_cast<void*>(memory));
+    opened->m_strSerial = "SN8";
+    opened->AddMeasurement(-20.0f, -10.0f, -50.0f, 40.0f);
+    const std::string path = dir.Path("Data/SN8.txt");
+    ASSERT_TRUE(SaveResultsFile(path, *opened));
+    recorder.ResultsSaved(*opened, path);
+
+    const std::vector<TestRow> rows = Recorded(dir.Path("Data/results.sqlite"));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].serial, "SN8");
+    EXPECT_EQ(rows[0].definition, "");
 }
 
 } // namespace
