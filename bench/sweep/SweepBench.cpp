@@ -47,7 +47,8 @@ public:
     void SetProgressRange(int, int) override {}
     void SetProgressStep(int) override {}
     void SetProgressPos(int) override {}
-    int MessageBox(const std::string& text, const std::string&, MessageBoxButtons) override {
+    int MessageBox(const std::string& text, const std::string&, MessageButtons,
+                   MessageKind) override {
         std::fprintf(stderr, "sweep_bench: message \"%s\"\n", text.c_str());
         ++m_nBoxes;
         return IDOK;

@@ -125,7 +125,7 @@ void VorlaneSession::ShowMessage(const std::string& text, const std::string& tit
         Diagnostic(text);
         return;
     }
-    m_controls.MessageBox(text, title, kind);
+    m_controls.MessageBox(text, title, MessageButtons::Ok, kind);
 }
 
 void VorlaneSession::Diagnostic(const std::string& text) {
