@@ -87,7 +87,7 @@ double RunSweep(const std::string& dir, const std::string& link, const std::stri
     {
         CPwrSweep sweep(controls, &doc, context);
         sweep.OnInitDialog();
-        if (!loop.RunUntil([&] { return sweep.m_nPhase == CPwrSweep::Ready && sweep.m_pSetup; },
+        if (!loop.RunUntil([&] { return sweep.GetPhase() == CPwrSweep::Ready && sweep.m_pSetup; },
                            20000)) {
             std::fprintf(stderr, "sweep_bench: the instrument did not get ready\n");
         } else {

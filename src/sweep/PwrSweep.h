@@ -123,9 +123,11 @@ public:
     // already hold what they were at START.
     bool SweepUnderWay() const;
 
+    // The sequencer's phase.
+    Phase GetPhase() const { return m_phase; }
+
     // --- Members -------------------------------------------------------------------------
-    // Sequencer. The phase changes only through SetPhase.
-    int m_nPhase = Ready;
+    // Sequencer.
     int m_nRange = 1;
     int m_nNotch = 1;
     int m_nSegment = -1;
@@ -225,6 +227,8 @@ private:
     int SegmentsInUse() const;
     CInstrument* Instrument() const;
 
+    // The phase changes only through SetPhase.
+    Phase m_phase = Ready;
     PwrSweepControls& m_controls;
     ProgramContext& m_context;
     int m_nResult = 0;

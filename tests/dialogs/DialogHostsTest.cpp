@@ -7,6 +7,7 @@
 #include "dialogs/CommCommands.h"
 #include "dialogs/ConnectDialog.h"
 #include "dialogs/GraphSetupDialog.h"
+#include "dialogs/HdrInfoDialog.h"
 #include "dialogs/ViewCommands.h"
 #include "graph/GraphTestSupport.h"
 #include "graph/VorlaneView.h"

@@ -264,7 +264,7 @@ TEST_F(Sequencer, BusyInstrumentIsAskedAgainEveryFiveSeconds) {
     WriteDefinition("Test", DefinitionText(kSegments));
     m_model.Config().m_nBusyCount = 2;
     Open();
-    RunUntil([this] { return m_pDialog->m_nPhase == CPwrSweep::BusyWait; });
+    RunUntil([this] { return m_pDialog->GetPhase() == CPwrSweep::BusyWait; });
     EXPECT_EQ(m_ui.GetText(IDC_STATUS), "KVAX busy on other port, waiting...");
     EXPECT_EQ(m_pDialog->m_nBusyTimer, CPwrSweep::kBusyTimerId);
     m_loop.AdvanceBy(4999);
@@ -275,7 +275,7 @@ TEST_F(Sequencer, BusyInstrumentIsAskedAgainEveryFiveSeconds) {
         std::find(m_ui.m_statusHistory.begin(), m_ui.m_statusHistory.end(), "Reconnecting..."),
         m_ui.m_statusHistory.end());
 
-    RunUntil([this] { return m_pDialog->m_nPhase == CPwrSweep::Ready; });
+    RunUntil([this] { return m_pDialog->GetPhase() == CPwrSweep::Ready; });
     EXPECT_EQ(CountOf("X"), 3);
     EXPECT_GE(m_loop.NowMs(), 10000u);
     StartAndRun();
@@ -389,11 +389,11 @@ TEST_F(Sequencer, NoResponseOffersConnectAndRecovers) {
         m_model.Config().m_nSilentAfter = c.silentAfter;
         Open();
         if (c.silentAfter > 0) {
-            RunUntil([this] { return m_pDialog->m_nPhase == CPwrSweep::Ready; });
+            RunUntil([this] { return m_pDialog->GetPhase() == CPwrSweep::Ready; });
             m_pDialog->OnStart();
         }
         const std::uint64_t start = m_loop.NowMs();
-        RunUntil([this] { return m_pDialog->m_nPhase == CPwrSweep::NeedConnect; });
+        RunUntil([this] { return m_pDialog->GetPhase() == CPwrSweep::NeedConnect; });
         EXPECT_EQ(m_loop.NowMs() - start, c.failsAfterMs);
         EXPECT_EQ(m_ui.BoxTexts(),
                   std::vector<std::string>{
@@ -410,7 +410,7 @@ TEST_F(Sequencer, NoResponseOffersConnectAndRecovers) {
         EXPECT_EQ(m_ui.GetText(IDC_START), "START");
         EXPECT_FALSE(m_ui.IsEnabled(IDC_START));
         EXPECT_EQ(m_ui.GetText(IDC_STATUS), "Checking connection...");
-        RunUntil([this] { return m_pDialog->m_nPhase == CPwrSweep::Ready; });
+        RunUntil([this] { return m_pDialog->GetPhase() == CPwrSweep::Ready; });
         EXPECT_TRUE(m_ui.IsEnabled(IDC_START));
         StartAndRun();
         EXPECT_EQ(m_ui.m_results, std::vector<int>{IDOK});
@@ -428,12 +428,12 @@ TEST_F(Sequencer, ASweepStoppedByTheLinkIsResumedAfterConnect) {
         m_model.Config().m_nSilentAfter = 7; // the third level command gets no answer
         OpenReady();
         m_pDialog->OnStart();
-        RunUntil([this] { return m_pDialog->m_nPhase == CPwrSweep::NeedConnect; });
+        RunUntil([this] { return m_pDialog->GetPhase() == CPwrSweep::NeedConnect; });
         ASSERT_EQ(m_pDoc->m_nCount, 2);
         m_model.Config().m_nSilentAfter = -1;
         m_model.ClearLog();
         m_pDialog->OnStart(); // CONNECT
-        RunUntil([this] { return m_pDialog->m_nPhase == CPwrSweep::Ready; });
+        RunUntil([this] { return m_pDialog->GetPhase() == CPwrSweep::Ready; });
         m_ui.m_boxes.clear();
         m_ui.m_answers = {answer};
         StartAndRun();
@@ -479,7 +479,7 @@ TEST_F(Sequencer, FailuresOfTheConnectionAndTheDevice) {
         ASSERT_EQ(m_ui.m_boxes.size(), 1u);
         EXPECT_EQ(m_ui.m_boxes[0].text, c.message);
         EXPECT_EQ(m_ui.m_boxes[0].title, "Error");
-        EXPECT_EQ(m_pDialog->m_nPhase, c.phase);
+        EXPECT_EQ(m_pDialog->GetPhase(), c.phase);
         EXPECT_EQ(m_ui.IsEnabled(IDC_START), c.startEnabled);
         if (c.startEnabled) {
             EXPECT_EQ(m_ui.GetText(IDC_START), "CONNECT");
@@ -496,7 +496,7 @@ TEST_F(Sequencer, FailuresOfTheConnectionAndTheDevice) {
         // The fault put right (the instrument on the port at last), CONNECT gets to START.
         m_model.Config() = InstrumentConfig();
         m_pDialog->OnStart();
-        RunUntil([this] { return m_pDialog->m_nPhase == CPwrSweep::Ready; });
+        RunUntil([this] { return m_pDialog->GetPhase() == CPwrSweep::Ready; });
         EXPECT_EQ(m_ui.GetText(IDC_START), "START");
         EXPECT_TRUE(m_ui.IsEnabled(IDC_START));
         EXPECT_EQ(m_ui.GetText(IDC_STATUS), "Press START to begin.");
@@ -528,7 +528,7 @@ TEST_F(Sequencer, ChoicesAreFixedWhileTheSweepRunsAndTheWaitIsShown) {
     EXPECT_TRUE(m_ui.IsEnabled(IDC_EDIT));
     EXPECT_EQ(m_ui.GetText(IDC_SERIAL), "SN-1");
 
-    RunUntil([this] { return m_pDialog->m_nPhase == CPwrSweep::NeedConnect; });
+    RunUntil([this] { return m_pDialog->GetPhase() == CPwrSweep::NeedConnect; });
     const std::vector<std::string> waited = {
         "No answer from the instrument, trying again (1 of 3)...",
         "No answer from the instrument, trying again (2 of 3)...",
@@ -577,7 +577,7 @@ TEST_F(Sequencer, PowerOutsideTheMeasuringRange) {
     m_loop.AdvanceBy(60000);
     EXPECT_EQ(m_ui.BoxTexts(),
               std::vector<std::string>{"Measured power under range.  Check connections."});
-    EXPECT_EQ(m_pDialog->m_nPhase, CPwrSweep::NeedConnect);
+    EXPECT_EQ(m_pDialog->GetPhase(), CPwrSweep::NeedConnect);
     EXPECT_EQ(m_ui.GetText(IDC_START), "CONNECT");
     EXPECT_FALSE(m_pDialog->IsRunning());
     EXPECT_TRUE(m_ui.m_results.empty());

@@ -22,7 +22,9 @@ protected:
     // Until the instrument has answered and START may be pressed.
     void RunUntilReady() {
         ASSERT_TRUE(m_realLoop.RunUntil(
-            [this] { return m_pDialog->m_nPhase == CPwrSweep::Ready && m_ui.IsEnabled(IDC_START); },
+            [this] {
+                return m_pDialog->GetPhase() == CPwrSweep::Ready && m_ui.IsEnabled(IDC_START);
+            },
             30000))
             << m_ui.GetText(IDC_STATUS);
     }
@@ -122,7 +124,7 @@ TEST_F(SerialSweep, ConnectOpensThePortAfresh) {
 
     OpenDialog();
     ASSERT_TRUE(m_realLoop.RunUntil(
-        [this] { return m_pDialog->m_nPhase == CPwrSweep::NeedConnect; }, 30000));
+        [this] { return m_pDialog->GetPhase() == CPwrSweep::NeedConnect; }, 30000));
     EXPECT_EQ(m_ui.GetText(IDC_START), "CONNECT");
 
     SimProcess sim({"--baud", "9600", "--delay", "20"});

@@ -79,12 +79,12 @@ TEST_F(SweepDialog, OpeningPlacesTheDialogAndShowsThePreviousHeader) {
         EXPECT_FALSE(m_ui.IsEnabled(id)) << id;
     }
     EXPECT_TRUE(m_pDialog->HasCommandOut());
-    EXPECT_EQ(m_pDialog->m_nPhase, CPwrSweep::Identifying);
+    EXPECT_EQ(m_pDialog->GetPhase(), CPwrSweep::Identifying);
     EXPECT_EQ(Commands(), std::vector<std::string>{"X"});
     EXPECT_TRUE(m_ui.m_boxes.empty());
 
     // The labels read: START and the buttons the instrument has become usable.
-    RunUntil([this] { return m_pDialog->m_nPhase == CPwrSweep::Ready; });
+    RunUntil([this] { return m_pDialog->GetPhase() == CPwrSweep::Ready; });
     EXPECT_TRUE(m_ui.IsEnabled(IDC_START));
     EXPECT_EQ(m_ui.GetText(IDC_RANGE2), "5:65 MHz");
     EXPECT_EQ(m_ui.GetText(IDC_NOTCH3), "310 MHz");

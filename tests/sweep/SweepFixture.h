@@ -133,10 +133,10 @@ protected:
     void OpenReady() {
         Open();
         RunUntil([this] {
-            return m_pDialog->m_nPhase == CPwrSweep::Ready &&
+            return m_pDialog->GetPhase() == CPwrSweep::Ready &&
                    m_ui.GetText(IDC_STATUS) == "Press START to begin.";
         });
-        ASSERT_EQ(m_pDialog->m_nPhase, CPwrSweep::Ready);
+        ASSERT_EQ(m_pDialog->GetPhase(), CPwrSweep::Ready);
     }
     bool RunUntil(const std::function<bool()>& done, std::uint64_t limitMs = 600000) {
         return m_loop.RunUntil(done, limitMs);

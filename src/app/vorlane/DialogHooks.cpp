@@ -3,6 +3,7 @@
 #include "dialogs/AddLine.h"
 #include "dialogs/CommCommands.h"
 #include "dialogs/GraphSetupDialog.h"
+#include "dialogs/HdrInfoDialog.h"
 #include "dialogs/ViewCommands.h"
 #include "results/VorlaneDoc.h"
 #include "vorlane/MainWindow.h"
