@@ -8,6 +8,7 @@
 #include "platform/Messages.h"
 #include "platform/Profile.h"
 
+#include <functional>
 #include <memory>
 
 class CommContext {
@@ -25,9 +26,21 @@ public:
     // Installs a factory; an empty one restores the real serial port. Returns the previous one.
     PortFactory SetPortFactory(PortFactory factory);
 
+    // Tells m_fnConnectionChanged, when someone listens.
+    void ConnectionChanged() const {
+        if (m_fnConnectionChanged) {
+            m_fnConnectionChanged();
+        }
+    }
+
     EventLoop& m_loop;
     const Profile& m_settings;
     ResponseTimers m_timers;
+    // Told when the instrument's connection changes: it identified itself, it stopped
+    // answering, or the link and the instrument were made anew. The test application's status
+    // bar follows it. It is called from within the link's message handling: a listener notes
+    // the change and acts on it later.
+    std::function<void()> m_fnConnectionChanged;
 
 private:
     PortFactory m_portFactory;

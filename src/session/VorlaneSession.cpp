@@ -1,6 +1,7 @@
 #include "session/VorlaneSession.h"
 
 #include "core/DocumentCommands.h"
+#include "platform/CommandTable.h"
 #include "platform/Text.h"
 #include "results/PathHelpers.h"
 #include "results/ResultsFile.h"
@@ -15,9 +16,6 @@
 #include <unistd.h>
 
 namespace {
-
-// The File menu lists this many recent files.
-constexpr int kRecentFileCount = 4;
 
 std::string SamePathKey(const std::string& path) {
     std::error_code ec;

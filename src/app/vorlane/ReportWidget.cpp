@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -197,9 +198,17 @@ SweepDialogEnd ReportWidget::RunSweepDialog() {
         QTimer::singleShot(0, &dialog, [] { QCoreApplication::exit(0); });
     }
     m_pSweepDialog = &dialog;
+    // The menus and the status bar show the sweep as it starts and as it ends.
+    const QPointer<MainWindow> main = m_app.GetMainWindow();
+    if (main) {
+        main->PostCommandUi();
+    }
     SweepDialogEnd end;
     end.m_bAccepted = dialog.exec() == QDialog::Accepted;
     m_pSweepDialog = nullptr;
+    if (main) {
+        main->PostCommandUi();
+    }
     const CPwrSweep& sweep = dialog.Sweep();
     end.m_bEveryStep = sweep.m_pSetup && sweep.m_nSegment >= sweep.m_pSetup->SegmentsInTable();
     return end;
