@@ -14,6 +14,8 @@ enum CommandId : int {
     ID_EDIT_HEADERINFO = 32780,
     ID_EDIT_GRAPHSETUP = 32781,
     ID_EDIT_SWEEPEDITOR = 32782,
+    ID_VIEW_ZOOM_FIT = 32790,    // the report page fitted to the window's width
+    ID_VIEW_ZOOM_ACTUAL = 32791, // the report page at 100 %
 };
 
 // One step of the command route (view, document, child window, main window, application):

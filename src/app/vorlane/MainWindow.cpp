@@ -63,8 +63,10 @@ void MainWindow::CreateActions() {
         connect(action, &QAction::triggered, this, [this, id] { SendCommand(id); });
         m_actions[id] = action;
     }
-    m_actions[ID_VIEW_TOOLBAR]->setCheckable(true);
-    m_actions[ID_VIEW_STATUS_BAR]->setCheckable(true);
+    for (int id : {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR})
+        m_actions[id]->setCheckable(true);
+    for (int id : {ID_VIEW_ZOOM_FIT, ID_VIEW_ZOOM_ACTUAL})
+        m_actions[id]->setCheckable(true);
     // The standard keys of a window with child windows: Ctrl+F6 and Ctrl+Shift+F6 move
     // through them (Ctrl+F4, closing the active one, is the child window's own key; the last
     // window of a modified document asks first).
@@ -451,4 +453,9 @@ void MainWindow::UpdateCommandUi() {
     UpdateStatusPanes();
     m_actions[ID_VIEW_TOOLBAR]->setChecked(m_toolBar->isVisibleTo(this));
     m_actions[ID_VIEW_STATUS_BAR]->setChecked(statusBar()->isVisibleTo(this));
+    // The active report's zoom.
+    const ReportWidget* report = ActiveReport();
+    const bool fit = report && report->GetZoom() == ReportWidget::Zoom::FitWidth;
+    m_actions[ID_VIEW_ZOOM_FIT]->setChecked(fit);
+    m_actions[ID_VIEW_ZOOM_ACTUAL]->setChecked(report && !fit);
 }

@@ -50,6 +50,11 @@ const std::vector<CommandText>& VorlaneMenus::Commands() {
         {ID_PREV_PANE, "Previous Pane", {"Shift+F6"}, ""},
         {ID_VIEW_TOOLBAR, "&Toolbar", {}, "Show or hide the toolbar"},
         {ID_VIEW_STATUS_BAR, "&Status Bar", {}, "Show or hide the status bar"},
+        {ID_VIEW_ZOOM_FIT, "Fit to &Width", {}, "Show the report page as wide as the window"},
+        {ID_VIEW_ZOOM_ACTUAL,
+         "&Actual Size (100 %)",
+         {},
+         "Show the report page at its actual size"},
     };
     return commands;
 }
@@ -75,7 +80,7 @@ std::vector<MenuDefinition> VorlaneMenus::Menus(int menu) {
           ID_APP_EXIT}},
         {"&Edit", {ID_EDIT_COPYPAGE, ID_EDIT_HEADERINFO, ID_EDIT_GRAPHSETUP, ID_EDIT_SWEEPEDITOR}},
         {"&KVAX", {ID_KVAX_SETUPCOMPORT, ID_KVAX_CONNECT, ID_KVAX_RUNSWEEP}},
-        {"&View", {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR}},
+        {"&View", {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, 0, ID_VIEW_ZOOM_FIT, ID_VIEW_ZOOM_ACTUAL}},
         {"&Window", {ID_WINDOW_NEW, ID_WINDOW_CASCADE, ID_WINDOW_TILE_HORZ, ID_WINDOW_ARRANGE}},
         {"&Help", {ID_APP_ABOUT}},
     };
