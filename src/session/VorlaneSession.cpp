@@ -1,7 +1,7 @@
 #include "session/VorlaneSession.h"
 
-#include "core/DocumentCommands.h"
 #include "platform/Text.h"
+#include "results/DocumentCommands.h"
 #include "results/PathHelpers.h"
 #include "results/ResultsFile.h"
 #include "results/SweepJournal.h"
