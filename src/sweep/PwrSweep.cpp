@@ -645,6 +645,12 @@ void CPwrSweep::OnNotches() {
         m_strNotes =
             Format("Range %s Notch %s", instrument.RangeLabel(program.m_nUnattendedRange).c_str(),
                    instrument.NotchLabel(program.m_nUnattendedNotch).c_str());
+        // The unit's identity given by name on the command line replaces the texts of the
+        // station's last sweep.
+        m_strModel = program.m_strArgModel.value_or(m_strModel);
+        m_strSerial = program.m_strArgSerial.value_or(m_strSerial);
+        m_strTechnician = program.m_strArgTechnician.value_or(m_strTechnician);
+        m_strNotes = program.m_strArgNotes.value_or(m_strNotes);
         // START takes the edits into the members first: the notes must be in their edit.
         ShowValues();
         OnStart();
