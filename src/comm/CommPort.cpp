@@ -2,6 +2,7 @@
 
 #include "comm/PortContext.h"
 #include "comm/PortOpenError.h"
+#include "platform/LineRate.h"
 #include "platform/Profile.h"
 #include "platform/Text.h"
 
@@ -229,24 +230,6 @@ void RunPortThread(const std::shared_ptr<CCommPort::Shared>& shared) {
 
 } // namespace
 
-unsigned CCommPort::MapBaudRate(unsigned requested) {
-    if (requested <= 1200)
-        return 1200;
-    if (requested <= 2400)
-        return 2400;
-    if (requested <= 4800)
-        return 4800;
-    if (requested <= 9600)
-        return 9600;
-    if (requested <= 19200)
-        return 19200;
-    if (requested <= 38400)
-        return 38400;
-    if (requested <= 57600)
-        return 56000;
-    return 9600;
-}
-
 std::string CCommPort::DevicePath(const Profile& settings, int port) {
     std::string configured = settings.GetProfileString("Communication", Format("Com%d", port), "");
     return configured.empty() ? Format("/dev/ttyS%d", port - 1) : configured;
@@ -325,7 +308,7 @@ bool CCommPort::Open() {
     // Raw 8N1, no flow control, set before any byte crosses (a pseudo-terminal starts in
     // cooked mode and would echo and translate). The queue sizes of the original platform
     // (4096 receive, 2048 transmit) have no equivalent here: the kernel's buffers are larger.
-    m_nBaudUsed = MapBaudRate(m_nBaud);
+    m_nBaudUsed = SerialLineRate(m_nBaud);
     ::cfmakeraw(&tio);
     tio.c_cflag |= CLOCAL | CREAD;
     tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB | CRTSCTS);

@@ -67,9 +67,6 @@ public:
     const std::string& GetDeviceName() const { return m_strDevice; }
     bool IsThreadRunning() const { return m_thread.joinable(); }
 
-    // The supported rate used for a requested one (up to 1200 gives 1200, ..., 38401 to 57600
-    // gives 56000, above 57600 falls back to 9600).
-    static unsigned MapBaudRate(unsigned requested);
     // The device path of port n: the settings key "Com<n>" or /dev/ttyS<n-1>.
     static std::string DevicePath(const Profile& settings, int port);
 

@@ -2,6 +2,7 @@
 
 #include "comm/CommContext.h"
 #include "comm/CommPort.h"
+#include "platform/LineRate.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -109,7 +110,7 @@ void CSerialLink::SetTimeouts(unsigned timeout, unsigned retryLimit) {
 unsigned CSerialLink::ExchangeTimeout() const {
     // The slower of the rate configured and the one the serial port runs at (it rounds rates
     // below 1200 up, and those above its table down to 9600).
-    const unsigned mapped = CCommPort::MapBaudRate(m_nBaud);
+    const unsigned mapped = SerialLineRate(m_nBaud);
     const unsigned baud = m_nBaud == 0 ? mapped : std::min(m_nBaud, mapped);
     const int longest = std::clamp(m_answers.m_nLongestReply, 0, kMaxReplyPayload);
     const unsigned bytes = static_cast<unsigned>(m_nFrameLength + (longest > 0 ? longest + 3 : 1));

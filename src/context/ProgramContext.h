@@ -8,7 +8,8 @@
 //     QtEventLoop loop;
 //     SpawnProcessLauncher launcher;
 //     ProgramContext context(loop, launcher);
-//     context.m_settings = InitProgramValues(programPath, args, context.m_values);
+//     context.m_settings = InitProgramValues(programPath, layout, override, args,
+//     context.m_values);
 
 #include "comm/CommContext.h"
 #include "comm/CommObjects.h"

@@ -180,16 +180,6 @@ void ParseUnattendedCommandLine(const std::vector<std::string>& allArgs, Program
     }
 }
 
-Profile InitProgramValues(const std::string& programPath, const std::vector<std::string>& args,
-                          ProgramValues& values) {
-    Profile settings(SettingsFileForProgram(programPath));
-    values.m_strInstallDir = InstallDirForProgram(programPath);
-    ReadPathSettings(settings, values);
-    values.m_bUnattended = false;
-    ParseUnattendedCommandLine(args, values);
-    return settings;
-}
-
 void ApplyProgramLayout(const ProgramLayout& layout, ProgramValues& values) {
     if (!layout.m_bInstalled) {
         values.m_strUserDir.clear();
@@ -211,6 +201,15 @@ Profile InitProgramSettings(const std::string& programPath, const ProgramLayout&
     Profile settings(settingsOverride && *settingsOverride ? std::string(settingsOverride)
                                                            : layout.m_strSettingsDir + own);
     ReadPathSettings(settings, values);
+    return settings;
+}
+
+Profile InitProgramValues(const std::string& programPath, const ProgramLayout& layout,
+                          const char* settingsOverride, const std::vector<std::string>& args,
+                          ProgramValues& values) {
+    Profile settings = InitProgramSettings(programPath, layout, settingsOverride, values);
+    values.m_bUnattended = false;
+    ParseUnattendedCommandLine(args, values);
     return settings;
 }
 

@@ -51,12 +51,6 @@ std::size_t NamedArgumentsBegin(const std::vector<std::string>& args);
 std::string ReadNamedArguments(const std::vector<std::string>& args, std::size_t begin,
                                ProgramValues& values);
 
-// The test application's start-up without windows: settings file and install directory from
-// the program path, the "Paths" settings, the command line, into `values`. Returns the
-// settings file.
-Profile InitProgramValues(const std::string& programPath, const std::vector<std::string>& args,
-                          ProgramValues& values);
-
 // Puts an installed layout's folders into `values` (user folders, shipped files, the
 // "Options" file); the portable layout leaves everything to the install directory.
 void ApplyProgramLayout(const ProgramLayout& layout, ProgramValues& values);
@@ -68,6 +62,13 @@ void ApplyProgramLayout(const ProgramLayout& layout, ProgramValues& values);
 // "Paths" settings. Returns the settings file.
 Profile InitProgramSettings(const std::string& programPath, const ProgramLayout& layout,
                             const char* settingsOverride, ProgramValues& values);
+
+// The test application's start-up without windows: InitProgramSettings, then the unattended
+// command line (`args`, the arguments after the program name) into `values`. Returns the
+// settings file.
+Profile InitProgramValues(const std::string& programPath, const ProgramLayout& layout,
+                          const char* settingsOverride, const std::vector<std::string>& args,
+                          ProgramValues& values);
 
 // The companion tools read the settings as the test application does: "Vorlane.ini" in the
 // layout's settings folder (beside the program, or the user's when installed); the program's

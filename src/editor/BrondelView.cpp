@@ -13,7 +13,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <sys/stat.h>
 
 namespace {
 
@@ -25,15 +24,6 @@ constexpr int kColumnWidth = 62; // pixels, each of "Min", "Max", "Size"
 constexpr int kRowHeight = 22;   // pixels
 
 const char* const kSaveFilter = "Sweep Definition(*.swp)";
-
-double D(float f) {
-    return static_cast<double>(f);
-}
-
-bool FileExists(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 // A power as the file will hold it: dBm with two decimals.
 float AsWritten(float dBm) {
@@ -518,7 +508,7 @@ std::string CBrondelView::SummaryText() const {
         any = true;
     }
     const int baud = GetPrivateProfileInt("Communication", "Baud", 9600, m_paths.OptionsFileName());
-    const unsigned rate = SweepLineRate(baud);
+    const unsigned rate = SerialLineRate(baud);
     const double seconds = EstimatedSweepSeconds(steps, baud);
     std::string text = Format("Total steps: %lld   Duration: about %s at %u baud", steps,
                               FormatDuration(seconds).c_str(), rate);

@@ -13,10 +13,6 @@ namespace {
 
 constexpr Rgb kBlack{0, 0, 0};
 
-double D(float f) {
-    return static_cast<double>(f);
-}
-
 // Text at a position with an alignment, the alignment left as it was found.
 void TextAt(DrawSurface& surface, TextAlign align, int x, int y, const std::string& text) {
     TextAlign previous = surface.SetTextAlign(align);

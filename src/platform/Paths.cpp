@@ -1,5 +1,7 @@
 #include "platform/Paths.h"
 
+#include <sys/stat.h>
+
 namespace {
 
 // Where the extension of a file name starts: its last "."; npos without one.
@@ -30,4 +32,9 @@ std::string PathExtension(const std::filesystem::path& path) {
     const std::string name = PathFileName(path);
     const auto dot = ExtensionStart(name);
     return dot == std::string::npos ? std::string() : name.substr(dot);
+}
+
+bool FileExists(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }

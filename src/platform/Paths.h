@@ -19,3 +19,7 @@ std::string PathFileName(const std::filesystem::path& path);
 std::string PathBaseName(const std::filesystem::path& path);
 // The file name from its last "." (included); empty when the name has no ".".
 std::string PathExtension(const std::filesystem::path& path);
+
+// True when a regular file is at `path` (a link is followed), whether or not it can be read: the
+// test before a file is replaced or a name is taken.
+bool FileExists(const std::string& path);

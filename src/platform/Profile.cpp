@@ -18,10 +18,9 @@ struct RawLine {
     std::string end;  // "\r\n", "\n" or "" for a last line without one
 };
 
-// GCC 12 at -O3 warns falsely inside libstdc++'s small-string code inlined here (a
-// "may be used uninitialized" on assigning a literal here, an "overlap" in literal + string in
-// WritePrivateProfileString); both are known faults of that compiler, silenced for these two
-// functions only.
+// GCC 12 at -O3 warns falsely inside libstdc++'s small-string code inlined here (a "may be used
+// uninitialized" on assigning a literal), a known fault of that compiler, silenced for this
+// function only. (Its false "overlap" warnings are off for that compiler in the warnings file.)
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
@@ -177,11 +176,6 @@ int GetPrivateProfileInt(std::string_view section, std::string_view key, int def
     return static_cast<int>(bits);
 }
 
-// (GCC 12: see ReadLines; the false "overlap" of literal + string.)
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wrestrict"
-#endif
 bool WritePrivateProfileString(std::string_view section, std::string_view key,
                                std::string_view value, const std::string& file) {
     // A line break inside a value would turn the rest of it into lines of their own (new keys,
@@ -259,9 +253,6 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key,
     }
     return WriteFileAtomically(file, data);
 }
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
 
 int Profile::GetProfileInt(std::string_view section, std::string_view key, int defaultValue) const {
     return GetPrivateProfileInt(section, key, defaultValue, m_strFileName);

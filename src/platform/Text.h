@@ -9,6 +9,12 @@
 #include <string>
 #include <string_view>
 
+// A float as printf's variadic arguments take it (they promote it to double anyway): written
+// out, so that -Wdouble-promotion still finds the promotions nobody meant.
+constexpr double D(float f) {
+    return static_cast<double>(f);
+}
+
 // printf into a std::string, without any fixed buffer limit.
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string FormatV(const char* format, va_list args) __attribute__((format(printf, 1, 0)));

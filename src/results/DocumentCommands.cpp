@@ -87,11 +87,3 @@ std::string ResultsFileProblem(const std::string& path) {
     LineArchive ar = LineArchive::ForLoading(std::move(bytes), path);
     return ReadResults(doc, ar) ? std::string() : std::string(kNotResults);
 }
-
-int OverlayDocument(ProgramValues& program, const std::string& path, CVorlaneDoc& overlay) {
-    if (overlay.LoadFromFile(path) != 0) {
-        return 1;
-    }
-    FollowFile(program, path);
-    return 0;
-}

@@ -1,5 +1,6 @@
 #pragma once
-// The test application's file commands on a results document: Save (As), Open and Overlay.
+// The test application's file commands on a results document: Save (As) and Open (Add Line,
+// dialogs/AddLine.h, overlays one).
 // Each one that succeeds makes the file's directory the program's data directory, where the
 // next file dialog starts; a command that fails leaves it where it was.
 
@@ -21,7 +22,3 @@ bool OpenDocument(ProgramValues& program, const std::string& path, CVorlaneDoc& 
 // ("the file does not exist", "it is a directory", "the file is empty", "it is not a results
 // file (its first line has no \"Version\")", ...); empty when it is a results file.
 std::string ResultsFileProblem(const std::string& path);
-
-// Reads a file to overlay on the report (CVorlaneDoc::LoadFromFile), then the data directory.
-// 1 when the file cannot be opened, otherwise 0.
-int OverlayDocument(ProgramValues& program, const std::string& path, CVorlaneDoc& overlay);

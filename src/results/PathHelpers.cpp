@@ -3,21 +3,10 @@
 #include "platform/Paths.h"
 #include "platform/Text.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 SplitPathParts SplitPath(const std::string& path) {
     return SplitPathParts{PathDirectory(path), PathBaseName(path), PathExtension(path)};
-}
-
-bool FileExists(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    ::close(fd);
-    return true;
 }
 
 std::optional<std::string> MakeUniqueName(const std::string& path) {

@@ -1,6 +1,8 @@
 #pragma once
 // Path helpers of saving and opening results.
 
+#include "platform/Paths.h" // FileExists
+
 #include <optional>
 #include <string>
 
@@ -14,10 +16,7 @@ struct SplitPathParts {
 // used, however long.
 SplitPathParts SplitPath(const std::string& path);
 
-// True when the file can be opened for reading.
-bool FileExists(const std::string& path);
-
 // The first free name of "dir/base_001.ext" ... "dir/base_999.ext". A name counts as taken when
-// FileExists says so or anything at all exists under it (an unreadable file, a directory, a
+// FileExists says so or anything at all exists under it (a directory, a
 // dangling link), so an existing file is never overwritten. Empty when all 999 are taken.
 std::optional<std::string> MakeUniqueName(const std::string& path);

@@ -36,10 +36,6 @@ void WriteText(LineArchive& ar, const char* key, const std::string& text) {
     ar.WriteString("\r\n");
 }
 
-double D(float f) {
-    return static_cast<double>(f);
-}
-
 // "%s %d" / "%s %f" / "%s %f %f": the first word (the key) is skipped whatever it says.
 void ReadKeyedInt(LineArchive& ar, int& value) {
     ScanInt(SkipFirstWord(ar.ReadLine()), value);

@@ -40,11 +40,6 @@ std::string LocalDateText() {
 }
 
 // Why a file could not be written, as far as the system tells.
-// GCC 12 at -O3 sees an overlapping copy in the assignment of "." that cannot happen.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wrestrict"
-#endif
 std::string WriteFailureReason(const std::string& path) {
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec))
@@ -60,9 +55,6 @@ std::string WriteFailureReason(const std::string& path) {
         return std::strerror(errno);
     return "the file could not be written";
 }
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
 
 // A PDF file that ends as one does: "%%EOF" in its last bytes.
 bool IsWholePdf(const std::string& path) {

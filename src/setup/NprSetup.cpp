@@ -11,10 +11,6 @@
 
 namespace {
 
-double D(float f) {
-    return static_cast<double>(f);
-}
-
 // trunc(q) + 1, or 1 when that is below 1 or q does not fit an int (as a 32-bit conversion
 // of an out-of-range value yields the smallest int, the same outcome).
 int CountFromQuotient(double q) {

@@ -1,7 +1,9 @@
 #pragma once
 // How long a sweep takes: the estimate from the number of steps and the line speed (the editor
 // shows it for a definition, the sweep dialog before its first step is measured), and the text
-// of a duration. Depends on nothing but the standard library, so any layer may include it.
+// of a duration. Depends on nothing but the platform layer, so any layer above it may include it.
+
+#include "platform/LineRate.h"
 
 #include <cmath>
 #include <cstdio>
@@ -11,29 +13,9 @@
 // measurement reply per step); the rate scales with the line speed.
 constexpr double kStepsPerSecondAt9600 = 23.0;
 
-// The rate the serial driver actually sets for a "Baud" setting: the next standard rate up to
-// 56000, and 9600 for anything faster.
-inline unsigned SweepLineRate(int baud) {
-    if (baud <= 1200)
-        return 1200;
-    if (baud <= 2400)
-        return 2400;
-    if (baud <= 4800)
-        return 4800;
-    if (baud <= 9600)
-        return 9600;
-    if (baud <= 19200)
-        return 19200;
-    if (baud <= 38400)
-        return 38400;
-    if (baud <= 57600)
-        return 56000;
-    return 9600;
-}
-
 // Seconds that `steps` steps take over a line of the "Baud" setting `baud`.
 inline double EstimatedSweepSeconds(long long steps, int baud) {
-    const double rate = static_cast<double>(SweepLineRate(baud));
+    const double rate = static_cast<double>(SerialLineRate(baud));
     return static_cast<double>(steps) / (kStepsPerSecondAt9600 * rate / 9600.0);
 }
 

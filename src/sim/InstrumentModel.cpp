@@ -275,12 +275,6 @@ void InstrumentModel::PortClosed() {
     m_strLastFrame.clear();
 }
 
-// GCC 12 at -O3 reports a false "overlap" inside libstdc++'s literal + string (a known fault of
-// that compiler); silenced for this function only.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wrestrict"
-#endif
 std::string InstrumentModel::IdentityReply() const {
     const InstrumentConfig& c = m_config;
     const char ff = static_cast<char>(0xFF);
@@ -290,9 +284,6 @@ std::string InstrumentModel::IdentityReply() const {
                   static_cast<unsigned>(c.m_nMajor) & 0xFF,
                   static_cast<unsigned>(c.m_nMinor) & 0xFF);
 }
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
 
 std::string InstrumentModel::LabelMemory(int bank, int address, int count) const {
     // Each bank is 1 KiB of FFh. The identity block is the first 16 bytes (the 16th is the

@@ -1,5 +1,6 @@
 #include "store/TestRecord.h"
 
+#include "platform/Text.h"
 #include "results/VorlaneDoc.h"
 #include "store/Sha256.h"
 
@@ -68,10 +69,6 @@ std::string IsoUtc(std::time_t t) {
     char buf[32];
     std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
     return buf;
-}
-
-double D(float f) {
-    return static_cast<double>(f);
 }
 
 } // namespace

@@ -7,23 +7,31 @@
 #include "comm/ReceiveRing.h"
 #include "comm/ResponseTimers.h"
 #include "comm/SerialLink.h"
+#include "platform/LineRate.h"
 #include "platform/Profile.h"
 #include "support/TempDir.h"
 #include "testsupport/TestEventLoop.h"
 
+#include <climits>
 #include <gtest/gtest.h>
 #include <numeric>
 #include <vector>
 
 namespace {
 
+// One rule for the driver (which takes the setting as unsigned) and the editor's estimate (which
+// takes it as read): a negative "Baud" is no rate and runs at the default 9600 in both.
 TEST(CommPortTest, BaudRateMapping) {
-    const std::pair<unsigned, unsigned> cases[] = {
+    const std::pair<long long, unsigned> cases[] = {
         {0, 1200},      {300, 1200},    {1200, 1200},  {1201, 2400},   {2400, 2400},
         {4800, 4800},   {9600, 9600},   {9601, 19200}, {19200, 19200}, {38400, 38400},
-        {38401, 56000}, {57600, 56000}, {57601, 9600}, {115200, 9600}};
-    for (auto [requested, used] : cases) {
-        EXPECT_EQ(CCommPort::MapBaudRate(requested), used) << requested;
+        {38401, 56000}, {57600, 56000}, {57601, 9600}, {115200, 9600}, {-1, 9600},
+        {-9600, 9600},  {INT_MIN, 9600}};
+    for (auto [setting, used] : cases) {
+        EXPECT_EQ(SerialLineRate(setting), used) << setting;
+        // As the driver gets it: the setting's int as unsigned.
+        EXPECT_EQ(SerialLineRate(static_cast<unsigned>(static_cast<int>(setting))), used)
+            << setting;
     }
 }
 

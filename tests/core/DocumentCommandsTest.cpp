@@ -13,8 +13,8 @@
 
 namespace {
 
-// Every file saved, read or overlaid makes its directory the data directory; a command that
-// fails leaves it where it was.
+// Every file saved or read makes its directory the data directory; a command that fails leaves
+// it where it was.
 TEST(DocumentCommands, SucceedingCommandsMoveTheDataDirectory) {
     TempDir dir;
     ProgramValues program;
@@ -27,8 +27,6 @@ TEST(DocumentCommands, SucceedingCommandsMoveTheDataDirectory) {
     EXPECT_FALSE(SaveDocument(program, dir.Path("no/such/Amp.txt"), doc));
     EXPECT_FALSE(SaveDocument(program, dir.Path("taken"), doc));
     EXPECT_FALSE(OpenDocument(program, dir.Path("missing.txt"), doc));
-    CVorlaneDoc overlay{Profile()};
-    EXPECT_EQ(OverlayDocument(program, dir.Path("missing.txt"), overlay), 1);
     // Only a results file opens; what is wrong with any other is said.
     const struct {
         std::string bytes;
@@ -65,10 +63,6 @@ TEST(DocumentCommands, SucceedingCommandsMoveTheDataDirectory) {
 
     EXPECT_EQ(ResultsFileProblem(copy), "");
 
-    EXPECT_EQ(OverlayDocument(program, copy, overlay), 0);
-    EXPECT_EQ(overlay.m_nCount, 1);
-    EXPECT_EQ(program.m_strDataDir, dir.Dir() + "a/");
-
     // A backslash is part of a directory's name: "run\1/" is the directory, not "run\".
     const std::string odd = dir.Write("run\\1/Amp.txt", TempDir::Read(dir.Path("Amp.txt")));
     ASSERT_TRUE(OpenDocument(program, odd, opened));
@@ -86,8 +80,11 @@ TEST(ProgramContext, TwoContextsKeepTheirOwnSettingsAndValues) {
     RecordingProcessLauncher launcher;
     ProgramContext one(loop, launcher);
     ProgramContext two(loop, launcher);
-    one.m_settings = InitProgramValues(dir.Dir() + "one/Vorlane", {}, one.m_values);
-    two.m_settings = InitProgramValues(dir.Dir() + "two/Vorlane", {"Amp"}, two.m_values);
+    one.m_settings = InitProgramValues(
+        dir.Dir() + "one/Vorlane", ProgramLayoutFor(dir.Dir() + "one/"), nullptr, {}, one.m_values);
+    two.m_settings =
+        InitProgramValues(dir.Dir() + "two/Vorlane", ProgramLayoutFor(dir.Dir() + "two/"), nullptr,
+                          {"Amp"}, two.m_values);
 
     EXPECT_EQ(one.m_values.m_strDataDir, dir.Dir() + "one/Data/");
     EXPECT_EQ(two.m_values.m_strDataDir, dir.Dir() + "two/Data/");

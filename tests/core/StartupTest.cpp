@@ -31,7 +31,8 @@ TEST(Startup, SettingsFileAndInstallDirectoryFromProgramPath) {
 TEST(Startup, PathDefaultsAndValuesUsedAsWritten) {
     TempDir dir;
     ProgramValues v;
-    Profile settings = InitProgramValues(dir.Dir() + "Vorlane", {}, v);
+    Profile settings =
+        InitProgramValues(dir.Dir() + "Vorlane", ProgramLayoutFor(dir.Dir()), nullptr, {}, v);
     EXPECT_EQ(settings.GetProfileFileName(), dir.Dir() + "Vorlane.ini");
     EXPECT_EQ(v.m_strInstallDir, dir.Dir());
     EXPECT_EQ(v.m_strDataDir, dir.Dir() + "Data/");
@@ -42,7 +43,7 @@ TEST(Startup, PathDefaultsAndValuesUsedAsWritten) {
 
     dir.Write("Vorlane.ini", "[Paths]\r\nData=/srv/results\r\nList=Amp\r\n");
     ProgramValues w;
-    InitProgramValues(dir.Dir() + "Vorlane", {}, w);
+    InitProgramValues(dir.Dir() + "Vorlane", ProgramLayoutFor(dir.Dir()), nullptr, {}, w);
     EXPECT_EQ(w.m_strDataDir, "/srv/results"); // no separator is added
     EXPECT_EQ(w.m_strPlansDir, dir.Dir() + "Plans/");
     EXPECT_EQ(w.m_strListName, "Amp");

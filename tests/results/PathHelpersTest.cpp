@@ -37,6 +37,7 @@ TEST(PathHelpers, UniqueNamesCountUpAndNeverReuseATakenName) {
     EXPECT_FALSE(FileExists(dir.Path("Amp12.txt")));
     dir.Write("Amp12.txt", "x");
     EXPECT_TRUE(FileExists(dir.Path("Amp12.txt")));
+    EXPECT_FALSE(FileExists(dir.Dir())); // a directory is no file
     EXPECT_EQ(MakeUniqueName(dir.Path("Amp12.txt")), dir.Path("Amp12_001.txt"));
     dir.Write("Amp12_001.txt", "x");
     ::mkdir(dir.Path("Amp12_002.txt").c_str(), 0755); // taken, though not a file

@@ -102,12 +102,11 @@ int main(int argc, char** argv) {
     const std::string programPath = CurrentExecutablePath();
     ProgramValues& values = context.m_values;
     context.m_settings =
-        InitProgramSettings(programPath, ProgramLayoutFor(PathDirectory(programPath)),
-                            std::getenv("VORLANE_SETTINGS"), values);
+        InitProgramValues(programPath, ProgramLayoutFor(PathDirectory(programPath)),
+                          std::getenv("VORLANE_SETTINGS"), args, values);
     // The sweep definition editor started from here reads its range and notch labels from the
     // same settings file.
     launcher.SetEnvironment("VORLANE_SETTINGS", context.m_settings.GetProfileFileName());
-    ParseUnattendedCommandLine(args, values);
     if (values.m_bUnattended || NamedArgumentsBegin(args) < args.size()) {
         // Nothing is sent to the instrument before the arguments are known to be good.
         const std::string problem = CheckUnattendedArguments(args, values);

@@ -36,10 +36,6 @@ bool LoadPlan(const std::string& path, CNprSetup& setup) {
     return true;
 }
 
-double D(float f) {
-    return static_cast<double>(f);
-}
-
 void PrintText(const CNprSetup& s) {
     const char* units = PowerUnitName(s.m_nUnits);
     std::printf("File:              %s\n", s.m_strFileName.c_str());
@@ -69,12 +65,6 @@ void PrintText(const CNprSetup& s) {
     std::printf("Total steps:       %d (sweep runs %lld)\n", s.m_nTotalSteps, sweepTotal);
 }
 
-// GCC 12 at -O3 reports a false "overlap" inside libstdc++'s literal + string (a known fault of
-// that compiler); silenced for this function only.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wrestrict"
-#endif
 void PrintJson(const CNprSetup& s) {
     std::string out = "{";
     auto field = [&out](const char* key, const std::string& value) {
@@ -115,9 +105,6 @@ void PrintJson(const CNprSetup& s) {
     out += "}\n";
     std::fwrite(out.data(), 1, out.size(), stdout);
 }
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
 
 CNprSetup NewPlan(const CliContext& context) {
     return CNprSetup(context.m_settings, context.OptionsSettings());

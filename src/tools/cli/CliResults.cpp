@@ -22,10 +22,6 @@ const CliCommand kConvert{"convert", "IN.txt OUT.txt", &RunConvert};
 
 namespace {
 
-double D(float f) {
-    return static_cast<double>(f);
-}
-
 // A passing-range end in the document's units, or "none" when the analysis found no such end.
 std::string PassingEnd(const CVorlaneDoc& doc, bool found, float shown) {
     if (!found) {
@@ -64,12 +60,6 @@ void PrintText(const CVorlaneDoc& doc) {
     std::printf("Result:            %s\n", doc.m_bPass ? "PASS" : "FAIL");
 }
 
-// GCC 12 at -O3 reports a false "overlap" inside libstdc++'s literal + string (a known fault of
-// that compiler); silenced for this function only.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wrestrict"
-#endif
 void PrintJson(const CVorlaneDoc& doc) {
     std::string out = "{";
     auto field = [&out](const char* key, const std::string& value) {
@@ -117,9 +107,6 @@ void PrintJson(const CVorlaneDoc& doc) {
     out += "}\n";
     std::fwrite(out.data(), 1, out.size(), stdout);
 }
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
 
 CVorlaneDoc NewResults(const CliContext& context) {
     return CVorlaneDoc(context.m_settings);
