@@ -10,7 +10,9 @@ Fails (exit status 1, one line per finding) on
   - a circle between files: two or more files (a header with its source counting as one) that
     reach each other through their includes, unless the block lists it as a known circle; a
     listed circle that is gone fails too, so that the list only shrinks;
-  - a source folder the layer order does not name.
+  - a source folder the layer order does not name;
+  - a source file (.cpp) that its folder's CMakeLists.txt does not list: sources are listed by
+    name, so a file nobody listed would silently not be built.
 
 The order is the fenced block marked "layers" in docs/architecture.md, the one place it is
 written down. Usage: scripts/check-layers.py [ROOT]   (ROOT: the repository, default: this one)
@@ -81,6 +83,23 @@ def folder_of(rel_dir, folders):
     return None
 
 
+def listed_in_cmake(path, src):
+    """True when the CMakeLists.txt of the file's folder, or of a folder above it under src/,
+    names the file."""
+    name = os.path.basename(path)
+    pattern = re.compile(r"(^|[\s(/])" + re.escape(name) + r"($|[\s)])", re.M)
+    directory = os.path.dirname(path)
+    while True:
+        cmake = os.path.join(directory, "CMakeLists.txt")
+        if os.path.isfile(cmake):
+            with open(cmake, encoding="utf-8") as f:
+                if pattern.search(f.read()):
+                    return True
+        if os.path.samefile(directory, src):
+            return False
+        directory = os.path.dirname(directory)
+
+
 def unit(path):
     """A header and its source are one unit."""
     return os.path.splitext(path)[0]
@@ -144,6 +163,8 @@ def check(root):
                 problems.append(f"{rel}: folder src/{rel_dir} is not in the layer order "
                                 "(docs/architecture.md)")
                 continue
+            if name.endswith(".cpp") and not listed_in_cmake(path, src):
+                problems.append(f"{rel}: not listed in src/{rel_dir}/CMakeLists.txt")
             me = unit(rel)
             graph.setdefault(me, set())
             with open(path, encoding="utf-8", errors="replace") as f:

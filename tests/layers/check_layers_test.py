@@ -55,10 +55,23 @@ CASES = [
     ("known circle broken", {"src/logic/B.cpp": '#include "logic/B.h"\n'},
      "known circle no longer there"),
 ]
+# A source its folder's CMakeLists.txt does not list.
+UNLISTED = ("src/logic/A.cpp", "not listed in src/logic/CMakeLists.txt")
 
 
-def run(files):
+def run(files, unlisted=()):
     with tempfile.TemporaryDirectory() as root:
+        # Each folder's CMakeLists.txt lists its sources, but for those in `unlisted`.
+        listed = {}
+        for name in files:
+            folder, base = os.path.split(name)
+            if base.endswith(".cpp") and name not in unlisted:
+                listed.setdefault(folder, []).append(base)
+            listed.setdefault(folder, [])
+        for folder, sources in listed.items():
+            os.makedirs(os.path.join(root, folder), exist_ok=True)
+            with open(os.path.join(root, folder, "CMakeLists.txt"), "w") as f:
+                f.write("add_library(x STATIC " + " ".join(sources) + ")\n")
         os.makedirs(os.path.join(root, "docs"))
         with open(os.path.join(root, "docs", "architecture.md"), "w") as f:
             f.write(LAYERS)
@@ -80,4 +93,10 @@ for name, extra, expected in CASES:
         print(f"FAIL {name}: status {status}, output:\n{out}")
     else:
         print(f"ok   {name}")
+status, out = run(CLEAN, unlisted=(UNLISTED[0],))
+if status != 1 or UNLISTED[1] not in out:
+    failed += 1
+    print(f"FAIL unlisted source: status {status}, output:\n{out}")
+else:
+    print("ok   unlisted source")
 sys.exit(1 if failed else 0)
