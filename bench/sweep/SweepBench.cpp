@@ -10,7 +10,7 @@
 // Usage: sweep_bench [--baud N] [--runs N]
 
 #include "comm/CommObjects.h"
-#include "core/ProgramContext.h"
+#include "context/ProgramContext.h"
 #include "platform/Profile.h"
 #include "platform/Text.h"
 #include "results/VorlaneDoc.h"
@@ -47,7 +47,8 @@ public:
     void SetProgressRange(int, int) override {}
     void SetProgressStep(int) override {}
     void SetProgressPos(int) override {}
-    int MessageBox(const std::string& text, const std::string&, MessageBoxButtons) override {
+    int MessageBox(const std::string& text, const std::string&, MessageButtons,
+                   MessageKind) override {
         std::fprintf(stderr, "sweep_bench: message \"%s\"\n", text.c_str());
         ++m_nBoxes;
         return IDOK;

@@ -3,18 +3,15 @@
 // messages and timers, the settings file (the ports' device paths, "Communication" Com<n>), the
 // response-timer table, and the port factory. One per program; tests make their own.
 
+#include "comm/PortContext.h"
 #include "comm/PortFactory.h"
-#include "comm/ResponseTimers.h"
-#include "platform/Messages.h"
-#include "platform/Profile.h"
 
 #include <memory>
 
-class CommContext {
+class CommContext : public PortContext {
 public:
     // Both are kept by reference and must outlive the context.
-    CommContext(EventLoop& loop, const Profile& settings)
-        : m_loop(loop), m_settings(settings), m_timers(loop) {}
+    CommContext(EventLoop& loop, const Profile& settings) : PortContext(loop, settings) {}
     CommContext(const CommContext&) = delete;
     CommContext& operator=(const CommContext&) = delete;
 
@@ -24,10 +21,6 @@ public:
 
     // Installs a factory; an empty one restores the real serial port. Returns the previous one.
     PortFactory SetPortFactory(PortFactory factory);
-
-    EventLoop& m_loop;
-    const Profile& m_settings;
-    ResponseTimers m_timers;
 
 private:
     PortFactory m_portFactory;

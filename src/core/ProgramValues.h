@@ -1,7 +1,7 @@
 #pragma once
 // The test application's program-wide values: set at start-up, read by many parts of the
-// program, which reach them through the program's context (core/ProgramContext.h). The data
-// directory follows every results file saved, opened or overlaid (core/DocumentCommands.h);
+// program, which reach them through the program's context (context/ProgramContext.h). The data
+// directory follows every results file saved, opened or overlaid (results/DocumentCommands.h);
 // the current sweep definition name follows the sweep dialog's choice. Everything else stays
 // as start-up left it.
 

@@ -58,14 +58,14 @@ std::unique_ptr<SweepDocument> CBrondelApp::OpenDocumentFile(const std::string& 
         if (note.size() > 255) {
             note.resize(255);
         }
-        ui.MessageBox(note, "Note", MessageButtons::Ok);
+        ui.MessageBox(note, "Note", MessageButtons::Ok, MessageKind::Note);
     };
     std::string why;
     const bool opened = document->OnOpenDocument(path, why);
     document->Setup().m_pfnAfterRead = nullptr;
     if (!opened) {
         m_ui.MessageBox("Cannot open " + path + ":\n" + why + ".", CMainFrame::kTitle,
-                        MessageButtons::Ok);
+                        MessageButtons::Ok, MessageKind::Note);
         m_recent.Remove(path);
         return nullptr;
     }
@@ -73,7 +73,7 @@ std::unique_ptr<SweepDocument> CBrondelApp::OpenDocumentFile(const std::string& 
         // Rows that are missing or not numbers would be edited, and saved, as made-up segments;
         // the test application refuses the same file with the same words.
         m_ui.MessageBox("Error reading selected setup file.", CMainFrame::kTitle,
-                        MessageButtons::Ok);
+                        MessageButtons::Ok, MessageKind::Note);
         m_recent.Remove(path);
         return nullptr;
     }
@@ -96,7 +96,7 @@ ShellCommand CBrondelApp::ParseCommandLine(const std::vector<std::string>& args)
 }
 
 void CBrondelApp::ReportStartupFailure() {
-    m_ui.MessageBox("Returned false.", "cmdInfo", MessageButtons::Ok);
+    m_ui.MessageBox("Returned false.", "cmdInfo", MessageButtons::Ok, MessageKind::Note);
 }
 
 std::optional<WindowPosition> CBrondelApp::WindowPositionFrom(const char* value) {

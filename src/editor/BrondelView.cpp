@@ -2,11 +2,11 @@
 
 #include "fileformat/LineReaders.h"
 #include "fileformat/PowerUnits.h"
+#include "fileformat/StepMath.h"
 #include "platform/Paths.h"
 #include "platform/Profile.h"
 #include "platform/Text.h"
-#include "sweep/StepMath.h"
-#include "sweep/SweepTime.h"
+#include "setup/SweepTime.h"
 
 #include <algorithm>
 #include <array>
@@ -229,7 +229,7 @@ bool CBrondelView::TakeNumber(int id, const char* name, std::string& field,
     }
     m_controls.MessageBox(Format("%s: \"%s\" is not a number.\nThe value it had, %s, is kept.",
                                  name, field.c_str(), current.c_str()),
-                          "Error", MessageButtons::Ok);
+                          "Error", MessageButtons::Ok, MessageKind::Error);
     field = current;
     m_controls.SetText(id, field);
     return false;
@@ -384,7 +384,7 @@ bool CBrondelView::SaveTo(const std::string& path) {
         // The document keeps its modified flag: nothing was written.
         m_controls.MessageBox("The sweep definition could not be saved as " + path + ":\n" + why +
                                   ".\nIt is still marked as changed.",
-                              "Error", MessageButtons::Ok);
+                              "Error", MessageButtons::Ok, MessageKind::Error);
         return false;
     }
     // With auto-scale the save moved the X axis onto the segments: the fields show it, or the
@@ -425,9 +425,9 @@ void CBrondelView::OnFileSaveAs() {
             return;
         }
         if (chosen == m_document.GetPathName() || !FileExists(chosen) ||
-            m_controls.MessageBox(PathFileName(chosen) +
-                                      " already exists.\nDo you want to replace it?",
-                                  "Save As", MessageButtons::YesNo) == IDYES) {
+            m_controls.MessageBox(
+                PathFileName(chosen) + " already exists.\nDo you want to replace it?", "Save As",
+                MessageButtons::YesNo, MessageKind::Question) == IDYES) {
             break;
         }
         // No: back to the file dialog for another name, the refused one proposed.
@@ -446,7 +446,7 @@ void CBrondelView::OnFileClose() {
     }
     if (m_document.IsModified()) {
         switch (m_controls.MessageBox("Save changes before closing?", "File Close",
-                                      MessageButtons::YesNoCancel)) {
+                                      MessageButtons::YesNoCancel, MessageKind::Question)) {
         case IDYES:
             OnFileSave();
             break;
@@ -471,14 +471,14 @@ bool CBrondelView::AcceptCell(int row, int col, const std::string& text) {
                                  "is kept.",
                                  row + 1, column, text.c_str(),
                                  m_listHost.GetItemText(row, col).c_str()),
-                          "Error", MessageButtons::Ok);
+                          "Error", MessageButtons::Ok, MessageKind::Error);
     return false;
 }
 
 void CBrondelView::RowLimitReached() {
     m_controls.MessageBox(
         Format("A sweep definition holds at most %d segments.", CNprSetup::kMaxSegments), "Error",
-        MessageButtons::Ok);
+        MessageButtons::Ok, MessageKind::Error);
 }
 
 void CBrondelView::UpdateSummary() {

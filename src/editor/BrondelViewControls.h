@@ -46,21 +46,15 @@ enum BrondelCommandId : int {
     ID_FILE_SAVE_AS = 57604,
 };
 
-class BrondelViewControls {
+class BrondelViewControls : public FormControls {
 public:
-    virtual ~BrondelViewControls() = default;
-
-    // Texts of edits and statics, captions of buttons.
-    virtual void SetText(int id, const std::string& text) = 0;
-    virtual std::string GetText(int id) const = 0;
+    // SetText and GetText (FormControls), MessageBox (ControlsBase): texts of edits and statics,
+    // captions of buttons.
     virtual void Enable(int id, bool enable) = 0;
     // Radio buttons and the check box.
     virtual void SetCheck(int id, bool checked) = 0;
     virtual bool GetCheck(int id) const = 0;
 
-    // A modal message box owned by the form.
-    virtual int MessageBox(const std::string& text, const std::string& caption,
-                           MessageButtons buttons) = 0;
     // The save dialog, as EditorUi::GetSaveFileName.
     virtual bool GetSaveFileName(const std::string& proposed, const std::string& defaultExt,
                                  const std::string& filter, std::string& chosen) = 0;

@@ -10,7 +10,7 @@ bool CChildFrame::OnClose() {
         return true;
     }
     switch (m_ui.MessageBox("Save changes to " + m_document.GetTitle() + "?", CMainFrame::kTitle,
-                            MessageButtons::YesNoCancel)) {
+                            MessageButtons::YesNoCancel, MessageKind::Question)) {
     case IDYES:
         m_view.OnFileSave();
         return !m_document.IsModified();

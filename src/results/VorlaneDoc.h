@@ -185,7 +185,7 @@ public:
     // Sets m_strFileName and m_strFilePath from the archive's file, then writes (version 6) or
     // reads the results data file. Reading returns false when the first word of the file lacks
     // "Version" (the document then holds no points). The data directory is the command's
-    // business (core/DocumentCommands.h). These two are defined beside the results file's
+    // business (results/DocumentCommands.h). These two are defined beside the results file's
     // reader and writer (ResultsFile.cpp), which use the document only through its interface.
     bool Serialize(LineArchive& ar);
     // Reads the file at path: 1 when it cannot be opened (nothing changed), otherwise 0.

@@ -1,9 +1,9 @@
 #include "session/ReportSession.h"
 
-#include "core/DocumentCommands.h"
 #include "fileformat/FileIo.h"
 #include "platform/Encoding.h"
 #include "platform/Text.h"
+#include "results/DocumentCommands.h"
 #include "results/PathHelpers.h"
 #include "results/ResultsFile.h"
 #include "results/SweepJournal.h"

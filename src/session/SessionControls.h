@@ -8,14 +8,14 @@
 // dialogs, the sweep dialog) return once it is closed; the program's event loop runs meanwhile,
 // so the link, the serial driver and the session's timers go on.
 
+#include "platform/DialogVocabulary.h"
+
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 class CVorlaneDoc;
-
-enum class MessageKind { Note, Warning, Error };
 
 // "Yes", "No" or "Cancel" to the question whether to save a modified document.
 enum class SaveAnswer { Yes, No, Cancel };
@@ -27,14 +27,9 @@ struct SweepDialogEnd {
 };
 
 // The program's windows: one implementation for the whole program.
-class VorlaneControls {
-public:
-    virtual ~VorlaneControls() = default;
-
-    // A modal message box with OK.
-    virtual void MessageBox(const std::string& text, const std::string& title,
-                            MessageKind kind) = 0;
-    // One line for the log of an unattended run (standard error).
+// MessageBox (ControlsBase): the session tells with OK only.
+class VorlaneControls : public ControlsBase {
+public: // One line for the log of an unattended run (standard error).
     virtual void Diagnostic(const std::string& line) = 0;
     // "Save changes to <title>?" with Yes, No and Cancel.
     virtual SaveAnswer AskSaveChanges(const std::string& title) = 0;

@@ -1,7 +1,7 @@
 #include "session/VorlaneSession.h"
 
-#include "core/DocumentCommands.h"
 #include "platform/Text.h"
+#include "results/DocumentCommands.h"
 #include "results/PathHelpers.h"
 #include "results/ResultsFile.h"
 #include "results/SweepJournal.h"
@@ -125,7 +125,7 @@ void VorlaneSession::ShowMessage(const std::string& text, const std::string& tit
         Diagnostic(text);
         return;
     }
-    m_controls.MessageBox(text, title, kind);
+    m_controls.MessageBox(text, title, MessageButtons::Ok, kind);
 }
 
 void VorlaneSession::Diagnostic(const std::string& text) {

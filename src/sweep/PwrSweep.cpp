@@ -3,15 +3,15 @@
 #include "comm/CommObjects.h"
 #include "comm/Instrument.h"
 #include "comm/SerialLink.h"
-#include "core/ProgramContext.h"
+#include "context/ProgramContext.h"
+#include "fileformat/StepMath.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/Profile.h"
 #include "platform/Text.h"
 #include "results/VorlaneDoc.h"
 #include "setup/SetupFile.h"
+#include "setup/SweepTime.h"
 #include "sweep/SetupFileList.h"
-#include "sweep/StepMath.h"
-#include "sweep/SweepTime.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -123,18 +123,19 @@ void CPwrSweep::Close(int result) {
 }
 
 void CPwrSweep::Error(const char* text) {
-    Ask(text, "Error", MessageBoxButtons::Ok);
+    Ask(text, "Error", MessageButtons::Ok, MessageKind::Error);
 }
 
-int CPwrSweep::Ask(const std::string& text, const char* title, MessageBoxButtons buttons) {
+int CPwrSweep::Ask(const std::string& text, const char* title, MessageButtons buttons,
+                   MessageKind kind) {
     if (m_context.m_values.m_bUnattended) {
         // Nobody is there to read a box: the text goes to standard error as one line, and a
         // question takes the answer that risks nothing.
         std::fprintf(stderr, "Vorlane: %s\n", text.c_str());
         std::fflush(stderr);
-        return buttons == MessageBoxButtons::OkCancel ? IDCANCEL : IDOK;
+        return buttons == MessageButtons::OkCancel ? IDCANCEL : IDOK;
     }
-    return m_controls.MessageBox(text, title, buttons);
+    return m_controls.MessageBox(text, title, buttons, kind);
 }
 
 bool CPwrSweep::EndUnattendedRun() {
@@ -186,7 +187,8 @@ void CPwrSweep::FillSetupList() {
     ProgramValues& program = m_context.m_values;
     m_controls.ResetList();
     if (m_bDebugPath) {
-        Ask(program.m_strPlansDir, "Debug - search directory", MessageBoxButtons::Ok);
+        Ask(program.m_strPlansDir, "Debug - search directory", MessageButtons::Ok,
+            MessageKind::Note);
     }
     std::vector<std::string> entries;
     for (const std::string& file : FindSetupFiles(program.m_strPlansDir)) {
@@ -754,7 +756,7 @@ void CPwrSweep::OnStart() {
             "The sweep stopped at step %d of segment %d when the link failed. Resume it there, "
             "keeping its %d points? (Cancel starts it over.)",
             m_nStep + (m_bResumeAfterPoint ? 2 : 1), m_nSegment + 1, m_pDoc->m_nCount.get());
-        if (Ask(question, "Resume", MessageBoxButtons::OkCancel) == IDOK) {
+        if (Ask(question, "Resume", MessageButtons::OkCancel, MessageKind::Warning) == IDOK) {
             ResumeSweep();
             return;
         }
@@ -940,8 +942,8 @@ void CPwrSweep::RejectReading() {
         MeasureStep();
         return;
     }
-    if (Ask("Data out of range, continue with test?", "Error", MessageBoxButtons::OkCancel) ==
-        IDOK) {
+    if (Ask("Data out of range, continue with test?", "Error", MessageButtons::OkCancel,
+            MessageKind::Warning) == IDOK) {
         NextStep();
     } else {
         EndTest();

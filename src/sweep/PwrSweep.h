@@ -219,7 +219,7 @@ private:
     void Error(const char* text);
     // A message box, or in unattended mode a line on standard error and the box's cautious
     // answer (OK, or Cancel for a question).
-    int Ask(const std::string& text, const char* title, MessageBoxButtons buttons);
+    int Ask(const std::string& text, const char* title, MessageButtons buttons, MessageKind kind);
     // In unattended mode: closes the dialog with Cancel and returns true.
     bool EndUnattendedRun();
     int SegmentsInUse() const;

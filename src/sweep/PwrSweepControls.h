@@ -8,6 +8,8 @@
 // the sweep opens a box only when none of its commands is outstanding, so no link result for it
 // can arrive meanwhile.
 
+#include "platform/DialogVocabulary.h"
+
 #include <string>
 
 // Control ids of dialog 130 (caption "Power Sweep").
@@ -40,31 +42,11 @@ enum PwrSweepControlId : int {
     IDC_TIME_LEFT = 1029, // static beside the step counter: time left of the sweep
 };
 
-// Results of the dialog and answers of message boxes.
-constexpr int IDOK = 1;
-constexpr int IDCANCEL = 2;
-
-// Buttons of a message box.
-enum class MessageBoxButtons { Ok, OkCancel };
-
-// A window rectangle in screen coordinates; right and bottom are exclusive.
-struct ScreenRect {
-    int left = 0;
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
-    int Width() const { return right - left; }
-    int Height() const { return bottom - top; }
-};
-
-class PwrSweepControls {
+// SetText and GetText (FormControls): texts of the statics and edits, captions of the buttons
+// (START, the radio buttons). MessageBox (ControlsBase): the sweep asks with Ok or OkCancel and
+// gets IDOK or IDCANCEL.
+class PwrSweepControls : public FormControls {
 public:
-    virtual ~PwrSweepControls() = default;
-
-    // Texts of the statics and edits, captions of the buttons (START, the radio buttons).
-    virtual void SetText(int id, const std::string& text) = 0;
-    // The text of an edit as the user left it.
-    virtual std::string GetText(int id) const = 0;
     virtual void Enable(int id, bool enable) = 0;
     // Radio buttons.
     virtual void SetCheck(int id, bool checked) = 0;
@@ -80,10 +62,6 @@ public:
     virtual void SetProgressRange(int lower, int upper) = 0;
     virtual void SetProgressStep(int step) = 0;
     virtual void SetProgressPos(int position) = 0;
-
-    // A modal message box owned by the dialog; returns IDOK or IDCANCEL.
-    virtual int MessageBox(const std::string& text, const std::string& title,
-                           MessageBoxButtons buttons) = 0;
 
     // Ends the modal dialog with IDOK or IDCANCEL.
     virtual void EndDialog(int result) = 0;

@@ -2,7 +2,7 @@
 // the whole stack over the simulated instrument.
 
 #include "LinkOwner.h"
-#include "core/ProgramContext.h"
+#include "context/ProgramContext.h"
 #include "platform/Profile.h"
 #include "sim/SimTransport.h"
 #include "support/TempDir.h"

@@ -25,7 +25,8 @@ public:
         std::string title;
         bool operator==(const Box&) const = default;
     };
-    int MessageBox(const std::string& text, const std::string& title) override {
+    int MessageBox(const std::string& text, const std::string& title, MessageButtons,
+                   MessageKind) override {
         boxes.push_back({text, title});
         return IDOK;
     }

@@ -21,7 +21,9 @@ public:
         auto it = texts.find(id);
         return it == texts.end() ? std::string() : it->second;
     }
-    int MessageBox(const std::string&, const std::string&) override { return IDOK; }
+    int MessageBox(const std::string&, const std::string&, MessageButtons, MessageKind) override {
+        return IDOK;
+    }
     void EndDialog(int result) override { results.push_back(result); }
     void ResetList() override {
         entries.clear();

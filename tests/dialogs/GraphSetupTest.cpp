@@ -23,8 +23,9 @@ public:
         ScriptedDialogControls::SetRadio(firstId, index);
     }
     int GetRadio(int firstId) const override { return ScriptedDialogControls::GetRadio(firstId); }
-    int MessageBox(const std::string& t, const std::string& c) override {
-        return ScriptedDialogControls::MessageBox(t, c);
+    int MessageBox(const std::string& t, const std::string& c, MessageButtons b,
+                   MessageKind k) override {
+        return ScriptedDialogControls::MessageBox(t, c, b, k);
     }
     void EndDialog(int result) override { ScriptedDialogControls::EndDialog(result); }
     ScreenRect GetWindowRect() const override { return ScriptedDialogControls::GetWindowRect(); }

@@ -57,7 +57,8 @@ public:
         auto it = m_radios.find(firstId);
         return it == m_radios.end() ? -1 : it->second;
     }
-    int MessageBox(const std::string& text, const std::string& title) override {
+    int MessageBox(const std::string& text, const std::string& title, MessageButtons,
+                   MessageKind) override {
         m_boxes.push_back({text, title});
         m_noteVisibleAtBox.push_back(m_note.visible);
         return IDOK;

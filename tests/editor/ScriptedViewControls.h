@@ -24,8 +24,8 @@ public:
     std::vector<std::string> m_proposed; // what the file dialogs proposed
     std::deque<std::string> m_chosen;    // "" cancels
 
-    int MessageBox(const std::string& text, const std::string& caption,
-                   MessageButtons buttons) override {
+    int MessageBox(const std::string& text, const std::string& caption, MessageButtons buttons,
+                   MessageKind) override {
         m_boxes.push_back({text, caption, buttons});
         if (m_answers.empty()) {
             return IDOK;
@@ -87,9 +87,9 @@ public:
         auto it = m_checks.find(id);
         return it != m_checks.end() && it->second;
     }
-    int MessageBox(const std::string& text, const std::string& caption,
-                   MessageButtons buttons) override {
-        return m_ui.MessageBox(text, caption, buttons);
+    int MessageBox(const std::string& text, const std::string& caption, MessageButtons buttons,
+                   MessageKind kind) override {
+        return m_ui.MessageBox(text, caption, buttons, kind);
     }
     bool GetSaveFileName(const std::string& proposed, const std::string& defaultExt,
                          const std::string& filter, std::string& chosen) override {

@@ -2,7 +2,7 @@
 // how every unattended run ends (exit status, summary line, files), a save that fails, the
 // question before a modified document's last window closes, and opening files.
 
-#include "core/ProgramContext.h"
+#include "context/ProgramContext.h"
 #include "platform/Text.h"
 #include "results/PathHelpers.h"
 #include "results/ResultsFile.h"
@@ -32,8 +32,10 @@ namespace {
 class ScriptedWindows : public VorlaneControls, public ReportControls {
 public:
     // --- VorlaneControls
-    void MessageBox(const std::string& text, const std::string&, MessageKind) override {
+    int MessageBox(const std::string& text, const std::string&, MessageButtons,
+                   MessageKind) override {
         m_messages.push_back(text);
+        return IDOK;
     }
     void Diagnostic(const std::string& line) override { m_log.push_back(line); }
     SaveAnswer AskSaveChanges(const std::string& title) override {

@@ -2,7 +2,7 @@
 // database out of reach the run ends as it would have (file, verdict, exit status), says that
 // the test was saved but not recorded, and the next run records both.
 
-#include "core/ProgramContext.h"
+#include "context/ProgramContext.h"
 #include "results/ResultsFile.h"
 #include "results/VorlaneDoc.h"
 #include "session/ReportSession.h"
@@ -24,8 +24,10 @@ namespace fs = std::filesystem;
 
 class Windows : public VorlaneControls, public ReportControls {
 public:
-    void MessageBox(const std::string& text, const std::string&, MessageKind) override {
+    int MessageBox(const std::string& text, const std::string&, MessageButtons,
+                   MessageKind) override {
         m_messages.push_back(text);
+        return IDOK;
     }
     void Diagnostic(const std::string& line) override { m_log += line + "\n"; }
     SaveAnswer AskSaveChanges(const std::string&) override { return SaveAnswer::No; }

@@ -14,7 +14,7 @@ public:
     struct Box {
         std::string text;
         std::string title;
-        MessageBoxButtons buttons;
+        MessageButtons buttons;
     };
 
     void SetText(int id, const std::string& text) override {
@@ -50,8 +50,8 @@ public:
     void SetProgressStep(int step) override { m_nProgressStep = step; }
     void SetProgressPos(int position) override { m_nProgressPos = position; }
 
-    int MessageBox(const std::string& text, const std::string& title,
-                   MessageBoxButtons buttons) override {
+    int MessageBox(const std::string& text, const std::string& title, MessageButtons buttons,
+                   MessageKind) override {
         m_boxes.push_back({text, title, buttons});
         if (m_answers.empty()) {
             return IDOK;

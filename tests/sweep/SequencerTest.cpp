@@ -349,7 +349,7 @@ TEST_F(Sequencer, UnusableReadingsAreRepeatedThenTheUserDecides) {
         for (const auto& box : m_ui.m_boxes) {
             EXPECT_EQ(box.text, "Data out of range, continue with test?");
             EXPECT_EQ(box.title, "Error");
-            EXPECT_EQ(box.buttons, MessageBoxButtons::OkCancel);
+            EXPECT_EQ(box.buttons, MessageButtons::OkCancel);
         }
         ASSERT_EQ(m_pDoc->m_nCount, static_cast<int>(c.inputs.size()));
         for (std::size_t i = 0; i < c.inputs.size(); ++i) {

@@ -169,17 +169,17 @@ TEST_F(PowerSweepDialogTest, DefinitionNamesAndHeaderTextsShowAsEverywhere) {
 TEST_F(PowerSweepDialogTest, MessageBoxAnswers) {
     PowerSweepDialog dialog(*m_pDoc, *m_pContext, nullptr);
     const struct {
-        MessageBoxButtons buttons;
+        MessageButtons buttons;
         QMessageBox::StandardButtons shown;
         QMessageBox::StandardButton press; // NoButton: Escape
         int answer;
     } cases[] = {
-        {MessageBoxButtons::Ok, QMessageBox::Ok, QMessageBox::Ok, IDOK},
-        {MessageBoxButtons::Ok, QMessageBox::Ok, QMessageBox::NoButton, IDOK},
-        {MessageBoxButtons::OkCancel, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok, IDOK},
-        {MessageBoxButtons::OkCancel, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel,
+        {MessageButtons::Ok, QMessageBox::Ok, QMessageBox::Ok, IDOK},
+        {MessageButtons::Ok, QMessageBox::Ok, QMessageBox::NoButton, IDOK},
+        {MessageButtons::OkCancel, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok, IDOK},
+        {MessageButtons::OkCancel, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel,
          IDCANCEL},
-        {MessageBoxButtons::OkCancel, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::NoButton,
+        {MessageButtons::OkCancel, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::NoButton,
          IDCANCEL},
     };
     for (const auto& c : cases) {
@@ -201,7 +201,8 @@ TEST_F(PowerSweepDialogTest, MessageBoxAnswers) {
             else
                 seen->button(c.press)->click();
         });
-        EXPECT_EQ(dialog.MessageBox("Data out of range, continue with test?", "Error", c.buttons),
+        EXPECT_EQ(dialog.MessageBox("Data out of range, continue with test?", "Error", c.buttons,
+                                    MessageKind::Warning),
                   c.answer);
         ASSERT_NE(seen, nullptr);
         EXPECT_EQ(shown, c.shown);

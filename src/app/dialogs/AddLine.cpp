@@ -1,8 +1,8 @@
 #include "dialogs/AddLine.h"
 
-#include "core/DocumentCommands.h"
 #include "core/ProgramValues.h"
 #include "graph/VorlaneView.h"
+#include "results/DocumentCommands.h"
 #include "results/PathHelpers.h"
 #include "results/VorlaneDoc.h"
 
@@ -11,14 +11,16 @@
 
 bool OnAddLine(CVorlaneView& view, ProgramValues& program, AddLineUi& ui) {
     if (view.GetOverlayCount() >= CVorlaneView::kMaxOverlays) {
-        ui.MessageBox("Maximum number of additional lines exceeded.", "Warning");
+        ui.MessageBox("Maximum number of additional lines exceeded.", "Warning", MessageButtons::Ok,
+                      MessageKind::Warning);
         return false;
     }
     std::string path;
     switch (ui.GetOpenFileName("txt", program.m_strDataDir + "*.txt",
                                "Vorlane data files (*.txt)|*.txt||", path)) {
     case AddLineUi::FileDialogFailed:
-        ui.MessageBox("Could not create file dialog box. Check system resources.", "Error");
+        ui.MessageBox("Could not create file dialog box. Check system resources.", "Error",
+                      MessageButtons::Ok, MessageKind::Error);
         return false;
     case AddLineUi::FileCancelled:
         return false;
@@ -35,7 +37,7 @@ bool OnAddLine(CVorlaneView& view, ProgramValues& program, AddLineUi& ui) {
         ui.MessageBox("Error reading graph file.\n\n" + path + ": " +
                           (problem.empty() ? std::string("the file could not be read") : problem) +
                           ".",
-                      "Error");
+                      "Error", MessageButtons::Ok, MessageKind::Error);
         return false;
     }
     return view.AddOverlay(std::move(overlay));

@@ -3,18 +3,18 @@
 // in the next colour of the palette. The file dialog starts in the data directory, which then
 // follows the chosen file for the rest of the run.
 
+#include "platform/DialogVocabulary.h"
+
 #include <string>
 
 class CVorlaneView;
 struct ProgramValues;
 
-class AddLineUi {
+// MessageBox (ControlsBase): a message with an OK button over the view.
+class AddLineUi : public ControlsBase {
 public:
     enum FileDialogResult { FileChosen, FileCancelled, FileDialogFailed };
 
-    virtual ~AddLineUi() = default;
-    // A message box with an OK button over the view.
-    virtual int MessageBox(const std::string& text, const std::string& title) = 0;
     // An open-file dialog: default extension, initial file name (a directory and a pattern),
     // filter in the form "Description (*.ext)|*.ext||". `path` gets the chosen file.
     virtual FileDialogResult GetOpenFileName(const std::string& defaultExtension,

@@ -1,6 +1,6 @@
 #include "dialogs/ComSetupDialog.h"
 
-#include "dialogs/ConnectDialog.h" // ShowMessageBox
+#include "platform/qt/QtMessageBox.h"
 #include "platform/qt/QtText.h"
 
 #include <QComboBox>
@@ -123,8 +123,9 @@ std::string ComSetupDialog::GetText(int id) const {
     return {};
 }
 
-int ComSetupDialog::MessageBox(const std::string& text, const std::string& title) {
-    return ShowMessageBox(this, text, title);
+int ComSetupDialog::MessageBox(const std::string& text, const std::string& title,
+                               MessageButtons buttons, MessageKind kind) {
+    return ShowMessageBox(this, text, title, buttons, kind);
 }
 
 void ComSetupDialog::ResetList() {

@@ -29,7 +29,8 @@ public:
     // --- ComSetupControls -----------------------------------------------------------------
     void SetText(int id, const std::string& text) override;
     std::string GetText(int id) const override;
-    int MessageBox(const std::string& text, const std::string& title) override;
+    int MessageBox(const std::string& text, const std::string& title, MessageButtons buttons,
+                   MessageKind kind) override;
     void EndDialog(int result) override;
     void ResetList() override;
     void AddListEntry(const std::string& text, const std::string& device) override;

@@ -2,7 +2,7 @@
 
 #include "comm/CommPort.h"
 #include "comm/SerialLink.h"
-#include "core/ProgramContext.h"
+#include "context/ProgramContext.h"
 #include "platform/Text.h"
 
 #include <cerrno>
@@ -141,11 +141,12 @@ long CConnect::OnLinkResult(WPARAM wParam, LPARAM /*lParam*/) {
     case RSP_BUSY:
         // The note stays up: the instrument is there, only in use elsewhere.
         m_controls.MessageBox("KVAX 7300 is allocated to another port.  Please try again later.",
-                              "Note");
+                              "Note", MessageButtons::Ok, MessageKind::Note);
         break;
     case RSP_NAK:
         HideNote();
-        m_controls.MessageBox("NAK received from KVAX 7300.", "Error");
+        m_controls.MessageBox("NAK received from KVAX 7300.", "Error", MessageButtons::Ok,
+                              MessageKind::Error);
         break;
     case RSP_IN_PROGRESS:
         break;
@@ -155,11 +156,13 @@ long CConnect::OnLinkResult(WPARAM wParam, LPARAM /*lParam*/) {
         break;
     case RSP_COMM_ERROR:
         HideNote();
-        m_controls.MessageBox("Error from KVAX 7300 communication driver.", "Error");
+        m_controls.MessageBox("Error from KVAX 7300 communication driver.", "Error",
+                              MessageButtons::Ok, MessageKind::Error);
         break;
     default:
         HideNote();
-        m_controls.MessageBox("Unexpected response from KVAX 7300.", "Error");
+        m_controls.MessageBox("Unexpected response from KVAX 7300.", "Error", MessageButtons::Ok,
+                              MessageKind::Error);
         break;
     }
     return 0;
@@ -174,7 +177,8 @@ void CConnect::NextPort() {
     const CSerialLink* link = comm.m_pLink.get();
     const std::string failure = link ? link->PortOpenFailure() : std::string();
     if (comm.m_nPort != 0) {
-        m_controls.MessageBox(failure.empty() ? kNoResponse : failure, "Error");
+        m_controls.MessageBox(failure.empty() ? kNoResponse : failure, "Error", MessageButtons::Ok,
+                              MessageKind::Error);
         return;
     }
     // The search passes over ports that do not exist; one that exists but was refused (no
@@ -189,7 +193,7 @@ void CConnect::NextPort() {
         const std::string text =
             m_strSearchProblem.empty() ? kNoResponse : kNoResponse + ("\n\n" + m_strSearchProblem);
         m_strSearchProblem.clear();
-        m_controls.MessageBox(text, "Error");
+        m_controls.MessageBox(text, "Error", MessageButtons::Ok, MessageKind::Error);
         return;
     }
     // Stored before the port is opened, so that CreateCommObjects opens it and the next search

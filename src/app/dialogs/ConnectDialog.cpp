@@ -1,5 +1,6 @@
 #include "dialogs/ConnectDialog.h"
 
+#include "platform/qt/QtMessageBox.h"
 #include "platform/qt/QtText.h"
 
 #include <QGridLayout>
@@ -67,16 +68,6 @@ QLabel* ValueLabel(QWidget* parent) {
 }
 
 } // namespace
-
-int ShowMessageBox(QWidget* parent, const std::string& text, const std::string& title) {
-    const QMessageBox::Icon icon = title == "Error"     ? QMessageBox::Critical
-                                   : title == "Warning" ? QMessageBox::Warning
-                                                        : QMessageBox::Information;
-    QMessageBox box(icon, PathToQt(title), PathToQt(text), QMessageBox::Ok, parent);
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
-    return IDOK;
-}
 
 ConnectDialog::ConnectDialog(ProgramContext& context, QWidget* home)
     : QDialog(home), m_connect(*this, context), m_pHome(home) {
@@ -184,8 +175,9 @@ std::string ConnectDialog::GetText(int id) const {
     return {};
 }
 
-int ConnectDialog::MessageBox(const std::string& text, const std::string& title) {
-    return ShowMessageBox(this, text, title);
+int ConnectDialog::MessageBox(const std::string& text, const std::string& title,
+                              MessageButtons buttons, MessageKind kind) {
+    return ShowMessageBox(this, text, title, buttons, kind);
 }
 
 std::unique_ptr<MsgWindowControls> ConnectDialog::CreateNoteWindow() {

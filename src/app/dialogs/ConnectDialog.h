@@ -45,7 +45,8 @@ public:
     // --- ConnectControls ------------------------------------------------------------------
     void SetText(int id, const std::string& text) override;
     std::string GetText(int id) const override;
-    int MessageBox(const std::string& text, const std::string& title) override;
+    int MessageBox(const std::string& text, const std::string& title, MessageButtons buttons,
+                   MessageKind kind) override;
     void EndDialog(int result) override;
     std::unique_ptr<MsgWindowControls> CreateNoteWindow() override;
 
@@ -59,7 +60,3 @@ private:
     QDialog* m_pNote = nullptr; // owned by this dialog; deleted with the CMsgWindow
     std::map<int, QWidget*> m_controls;
 };
-
-// Shows an OK message box over `parent` with the icon its title suggests; the box's own loop
-// keeps the program's messages and timers running.
-int ShowMessageBox(QWidget* parent, const std::string& text, const std::string& title);

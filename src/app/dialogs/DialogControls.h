@@ -7,23 +7,17 @@
 // Every call is made on the GUI thread. MessageBox is modal and returns IDOK; while it is open
 // the program's event loop keeps running, so the link and the serial driver go on.
 
-#include "sweep/PwrSweepControls.h" // IDOK, IDCANCEL, ScreenRect
+#include "platform/DialogVocabulary.h"
 
 #include <string>
 
-class DialogControls {
+// SetText and GetText: FormControls. MessageBox (ControlsBase): the small dialogs tell with an
+// OK button only.
+class DialogControls : public FormControls {
 public:
-    virtual ~DialogControls() = default;
-
-    virtual void SetText(int id, const std::string& text) = 0;
-    virtual std::string GetText(int id) const = 0;
-
     // A radio group named by its first button: the index of the checked button, -1 when none.
     virtual void SetRadio(int firstId, int index) { (void)firstId, (void)index; }
     virtual int GetRadio(int firstId) const { return (void)firstId, -1; }
-
-    // A message box with an OK button, over the dialog.
-    virtual int MessageBox(const std::string& text, const std::string& title) = 0;
 
     // Ends the modal dialog with IDOK or IDCANCEL.
     virtual void EndDialog(int result) = 0;

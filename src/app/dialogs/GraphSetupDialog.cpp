@@ -1,6 +1,6 @@
 #include "dialogs/GraphSetupDialog.h"
 
-#include "dialogs/ConnectDialog.h" // ShowMessageBox
+#include "platform/qt/QtMessageBox.h"
 #include "platform/qt/QtText.h"
 
 #include <QButtonGroup>
@@ -197,8 +197,9 @@ int GraphSetupDialog::GetRadio(int firstId) const {
     return it == m_groups.end() ? -1 : it->second->checkedId();
 }
 
-int GraphSetupDialog::MessageBox(const std::string& text, const std::string& title) {
-    return ShowMessageBox(this, text, title);
+int GraphSetupDialog::MessageBox(const std::string& text, const std::string& title,
+                                 MessageButtons buttons, MessageKind kind) {
+    return ShowMessageBox(this, text, title, buttons, kind);
 }
 
 void GraphSetupDialog::EndDialog(int result) {
@@ -312,8 +313,9 @@ HdrInfoDialog::HdrInfoDialog(CVorlaneDoc& document, QWidget* parent)
 
 HdrInfoDialog::~HdrInfoDialog() = default;
 
-int HdrInfoDialog::MessageBox(const std::string& text, const std::string& title) {
-    return ShowMessageBox(this, text, title);
+int HdrInfoDialog::MessageBox(const std::string& text, const std::string& title,
+                              MessageButtons buttons, MessageKind kind) {
+    return ShowMessageBox(this, text, title, buttons, kind);
 }
 
 void HdrInfoDialog::EndDialog(int result) {

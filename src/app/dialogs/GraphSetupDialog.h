@@ -45,7 +45,8 @@ public:
     std::string GetText(int id) const override { return ControlText(id); }
     void SetRadio(int firstId, int index) override;
     int GetRadio(int firstId) const override;
-    int MessageBox(const std::string& text, const std::string& title) override;
+    int MessageBox(const std::string& text, const std::string& title, MessageButtons buttons,
+                   MessageKind kind) override;
     void EndDialog(int result) override;
     ScreenRect GetWindowRect() const override;
     ScreenRect GetOwnerRect() const override;
@@ -74,7 +75,8 @@ public:
 
     void SetText(int id, const std::string& text) override { SetControlText(id, text); }
     std::string GetText(int id) const override { return ControlText(id); }
-    int MessageBox(const std::string& text, const std::string& title) override;
+    int MessageBox(const std::string& text, const std::string& title, MessageButtons buttons,
+                   MessageKind kind) override;
     void EndDialog(int result) override;
 
 public slots:

@@ -1,7 +1,7 @@
 #include "dialogs/ViewCommands.h"
 
-#include "dialogs/ConnectDialog.h" // ShowMessageBox
 #include "graph/qt/PageImage.h"
+#include "platform/qt/QtMessageBox.h"
 #include "platform/qt/QtText.h"
 #include "results/PathHelpers.h"
 
@@ -28,8 +28,9 @@ QString QtFilter(const std::string& filter) {
 
 } // namespace
 
-int FileDialogAddLineUi::MessageBox(const std::string& text, const std::string& title) {
-    return ShowMessageBox(m_pParent, text, title);
+int FileDialogAddLineUi::MessageBox(const std::string& text, const std::string& title,
+                                    MessageButtons buttons, MessageKind kind) {
+    return ShowMessageBox(m_pParent, text, title, buttons, kind);
 }
 
 AddLineUi::FileDialogResult

@@ -12,7 +12,8 @@ class QWidget;
 class FileDialogAddLineUi : public AddLineUi {
 public:
     explicit FileDialogAddLineUi(QWidget* parent) : m_pParent(parent) {}
-    int MessageBox(const std::string& text, const std::string& title) override;
+    int MessageBox(const std::string& text, const std::string& title, MessageButtons buttons,
+                   MessageKind kind) override;
     FileDialogResult GetOpenFileName(const std::string& defaultExtension,
                                      const std::string& initialFile, const std::string& filter,
                                      std::string& path) override;

@@ -1,5 +1,6 @@
 #include "sweepdialog/PowerSweepDialog.h"
 
+#include "platform/qt/QtMessageBox.h"
 #include "platform/qt/QtText.h"
 #include "results/VorlaneDoc.h"
 
@@ -340,18 +341,8 @@ void PowerSweepDialog::SetProgressPos(int position) {
 }
 
 int PowerSweepDialog::MessageBox(const std::string& text, const std::string& title,
-                                 MessageBoxButtons buttons) {
-    const bool question = buttons == MessageBoxButtons::OkCancel;
-    const QMessageBox::Icon icon = question             ? QMessageBox::Warning
-                                   : title == "Error"   ? QMessageBox::Critical
-                                   : title == "Warning" ? QMessageBox::Warning
-                                                        : QMessageBox::Information;
-    QMessageBox box(icon, PathToQt(title), PathToQt(text),
-                    question ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok, this);
-    box.setTextFormat(Qt::PlainText);
-    box.setDefaultButton(QMessageBox::Ok);
-    // The box's own loop keeps the program's messages and timers running.
-    return box.exec() == QMessageBox::Ok ? IDOK : IDCANCEL;
+                                 MessageButtons buttons, MessageKind kind) {
+    return ShowMessageBox(this, text, title, buttons, kind);
 }
 
 // --- Placement -----------------------------------------------------------------------------------

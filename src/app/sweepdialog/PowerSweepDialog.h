@@ -58,8 +58,8 @@ public:
     void SetProgressRange(int lower, int upper) override;
     void SetProgressStep(int step) override;
     void SetProgressPos(int position) override;
-    int MessageBox(const std::string& text, const std::string& title,
-                   MessageBoxButtons buttons) override;
+    int MessageBox(const std::string& text, const std::string& title, MessageButtons buttons,
+                   MessageKind kind) override;
     void EndDialog(int result) override;
     ScreenRect GetWindowRect() const override;
     ScreenRect GetParentRect() const override;

@@ -2,16 +2,6 @@
 
 #include <QMessageBox>
 
-void ShowMessageBox(QWidget* parent, const std::string& text, const std::string& title,
-                    MessageKind kind) {
-    const QMessageBox::Icon icon = kind == MessageKind::Error     ? QMessageBox::Critical
-                                   : kind == MessageKind::Warning ? QMessageBox::Warning
-                                                                  : QMessageBox::Information;
-    QMessageBox box(icon, PathToQt(title), PathToQt(text), QMessageBox::Ok, parent);
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
-}
-
 SaveAnswer AskSaveChanges(QWidget* parent, const std::string& title) {
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Vorlane"),
                     QStringLiteral("Save changes to %1?").arg(PathToQt(title)),

@@ -2,15 +2,12 @@
 // Message boxes of the test application's own commands (the session decides when to show one:
 // in an unattended run its text goes to standard error instead).
 
+#include "platform/qt/QtMessageBox.h" // ShowMessageBox
 #include "session/SessionControls.h"
 
 #include <string>
 
 class QWidget;
-
-// A modal box with OK, the text shown as plain text.
-void ShowMessageBox(QWidget* parent, const std::string& text, const std::string& title,
-                    MessageKind kind);
 
 // "Save changes to <title>?" with Yes, No and Cancel.
 SaveAnswer AskSaveChanges(QWidget* parent, const std::string& title);

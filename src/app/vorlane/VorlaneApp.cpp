@@ -140,13 +140,14 @@ void CVorlaneApp::OnAppExit() {
 
 // --- VorlaneControls ---------------------------------------------------------------------------
 
-void CVorlaneApp::MessageBox(const std::string& text, const std::string& title, MessageKind kind) {
+int CVorlaneApp::MessageBox(const std::string& text, const std::string& title,
+                            MessageButtons buttons, MessageKind kind) {
     QWidget* parent = m_pMainWindow.get();
     if (m_pMainWindow) {
         if (ResultsWindow* window = m_pMainWindow->ActiveResultsWindow())
             parent = window->Report();
     }
-    ShowMessageBox(parent, text, title, kind);
+    return ShowMessageBox(parent, text, title, buttons, kind);
 }
 
 void CVorlaneApp::Diagnostic(const std::string& line) {

@@ -9,7 +9,7 @@
 // (session/VorlaneSession.h); this object is its windows (VorlaneControls) and forwards.
 // Everything of the program reaches its state through the ProgramContext it is made on.
 
-#include "core/ProgramContext.h"
+#include "context/ProgramContext.h"
 #include "platform/DrawSurface.h"
 #include "session/VorlaneSession.h"
 #include "vorlane/CommandIds.h"
@@ -69,7 +69,8 @@ public:
     std::string NextUntitledTitle() { return m_session.NextUntitledTitle(); }
 
     // --- VorlaneControls ---------------------------------------------------------------------
-    void MessageBox(const std::string& text, const std::string& title, MessageKind kind) override;
+    int MessageBox(const std::string& text, const std::string& title, MessageButtons buttons,
+                   MessageKind kind) override;
     void Diagnostic(const std::string& line) override;
     SaveAnswer AskSaveChanges(const std::string& title) override;
     bool AskYesNo(const std::string& text, const std::string& title) override;

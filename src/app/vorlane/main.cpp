@@ -14,8 +14,8 @@
 // sweep dialog is up (launch benchmarks).
 
 #include "VorlaneVersion.h"
+#include "context/ProgramContext.h"
 #include "core/CommandLineCheck.h"
-#include "core/ProgramContext.h"
 #include "core/Startup.h"
 #include "platform/Paths.h"
 #include "platform/ProcessLauncher.h"

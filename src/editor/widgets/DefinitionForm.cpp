@@ -230,8 +230,8 @@ bool DefinitionForm::GetCheck(int id) const {
 }
 
 int DefinitionForm::MessageBox(const std::string& text, const std::string& caption,
-                               MessageButtons buttons) {
-    return m_ui.MessageBox(text, caption, buttons);
+                               MessageButtons buttons, MessageKind kind) {
+    return m_ui.MessageBox(text, caption, buttons, kind);
 }
 
 bool DefinitionForm::GetSaveFileName(const std::string& proposed, const std::string& defaultExt,

@@ -38,8 +38,8 @@ public:
     void Enable(int id, bool enable) override;
     void SetCheck(int id, bool checked) override;
     bool GetCheck(int id) const override;
-    int MessageBox(const std::string& text, const std::string& caption,
-                   MessageButtons buttons) override;
+    int MessageBox(const std::string& text, const std::string& caption, MessageButtons buttons,
+                   MessageKind kind) override;
     bool GetSaveFileName(const std::string& proposed, const std::string& defaultExt,
                          const std::string& filter, std::string& chosen) override;
     void CloseFrame() override;

@@ -37,12 +37,18 @@ bool RunFileDialog(QFileDialog::AcceptMode mode, const std::string& proposed,
 } // namespace
 
 int QtEditorUi::MessageBox(const std::string& text, const std::string& caption,
-                           MessageButtons buttons) {
+                           MessageButtons buttons, MessageKind kind) {
     QMessageBox::StandardButtons standard = QMessageBox::Ok;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     switch (buttons) {
     case MessageButtons::Ok:
-        icon = caption == "Error" ? QMessageBox::Warning : QMessageBox::NoIcon;
+        // The editor marks its errors with the warning sign and its notes with none.
+        icon = kind == MessageKind::Error || kind == MessageKind::Warning ? QMessageBox::Warning
+                                                                          : QMessageBox::NoIcon;
+        break;
+    case MessageButtons::OkCancel:
+        standard = QMessageBox::Ok | QMessageBox::Cancel;
+        icon = QMessageBox::Question;
         break;
     case MessageButtons::YesNo:
         standard = QMessageBox::Yes | QMessageBox::No;

@@ -32,71 +32,6 @@ void OnSignal(int) {
     g_stop = 1;
 }
 
-const char kUsage[] =
-    "Usage: kvax-sim --link PATH [options]\n"
-    "Simulates a KVAX 7300 NPR test instrument on a pseudo-terminal. PATH becomes a symbolic\n"
-    "link to the terminal's device (recreated on every start, removed on SIGINT or SIGTERM);\n"
-    "point the program's settings at it, e.g. Com1=PATH in section [Communication].\n"
-    "\n"
-    "Line:\n"
-    "  --link PATH            where to make the symbolic link (required)\n"
-    "  --baud N               line rate used to pace bytes in both directions (default 9600)\n"
-    "  --instant              no pacing and no measurement delay: answers go out at once\n"
-    "  --log                  write every frame received (<) and sent (>) to standard error\n"
-    "\n"
-    "Identity:\n"
-    "  --model TEXT           model text of the identity reply (default \"KVAX 7300\");\n"
-    "                         another text, e.g. \"XYZ 1000\", plays a wrong device\n"
-    "  --fw-version TEXT      V2.10, V3.00 (default) or V4.00: V2 and V3 serve the labels\n"
-    "                         through G memory reads, V4 through the M command\n"
-    "  --serial TEXT          serial number, up to 7 characters (default 0012345)\n"
-    "  --program TEXT         program designation, up to 4 characters (default NPR1)\n"
-    "  --variant N            hardware variant byte of the identity block (default 1)\n"
-    "  --range-labels A,B,C,D labels of the four frequency ranges\n"
-    "  --notch-labels A,B,C,D labels of the four notch filters\n"
-    "  --nul-labels           pad the label fields with NULs (M reply, label memory), as\n"
-    "                         firmware 4.00 does\n"
-    "  --busy N               answer the first N identifications with V (busy on another port)\n"
-    "\n"
-    "Measurement:\n"
-    "  --delay MS             time a level measurement takes (default 0)\n"
-    "  --gain DB              gain of the simulated device under test (default 10)\n"
-    "  --noise-floor DBM      its output noise in the notch (default -40)\n"
-    "  --compression DBM      input at which its output is 3 dB compressed (default 0)\n"
-    "  --npr-at-compression DB  its distortion-limited NPR there (default 10)\n"
-    "  --over-limit DBM       level commands above this get a P reply, status 1 (default 20)\n"
-    "  --under-limit DBM      level commands below this get a P reply, status 2 (default -70)\n"
-    "  --h-reply-n FLOOR      answer H with an N reply of FLOOR tenths of a dB (default ACK)\n"
-    "  --r-ack-only           answer level commands with ACK only (a faulty instrument)\n"
-    "  --out-of-range-steps LIST   level commands (counted from 1) answered with carrier 32001\n"
-    "  --out-of-range-levels LIST  levels (hundredths of a dBm) answered with carrier 32001\n"
-    "  --t-ack                answer T with ACK instead of a T reply\n"
-    "  --temps LIST           six temperatures in tenths of a degree\n"
-    "\n"
-    "Faults (drawn per answer, reproducible from the seed):\n"
-    "  --seed N               seed of the fault draws (default 1)\n"
-    "  --nak-rate P           probability of refusing a command with NAK (0 to 1)\n"
-    "  --drop-rate P          probability of answering nothing\n"
-    "  --bad-checksum-rate P  probability of a reply frame with a wrong checksum\n"
-    "  --stray-rate P         probability of stray bytes before an answer\n"
-    "  --split-rate P         probability of an answer sent in pieces\n"
-    "  --split-pause MS       pause between those pieces (default 20)\n"
-    "  --silent-after N       answer nothing after N commands\n"
-    "  --late-rate P          probability of an answer sent late (--late MS after its time)\n"
-    "  --late MS              how late (default 6000)\n"
-    "  --late-letters LETTERS answer every command of these first letters --late MS late\n"
-    "                         (a slow instrument), e.g. XG\n"
-    "  --other-letter-rate P  probability of a reply of another command instead of the answer\n"
-    "  --other-letter L       its letter: N (default), T, V, X, G, M or R; one that would\n"
-    "                         answer the command is replaced by T, N or V\n"
-    "  --short-reading-rate P probability of a level reply without its fields: \"R\" alone,\n"
-    "                         then \"R\" with the input field only, by turns\n"
-    "  --other-input-rate P   probability of a level reply that reads another level (the\n"
-    "                         level sent + 1 dB) and says so in its input field\n"
-    "\n"
-    "  --help                 this text\n"
-    "  --version              the version of the programs\n";
-
 std::uint64_t NowUs() {
     return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
                                           std::chrono::steady_clock::now().time_since_epoch())
@@ -148,333 +83,432 @@ struct Options {
     InstrumentConfig m_config;
 };
 
+// The help text before the table's options.
+const char kIntro[] =
+    "Usage: kvax-sim --link PATH [options]\n"
+    "Simulates a KVAX 7300 NPR test instrument on a pseudo-terminal. PATH becomes a symbolic\n"
+    "link to the terminal's device (recreated on every start, removed on SIGINT or SIGTERM);\n"
+    "point the program's settings at it, e.g. Com1=PATH in section [Communication].\n"
+    "\n";
+
+// What an option's argument must be.
+enum class Check {
+    None,        // the option takes no argument
+    Text,        // any text
+    Number,      // a number
+    NonNegative, // a number, 0 or more
+    AtLeastOne,  // a number, 1 or more
+};
+
+// One option: its name, what its argument must be, how it is stored and its lines of the help
+// text. `apply` gets the argument (null for none) and, for a number, its value; it returns 0 to
+// go on, -1 to end with status 0 (--help, --version), otherwise the exit status. A row without a
+// name is help text between the options.
+struct SimOption {
+    const char* name;
+    Check check;
+    int (*apply)(Options& o, const char* text, double number);
+    const char* help;
+};
+
+// The four labels of a group from "A,B,C,D"; those not given are empty.
+void SetLabels(std::string (&target)[4], const char* text) {
+    const std::vector<std::string> labels = SplitList(text);
+    for (std::size_t i = 0; i < 4; ++i) {
+        target[i] = i < labels.size() ? labels[i] : std::string();
+    }
+}
+
+// Each number of the comma-separated `text` to `store`: 0, or 2 on an item that is no number.
+template <class Store> int NumberList(const char* text, Store store) {
+    for (const std::string& item : SplitList(text)) {
+        double v = 0.0;
+        if (!ParseNumber(item.c_str(), v)) {
+            std::fprintf(stderr, "kvax-sim: bad number \"%s\" in a list\n", item.c_str());
+            return 2;
+        }
+        store(v);
+    }
+    return 0;
+}
+
+std::string Usage();
+
+const SimOption kOptions[] = {
+    {nullptr, Check::None, nullptr, "Line:\n"},
+    {"link", Check::Text,
+     [](Options& o, const char* text, double) -> int {
+         o.m_strLink = text;
+         return 0;
+     },
+     "  --link PATH            where to make the symbolic link (required)\n"},
+    {"baud", Check::AtLeastOne,
+     [](Options& o, const char*, double number) -> int {
+         o.m_nBaud = static_cast<unsigned>(number);
+         return 0;
+     },
+     "  --baud N               line rate used to pace bytes in both directions (default 9600)\n"},
+    {"instant", Check::None,
+     [](Options& o, const char*, double) -> int {
+         o.m_bInstant = true;
+         return 0;
+     },
+     "  --instant              no pacing and no measurement delay: answers go out at once\n"},
+    {"log", Check::None,
+     [](Options& o, const char*, double) -> int {
+         o.m_bLog = true;
+         return 0;
+     },
+     "  --log                  write every frame received (<) and sent (>) to standard error\n"},
+    {nullptr, Check::None, nullptr, "\nIdentity:\n"},
+    {"model", Check::Text,
+     [](Options& o, const char* text, double) -> int {
+         InstrumentConfig& c = o.m_config;
+         c.m_strModel = text;
+         return 0;
+     },
+     "  --model TEXT           model text of the identity reply (default \"KVAX 7300\");\n"
+     "                         another text, e.g. \"XYZ 1000\", plays a wrong device\n"},
+    {"fw-version", Check::Text,
+     [](Options& o, const char* text, double) -> int {
+         InstrumentConfig& c = o.m_config;
+         c.m_strVersion = text;
+         return 0;
+     },
+     "  --fw-version TEXT      V2.10, V3.00 (default) or V4.00: V2 and V3 serve the labels\n"
+     "                         through G memory reads, V4 through the M command\n"},
+    {"serial", Check::Text,
+     [](Options& o, const char* text, double) -> int {
+         InstrumentConfig& c = o.m_config;
+         c.m_strSerial = text;
+         return 0;
+     },
+     "  --serial TEXT          serial number, up to 7 characters (default 0012345)\n"},
+    {"program", Check::Text,
+     [](Options& o, const char* text, double) -> int {
+         InstrumentConfig& c = o.m_config;
+         c.m_strProgram = text;
+         return 0;
+     },
+     "  --program TEXT         program designation, up to 4 characters (default NPR1)\n"},
+    {"variant", Check::Number,
+     [](Options& o, const char*, double number) -> int {
+         InstrumentConfig& c = o.m_config;
+         c.m_nVariant = static_cast<int>(number);
+         return 0;
+     },
+     "  --variant N            hardware variant byte of the identity block (default 1)\n"},
+    {"range-labels", Check::Text,
+     [](Options& o, const char* text, double) -> int {
+         InstrumentConfig& c = o.m_config;
+         SetLabels(c.m_strRangeLabels, text);
+         return 0;
+     },
+     "  --range-labels A,B,C,D labels of the four frequency ranges\n"},
+    {"notch-labels", Check::Text,
+     [](Options& o, const char* text, double) -> int {
+         InstrumentConfig& c = o.m_config;
+         SetLabels(c.m_strNotchLabels, text);
+         return 0;
+     },
+     "  --notch-labels A,B,C,D labels of the four notch filters\n"},
+    {"nul-labels", Check::None,
+     [](Options& o, const char*, double) -> int {
+         InstrumentConfig& c = o.m_config;
+         c.m_bNulLabels = true;
+         return 0;
+     },
+     "  --nul-labels           pad the label fields with NULs (M reply, label memory), as\n"
+     "                         firmware 4.00 does\n"},
+    {"busy", Check::Number,
+     [](Options& o, const char*, double number) -> int {
+         InstrumentConfig& c = o.m_config;
+         c.m_nBusyCount = static_cast<int>(number);
+         return 0;
+     },
+     "  --busy N               answer the first N identifications with V (busy on another port)\n"},
+    {nullptr, Check::None, nullptr, "\nMeasurement:\n"},
+    {"delay", Check::NonNegative,
+     [](Options& o, const char*, double number) -> int {
+         InstrumentConfig& c = o.m_config;
+         c.m_nMeasureDelayMs = static_cast<unsigned>(number);
+         return 0;
+     },
+     "  --delay MS             time a level measurement takes (default 0)\n"},
+    {"gain", Check::Number,
+     [](Options& o, const char*, double number) -> int {
+         InstrumentConfig& c = o.m_config;
+         c.m_dut.m_fGain = static_cast<float>(number);
+         return 0;
+     },
+     "  --gain DB              gain of the simulated device under test (default 10)\n"},
+    {"noise-floor", Check::Number,
+     [](Options& o, const char*, double number) -> int {
+         InstrumentConfig& c = o.m_config;
+         c.m_dut.m_fNoiseFloor = static_cast<float>(number);
+         return 0;
+     },
+     "  --noise-floor DBM      its output noise in the notch (default -40)\n"},
+    {"compression", Check::Number,
+     [](Options& o, const char*, double number) -> int {
+         InstrumentConfig& c = o.m_config;
+         c.m_dut.m_fCompression = static_cast<float>(number);
+         return 0;
+     },
+     "  --compression DBM      input at which its output is 3 dB compressed (default 0)\n"},
+    {"npr-at-compression", Check::Number,
+     [](Options& o, const char*, double number) -> int {
+         InstrumentConfig& c = o.m_config;
+         c.m_dut.m_fNprAtCompression = static_cast<float>(number);
+         return 0;
+     },
+     "  --npr-at-compression DB  its distortion-limited NPR there (default 10)\n"},
+    {"over-limit", Check::Number,
+     [](Options& o, const char*, double number) -> int {
+         InstrumentConfig& c = o.m_config;
+         c.m_fOverLimit = static_cast<float>(number);
+         return 0;
+     },
+     "  --over-limit DBM       level commands above this get a P reply, status 1 (default 20)\n"},
+    {"under-limit", Check::Number,
+     [](Options& o, const char*, double number) -> int {
+         InstrumentConfig& c = o.m_config;
+         c.m_fUnderLimit = static_cast<float>(number);
+         return 0;
+     },
+     "  --under-limit DBM      level commands below this get a P reply, status 2 (default -70)\n"},
+    {"h-reply-n", Check::Number,
+     [](Options& o, const char*, double number) -> int {
+         InstrumentConfig& c = o.m_config;
+         c.m_bHReplyN = true;
+         c.m_nNFloor = static_cast<int>(number);
+         return 0;
+     },
+     "  --h-reply-n FLOOR      answer H with an N reply of FLOOR tenths of a dB (default ACK)\n"},
+    {"r-ack-only", Check::None,
+     [](Options& o, const char*, double) -> int {
+         InstrumentConfig& c = o.m_config;
+         c.m_bRAckOnly = true;
+         return 0;
+     },
+     "  --r-ack-only           answer level commands with ACK only (a faulty instrument)\n"},
+    {"out-of-range-steps", Check::Text,
+     [](Options& o, const char* text, double) -> int {
+         InstrumentConfig& c = o.m_config;
+         return NumberList(text,
+                           [&c](double v) { c.m_outOfRangeSteps.insert(static_cast<int>(v)); });
+     },
+     "  --out-of-range-steps LIST   level commands (counted from 1) answered with carrier 32001\n"},
+    {"out-of-range-levels", Check::Text,
+     [](Options& o, const char* text, double) -> int {
+         InstrumentConfig& c = o.m_config;
+         return NumberList(text,
+                           [&c](double v) { c.m_outOfRangeLevels.insert(static_cast<int>(v)); });
+     },
+     "  --out-of-range-levels LIST  levels (hundredths of a dBm) answered with carrier 32001\n"},
+    {"t-ack", Check::None,
+     [](Options& o, const char*, double) -> int {
+         InstrumentConfig& c = o.m_config;
+         c.m_bTReplyAck = true;
+         return 0;
+     },
+     "  --t-ack                answer T with ACK instead of a T reply\n"},
+    {"temps", Check::Text,
+     [](Options& o, const char* text, double) -> int {
+         InstrumentConfig& c = o.m_config;
+         int i = 0;
+         return NumberList(text, [&c, &i](double v) {
+             if (i < 6)
+                 c.m_nTemps[i++] = static_cast<int>(v);
+         });
+     },
+     "  --temps LIST           six temperatures in tenths of a degree\n"},
+    {nullptr, Check::None, nullptr, "\nFaults (drawn per answer, reproducible from the seed):\n"},
+    {"seed", Check::Number,
+     [](Options& o, const char*, double number) -> int {
+         InstrumentConfig& c = o.m_config;
+         c.m_nSeed = static_cast<std::uint32_t>(number);
+         return 0;
+     },
+     "  --seed N               seed of the fault draws (default 1)\n"},
+    {"nak-rate", Check::Number,
+     [](Options& o, const char*, double number) -> int {
+         InstrumentConfig& c = o.m_config;
+         c.m_fNakRate = number;
+         return 0;
+     },
+     "  --nak-rate P           probability of refusing a command with NAK (0 to 1)\n"},
+    {"drop-rate", Check::Number,
+     [](Options& o, const char*, double number) -> int {
+         InstrumentConfig& c = o.m_config;
+         c.m_fDropRate = number;
+         return 0;
+     },
+     "  --drop-rate P          probability of answering nothing\n"},
+    {"bad-checksum-rate", Check::Number,
+     [](Options& o, const char*, double number) -> int {
+         InstrumentConfig& c = o.m_config;
+         c.m_fBadChecksumRate = number;
+         return 0;
+     },
+     "  --bad-checksum-rate P  probability of a reply frame with a wrong checksum\n"},
+    {"stray-rate", Check::Number,
+     [](Options& o, const char*, double number) -> int {
+         InstrumentConfig& c = o.m_config;
+         c.m_fStrayRate = number;
+         return 0;
+     },
+     "  --stray-rate P         probability of stray bytes before an answer\n"},
+    {"split-rate", Check::Number,
+     [](Options& o, const char*, double number) -> int {
+         InstrumentConfig& c = o.m_config;
+         c.m_fSplitRate = number;
+         return 0;
+     },
+     "  --split-rate P         probability of an answer sent in pieces\n"},
+    {"split-pause", Check::NonNegative,
+     [](Options& o, const char*, double number) -> int {
+         InstrumentConfig& c = o.m_config;
+         c.m_nSplitPauseMs = static_cast<unsigned>(number);
+         return 0;
+     },
+     "  --split-pause MS       pause between those pieces (default 20)\n"},
+    {"silent-after", Check::Number,
+     [](Options& o, const char*, double number) -> int {
+         InstrumentConfig& c = o.m_config;
+         c.m_nSilentAfter = static_cast<int>(number);
+         return 0;
+     },
+     "  --silent-after N       answer nothing after N commands\n"},
+    {"late-rate", Check::Number,
+     [](Options& o, const char*, double number) -> int {
+         InstrumentConfig& c = o.m_config;
+         c.m_fLateRate = number;
+         return 0;
+     },
+     "  --late-rate P          probability of an answer sent late (--late MS after its time)\n"},
+    {"late", Check::NonNegative,
+     [](Options& o, const char*, double number) -> int {
+         InstrumentConfig& c = o.m_config;
+         c.m_nLateMs = static_cast<unsigned>(number);
+         return 0;
+     },
+     "  --late MS              how late (default 6000)\n"},
+    {"late-letters", Check::Text,
+     [](Options& o, const char* text, double) -> int {
+         InstrumentConfig& c = o.m_config;
+         c.m_strLateLetters = text;
+         return 0;
+     },
+     "  --late-letters LETTERS answer every command of these first letters --late MS late\n"
+     "                         (a slow instrument), e.g. XG\n"},
+    {"other-letter-rate", Check::Number,
+     [](Options& o, const char*, double number) -> int {
+         InstrumentConfig& c = o.m_config;
+         c.m_fOtherLetterRate = number;
+         return 0;
+     },
+     "  --other-letter-rate P  probability of a reply of another command instead of the answer\n"},
+    {"other-letter", Check::Text,
+     [](Options& o, const char* text, double) -> int {
+         InstrumentConfig& c = o.m_config;
+         if (std::strlen(text) != 1 || std::strchr("NTVXGMR", text[0]) == nullptr) {
+             std::fprintf(
+                 stderr, "kvax-sim: --other-letter takes one of N T V X G M R, not \"%s\"\n", text);
+             return 2;
+         }
+         c.m_cOtherLetter = text[0];
+         return 0;
+     },
+     "  --other-letter L       its letter: N (default), T, V, X, G, M or R; one that would\n"
+     "                         answer the command is replaced by T, N or V\n"},
+    {"short-reading-rate", Check::Number,
+     [](Options& o, const char*, double number) -> int {
+         InstrumentConfig& c = o.m_config;
+         c.m_fShortReadingRate = number;
+         return 0;
+     },
+     "  --short-reading-rate P probability of a level reply without its fields: \"R\" alone,\n"
+     "                         then \"R\" with the input field only, by turns\n"},
+    {"other-input-rate", Check::Number,
+     [](Options& o, const char*, double number) -> int {
+         InstrumentConfig& c = o.m_config;
+         c.m_fOtherInputRate = number;
+         return 0;
+     },
+     "  --other-input-rate P   probability of a level reply that reads another level (the\n"
+     "                         level sent + 1 dB) and says so in its input field\n"},
+    {nullptr, Check::None, nullptr, "\n"},
+    {"help", Check::None,
+     [](Options&, const char*, double) -> int {
+         std::fputs(Usage().c_str(), stdout);
+         return -1;
+     },
+     "  --help                 this text\n"},
+    {"version", Check::None,
+     [](Options&, const char*, double) -> int {
+         std::printf("kvax-sim %s\n", kVorlaneVersion);
+         return -1;
+     },
+     "  --version              the version of the programs\n"},
+};
+
+std::string Usage() {
+    std::string text = kIntro;
+    for (const SimOption& row : kOptions) {
+        text += row.help;
+    }
+    return text;
+}
+
 // Returns 0 to go on, otherwise the exit status.
 int ParseOptions(int argc, char** argv, Options& o) {
-    enum {
-        kLink = 1000,
-        kBaud,
-        kInstant,
-        kLog,
-        kModel,
-        kVersion,
-        kSerial,
-        kProgram,
-        kVariant,
-        kRanges,
-        kNotches,
-        kNulLabels,
-        kBusy,
-        kDelay,
-        kGain,
-        kFloor,
-        kCompression,
-        kNprAtCompression,
-        kOver,
-        kUnder,
-        kHReplyN,
-        kRAckOnly,
-        kStepsOut,
-        kLevelsOut,
-        kTAck,
-        kTemps,
-        kSeed,
-        kNakRate,
-        kDropRate,
-        kBadRate,
-        kStrayRate,
-        kSplitRate,
-        kSplitPause,
-        kSilent,
-        kLateRate,
-        kLate,
-        kLateLetters,
-        kOtherRate,
-        kOtherLetter,
-        kShortRate,
-        kOtherInputRate,
-        kHelp,
-        kPrintVersion
-    };
-    static const option longOptions[] = {
-        {"link", required_argument, nullptr, kLink},
-        {"baud", required_argument, nullptr, kBaud},
-        {"instant", no_argument, nullptr, kInstant},
-        {"log", no_argument, nullptr, kLog},
-        {"model", required_argument, nullptr, kModel},
-        {"fw-version", required_argument, nullptr, kVersion},
-        {"serial", required_argument, nullptr, kSerial},
-        {"program", required_argument, nullptr, kProgram},
-        {"variant", required_argument, nullptr, kVariant},
-        {"range-labels", required_argument, nullptr, kRanges},
-        {"notch-labels", required_argument, nullptr, kNotches},
-        {"nul-labels", no_argument, nullptr, kNulLabels},
-        {"busy", required_argument, nullptr, kBusy},
-        {"delay", required_argument, nullptr, kDelay},
-        {"gain", required_argument, nullptr, kGain},
-        {"noise-floor", required_argument, nullptr, kFloor},
-        {"compression", required_argument, nullptr, kCompression},
-        {"npr-at-compression", required_argument, nullptr, kNprAtCompression},
-        {"over-limit", required_argument, nullptr, kOver},
-        {"under-limit", required_argument, nullptr, kUnder},
-        {"h-reply-n", required_argument, nullptr, kHReplyN},
-        {"r-ack-only", no_argument, nullptr, kRAckOnly},
-        {"out-of-range-steps", required_argument, nullptr, kStepsOut},
-        {"out-of-range-levels", required_argument, nullptr, kLevelsOut},
-        {"t-ack", no_argument, nullptr, kTAck},
-        {"temps", required_argument, nullptr, kTemps},
-        {"seed", required_argument, nullptr, kSeed},
-        {"nak-rate", required_argument, nullptr, kNakRate},
-        {"drop-rate", required_argument, nullptr, kDropRate},
-        {"bad-checksum-rate", required_argument, nullptr, kBadRate},
-        {"stray-rate", required_argument, nullptr, kStrayRate},
-        {"split-rate", required_argument, nullptr, kSplitRate},
-        {"split-pause", required_argument, nullptr, kSplitPause},
-        {"silent-after", required_argument, nullptr, kSilent},
-        {"late-rate", required_argument, nullptr, kLateRate},
-        {"late", required_argument, nullptr, kLate},
-        {"late-letters", required_argument, nullptr, kLateLetters},
-        {"other-letter-rate", required_argument, nullptr, kOtherRate},
-        {"other-letter", required_argument, nullptr, kOtherLetter},
-        {"short-reading-rate", required_argument, nullptr, kShortRate},
-        {"other-input-rate", required_argument, nullptr, kOtherInputRate},
-        {"help", no_argument, nullptr, kHelp},
-        {"version", no_argument, nullptr, kPrintVersion},
-        {nullptr, 0, nullptr, 0},
-    };
-    InstrumentConfig& c = o.m_config;
+    constexpr int kFirstId = 1000;
+    std::vector<option> longOptions;
+    for (const SimOption& row : kOptions) {
+        if (row.name) {
+            longOptions.push_back({row.name,
+                                   row.check == Check::None ? no_argument : required_argument,
+                                   nullptr, kFirstId + static_cast<int>(&row - kOptions)});
+        }
+    }
+    longOptions.push_back({nullptr, 0, nullptr, 0});
     int opt = 0;
-    while ((opt = getopt_long(argc, argv, "", longOptions, nullptr)) != -1) {
+    while ((opt = getopt_long(argc, argv, "", longOptions.data(), nullptr)) != -1) {
+        const auto index = static_cast<std::size_t>(opt - kFirstId);
+        if (opt < kFirstId || index >= std::size(kOptions)) {
+            std::fputs(Usage().c_str(), stderr);
+            return 2;
+        }
+        const SimOption& row = kOptions[index];
         double number = 0.0;
-        const bool numeric = optarg != nullptr && ParseNumber(optarg, number);
-        auto needNumber = [&]() {
-            if (!numeric) {
-                std::fprintf(stderr, "kvax-sim: --%s needs a number, not \"%s\"\n",
-                             longOptions[opt - kLink].name, optarg);
-            }
-            return numeric;
-        };
-        auto numberList = [&](auto store) {
-            for (const std::string& item : SplitList(optarg)) {
-                double v = 0.0;
-                if (!ParseNumber(item.c_str(), v)) {
-                    std::fprintf(stderr, "kvax-sim: bad number \"%s\" in a list\n", item.c_str());
-                    return false;
-                }
-                store(v);
-            }
-            return true;
-        };
-        switch (opt) {
-        case kLink:
-            o.m_strLink = optarg;
-            break;
-        case kBaud:
-            if (!needNumber() || number < 1)
-                return 2;
-            o.m_nBaud = static_cast<unsigned>(number);
-            break;
-        case kInstant:
-            o.m_bInstant = true;
-            break;
-        case kLog:
-            o.m_bLog = true;
-            break;
-        case kModel:
-            c.m_strModel = optarg;
-            break;
-        case kVersion:
-            c.m_strVersion = optarg;
-            break;
-        case kSerial:
-            c.m_strSerial = optarg;
-            break;
-        case kProgram:
-            c.m_strProgram = optarg;
-            break;
-        case kVariant:
-            if (!needNumber())
-                return 2;
-            c.m_nVariant = static_cast<int>(number);
-            break;
-        case kRanges:
-        case kNotches: {
-            std::vector<std::string> labels = SplitList(optarg);
-            std::string* target = opt == kRanges ? c.m_strRangeLabels : c.m_strNotchLabels;
-            for (std::size_t i = 0; i < 4; ++i) {
-                target[i] = i < labels.size() ? labels[i] : std::string();
-            }
-            break;
-        }
-        case kNulLabels:
-            c.m_bNulLabels = true;
-            break;
-        case kBusy:
-            if (!needNumber())
-                return 2;
-            c.m_nBusyCount = static_cast<int>(number);
-            break;
-        case kDelay:
-            if (!needNumber() || number < 0)
-                return 2;
-            c.m_nMeasureDelayMs = static_cast<unsigned>(number);
-            break;
-        case kGain:
-            if (!needNumber())
-                return 2;
-            c.m_dut.m_fGain = static_cast<float>(number);
-            break;
-        case kFloor:
-            if (!needNumber())
-                return 2;
-            c.m_dut.m_fNoiseFloor = static_cast<float>(number);
-            break;
-        case kCompression:
-            if (!needNumber())
-                return 2;
-            c.m_dut.m_fCompression = static_cast<float>(number);
-            break;
-        case kNprAtCompression:
-            if (!needNumber())
-                return 2;
-            c.m_dut.m_fNprAtCompression = static_cast<float>(number);
-            break;
-        case kOver:
-            if (!needNumber())
-                return 2;
-            c.m_fOverLimit = static_cast<float>(number);
-            break;
-        case kUnder:
-            if (!needNumber())
-                return 2;
-            c.m_fUnderLimit = static_cast<float>(number);
-            break;
-        case kHReplyN:
-            if (!needNumber())
-                return 2;
-            c.m_bHReplyN = true;
-            c.m_nNFloor = static_cast<int>(number);
-            break;
-        case kRAckOnly:
-            c.m_bRAckOnly = true;
-            break;
-        case kStepsOut:
-            if (!numberList([&](double v) { c.m_outOfRangeSteps.insert(static_cast<int>(v)); }))
-                return 2;
-            break;
-        case kLevelsOut:
-            if (!numberList([&](double v) { c.m_outOfRangeLevels.insert(static_cast<int>(v)); }))
-                return 2;
-            break;
-        case kTAck:
-            c.m_bTReplyAck = true;
-            break;
-        case kTemps: {
-            int i = 0;
-            if (!numberList([&](double v) {
-                    if (i < 6)
-                        c.m_nTemps[i++] = static_cast<int>(v);
-                }))
-                return 2;
-            break;
-        }
-        case kSeed:
-            if (!needNumber())
-                return 2;
-            c.m_nSeed = static_cast<std::uint32_t>(number);
-            break;
-        case kNakRate:
-            if (!needNumber())
-                return 2;
-            c.m_fNakRate = number;
-            break;
-        case kDropRate:
-            if (!needNumber())
-                return 2;
-            c.m_fDropRate = number;
-            break;
-        case kBadRate:
-            if (!needNumber())
-                return 2;
-            c.m_fBadChecksumRate = number;
-            break;
-        case kStrayRate:
-            if (!needNumber())
-                return 2;
-            c.m_fStrayRate = number;
-            break;
-        case kSplitRate:
-            if (!needNumber())
-                return 2;
-            c.m_fSplitRate = number;
-            break;
-        case kSplitPause:
-            if (!needNumber() || number < 0)
-                return 2;
-            c.m_nSplitPauseMs = static_cast<unsigned>(number);
-            break;
-        case kSilent:
-            if (!needNumber())
-                return 2;
-            c.m_nSilentAfter = static_cast<int>(number);
-            break;
-        case kLateRate:
-            if (!needNumber())
-                return 2;
-            c.m_fLateRate = number;
-            break;
-        case kLate:
-            if (!needNumber() || number < 0)
-                return 2;
-            c.m_nLateMs = static_cast<unsigned>(number);
-            break;
-        case kLateLetters:
-            c.m_strLateLetters = optarg;
-            break;
-        case kOtherRate:
-            if (!needNumber())
-                return 2;
-            c.m_fOtherLetterRate = number;
-            break;
-        case kOtherLetter:
-            if (std::strlen(optarg) != 1 || std::strchr("NTVXGMR", optarg[0]) == nullptr) {
-                std::fprintf(stderr,
-                             "kvax-sim: --other-letter takes one of N T V X G M R, not \"%s\"\n",
+        if (row.check != Check::None && row.check != Check::Text) {
+            if (!ParseNumber(optarg, number)) {
+                std::fprintf(stderr, "kvax-sim: --%s needs a number, not \"%s\"\n", row.name,
                              optarg);
                 return 2;
             }
-            c.m_cOtherLetter = optarg[0];
-            break;
-        case kShortRate:
-            if (!needNumber())
+            if ((row.check == Check::NonNegative && number < 0) ||
+                (row.check == Check::AtLeastOne && number < 1)) {
                 return 2;
-            c.m_fShortReadingRate = number;
-            break;
-        case kOtherInputRate:
-            if (!needNumber())
-                return 2;
-            c.m_fOtherInputRate = number;
-            break;
-        case kHelp:
-            std::fputs(kUsage, stdout);
-            return -1;
-        case kPrintVersion:
-            std::printf("kvax-sim %s\n", kVorlaneVersion);
-            return -1;
-        default:
-            std::fputs(kUsage, stderr);
-            return 2;
+            }
+        }
+        const int status = row.apply(o, optarg, number);
+        if (status != 0) {
+            return status;
         }
     }
     if (optind < argc) {
-        std::fprintf(stderr, "kvax-sim: unexpected argument \"%s\"\n%s", argv[optind], kUsage);
+        std::fprintf(stderr, "kvax-sim: unexpected argument \"%s\"\n%s", argv[optind],
+                     Usage().c_str());
         return 2;
     }
     if (o.m_strLink.empty()) {
-        std::fprintf(stderr, "kvax-sim: --link PATH is required\n%s", kUsage);
+        std::fprintf(stderr, "kvax-sim: --link PATH is required\n%s", Usage().c_str());
         return 2;
     }
     if (o.m_bInstant) {
-        c.m_nMeasureDelayMs = 0;
+        o.m_config.m_nMeasureDelayMs = 0;
     }
     return 0;
 }
