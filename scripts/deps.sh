@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  g++ cmake ninja-build pkg-config clang-format-14
+  g++ cmake ninja-build pkg-config python3 clang-format-14 clang-tidy-14
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev
   fonts-liberation2

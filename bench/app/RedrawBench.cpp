@@ -4,7 +4,7 @@
 //
 // Usage: QT_QPA_PLATFORM=offscreen app_redraw_bench [--points N ...] [--repeat N]
 
-#include "core/ProgramContext.h"
+#include "context/ProgramContext.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/qt/QtEventLoop.h"
 #include "results/VorlaneDoc.h"

@@ -8,7 +8,7 @@
 //
 // Usage: comm_bench [--count N] [--baud N]
 
-#include "core/ProgramContext.h"
+#include "context/ProgramContext.h"
 #include "platform/Profile.h"
 #include "platform/Text.h"
 #include "support/SimProcess.h"

@@ -10,7 +10,7 @@
 // Usage: sweep_bench [--baud N] [--runs N]
 
 #include "comm/CommObjects.h"
-#include "core/ProgramContext.h"
+#include "context/ProgramContext.h"
 #include "platform/Profile.h"
 #include "platform/Text.h"
 #include "results/VorlaneDoc.h"

@@ -1,6 +1,6 @@
 #pragma once
 // The program's one link and one instrument, and the port values of the connection. They live
-// in the program's context (core/ProgramContext.h) beside the CommContext they are made with.
+// in the program's context (context/ProgramContext.h) beside the CommContext they are made with.
 //
 // CreateCommObjects makes both anew from the settings file's "Communication" section:
 //   Port (default 0: automatic port search), PortUsed (default 0), Baud (9600),

@@ -1,6 +1,6 @@
 #include "comm/CommPort.h"
 
-#include "comm/CommContext.h"
+#include "comm/PortContext.h"
 #include "comm/PortOpenError.h"
 #include "platform/LineRate.h"
 #include "platform/Profile.h"
@@ -235,7 +235,7 @@ std::string CCommPort::DevicePath(const Profile& settings, int port) {
     return configured.empty() ? Format("/dev/ttyS%d", port - 1) : configured;
 }
 
-CCommPort::CCommPort(CommContext& comm, WindowHandle owner, unsigned message, int port,
+CCommPort::CCommPort(PortContext& comm, WindowHandle owner, unsigned message, int port,
                      unsigned baud)
     : m_comm(comm), m_nBaud(baud), m_nPort(port), m_nMessage(message),
       m_pShared(std::make_shared<Shared>(comm.m_loop)) {

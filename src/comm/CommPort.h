@@ -29,7 +29,7 @@
 #include <string>
 #include <thread>
 
-class CommContext;
+class PortContext;
 class Profile;
 
 class CCommPort : public CommTransport {
@@ -41,7 +41,7 @@ public:
     static constexpr int kWakeUpMs = 500;
     static constexpr int kCloseWaitMs = 3000;
 
-    CCommPort(CommContext& comm, WindowHandle owner, unsigned message, int port, unsigned baud);
+    CCommPort(PortContext& comm, WindowHandle owner, unsigned message, int port, unsigned baud);
     ~CCommPort() override;
     CCommPort(const CCommPort&) = delete;
     CCommPort& operator=(const CCommPort&) = delete;
@@ -76,7 +76,7 @@ private:
     bool Open();
     void FailOpen(int error);
 
-    CommContext& m_comm;
+    PortContext& m_comm;
     unsigned m_nBaud;
     unsigned m_nBaudUsed = 0;
     int m_nPort;

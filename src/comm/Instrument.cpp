@@ -104,6 +104,15 @@ CSerialLink::Answers AnswersTo(std::string_view payload) {
 
 CInstrument::CInstrument(CSerialLink* link) : m_pLink(link) {}
 
+void CInstrument::SetConnected(bool connected) {
+    // An identity told again may name another instrument: that is news as well.
+    const bool changed = connected || connected != m_bConnected;
+    m_bConnected = connected;
+    if (changed && m_fnConnectionChanged) {
+        m_fnConnectionChanged();
+    }
+}
+
 int CInstrument::Send(const std::string& payload) {
     return m_pLink ? m_pLink->Send(payload, AnswersTo(payload)) : 0;
 }
@@ -218,7 +227,7 @@ int CInstrument::ParseResult(unsigned linkResult) {
     case LINK_NAK:
         return RSP_NAK;
     case LINK_TIMEOUT:
-        m_bConnected = false;
+        SetConnected(false);
         return RSP_NO_RESPONSE;
     case LINK_BAD_CHECKSUM:
     case 5:
@@ -327,10 +336,10 @@ int CInstrument::ParseIdentity() {
         }
     }
     m_strModel = TextField(r, 1, 9);
-    m_bConnected = true;
     m_strVersion = TextField(r, 10, 5);
     m_strSerial = TextField(r, 15, 7);
     m_strProgram = TextField(r, 22, 4);
+    SetConnected(true);
 
     // "V2.10": the version number is the text without its first character.
     std::string number = TextField(r, 11, 4);

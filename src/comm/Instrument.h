@@ -15,6 +15,7 @@
 #include "platform/Messages.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class CSerialLink;
@@ -87,6 +88,9 @@ public:
     // The instrument answered its identity and has not left a command unanswered since (the
     // status bar names it only then).
     bool m_bConnected = false;
+    // Told whenever m_bConnected changes; CreateCommObjects passes it on to the program's comm
+    // context (CommContext::m_fnConnectionChanged).
+    std::function<void()> m_fnConnectionChanged;
     std::string m_strModel;
     std::string m_strProgram;
     std::string m_strVersion;
@@ -141,6 +145,7 @@ private:
     int ParseMReply();
     void ParseRanges();
     void ParseNotches();
+    void SetConnected(bool connected);
 
     std::int16_t m_nLevelSent = 0; // argument of the last level command
 };

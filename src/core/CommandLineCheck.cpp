@@ -1,5 +1,7 @@
 #include "core/CommandLineCheck.h"
 
+#include "core/Startup.h"
+
 #include <unistd.h>
 
 namespace {
@@ -39,15 +41,7 @@ std::string NumberProblem(const char* what, const std::vector<std::string>& args
            " must be 1 to 4 (or 0: the sweep definition's own)";
 }
 
-} // namespace
-
-long FileNameLimit(const std::string& directory) {
-    const long limit = ::pathconf(directory.empty() ? "." : directory.c_str(), _PC_NAME_MAX);
-    return limit > 0 ? limit : 255;
-}
-
-std::string CheckUnattendedArguments(const std::vector<std::string>& args,
-                                     const ProgramValues& values) {
+std::string CheckPositional(const std::vector<std::string>& args, const ProgramValues& values) {
     const std::string& name = values.m_strUnattendedFile;
     if (std::string problem = PlainNameProblem(name); !problem.empty()) {
         return "NAME " + Quoted(name) + " " + problem;
@@ -73,4 +67,34 @@ std::string CheckUnattendedArguments(const std::vector<std::string>& args,
         return range;
     }
     return NumberProblem("NOTCH", args, 3);
+}
+
+} // namespace
+
+long FileNameLimit(const std::string& directory) {
+    const long limit = ::pathconf(directory.empty() ? "." : directory.c_str(), _PC_NAME_MAX);
+    return limit > 0 ? limit : 255;
+}
+
+std::string CheckUnattendedArguments(const std::vector<std::string>& allArgs,
+                                     const ProgramValues& values) {
+    const std::size_t named = NamedArgumentsBegin(allArgs);
+    if (!values.m_bUnattended) {
+        if (named < allArgs.size()) {
+            return allArgs[named].substr(0, allArgs[named].find('=')) +
+                   " is for an unattended run: NAME and DEFINITION come before it";
+        }
+        return {};
+    }
+    const std::vector<std::string> args(allArgs.begin(),
+                                        allArgs.begin() + static_cast<std::ptrdiff_t>(named));
+    if (std::string problem = CheckPositional(args, values); !problem.empty()) {
+        return problem;
+    }
+    ProgramValues scratch = values;
+    scratch.m_strArgModel.reset();
+    scratch.m_strArgSerial.reset();
+    scratch.m_strArgTechnician.reset();
+    scratch.m_strArgNotes.reset();
+    return ReadNamedArguments(allArgs, named, scratch);
 }

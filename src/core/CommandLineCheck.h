@@ -15,7 +15,12 @@
 //   NAME        a plain file name (not empty, no "/", not "." or ".."), and NAME_999.txt,
 //               the last numbered name a save may need, fits the data directory's name limit;
 //   DEFINITION  the name of a ".swp" file in the plans directory, by the same rules;
-//   RANGE/NOTCH 1 to 4, or 0: the definition's own (a switch in their place counts as 0).
+//   RANGE/NOTCH 1 to 4, or 0: the definition's own (a switch in their place counts as 0);
+//   --model, --serial, --technician, --notes
+//               only after the positional arguments of an unattended run, each at most once,
+//               with a text of one line; no other argument after them but a print switch.
+// Named arguments without an unattended run are a problem too (the caller asks whenever
+// NamedArgumentsBegin finds one).
 std::string CheckUnattendedArguments(const std::vector<std::string>& args,
                                      const ProgramValues& values);
 

@@ -1,10 +1,11 @@
 #pragma once
 // The test application's program-wide values: set at start-up, read by many parts of the
-// program, which reach them through the program's context (core/ProgramContext.h). The data
-// directory follows every results file saved, opened or overlaid (core/DocumentCommands.h);
+// program, which reach them through the program's context (context/ProgramContext.h). The data
+// directory follows every results file saved, opened or overlaid (results/DocumentCommands.h);
 // the current sweep definition name follows the sweep dialog's choice. Everything else stays
 // as start-up left it.
 
+#include <optional>
 #include <string>
 
 struct ProgramValues {
@@ -26,6 +27,13 @@ struct ProgramValues {
     std::string m_strUnattendedFile; // base name of the automatic save
     int m_nUnattendedRange = 0;      // frequency range 1 to 4, 0 when not given
     int m_nUnattendedNotch = 0;      // notch 1 to 4, 0 when not given
+    // Header texts an unattended run was given by name (--model, --serial, --technician,
+    // --notes), as file text; a text not given keeps what the run would have written without
+    // it.
+    std::optional<std::string> m_strArgModel;
+    std::optional<std::string> m_strArgSerial;
+    std::optional<std::string> m_strArgTechnician;
+    std::optional<std::string> m_strArgNotes;
 
     // The file the "Options" labels are read from: "Vorlane.ini" in the install directory,
     // whatever the program's own settings file is called (the user's "Vorlane.ini" when

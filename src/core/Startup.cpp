@@ -1,9 +1,11 @@
 #include "core/Startup.h"
 
+#include "platform/Encoding.h"
 #include "platform/Paths.h"
 #include "platform/Profile.h"
 #include "platform/Text.h"
 
+#include <cctype>
 #include <climits>
 #include <unistd.h>
 
@@ -42,7 +44,96 @@ void ReadPathSettings(const Profile& settings, ProgramValues& values) {
     }
 }
 
-void ParseUnattendedCommandLine(const std::vector<std::string>& args, ProgramValues& values) {
+namespace {
+
+bool IsPrintSwitch(std::string_view arg) {
+    return arg.size() > 1 && (arg[0] == '-' || arg[0] == '/') &&
+           (arg.substr(1) == "p" || arg.substr(1) == "pt");
+}
+
+struct NamedText {
+    const char* name;
+    std::optional<std::string> ProgramValues::*member;
+};
+
+constexpr NamedText kNamedTexts[] = {
+    {"--model", &ProgramValues::m_strArgModel},
+    {"--serial", &ProgramValues::m_strArgSerial},
+    {"--technician", &ProgramValues::m_strArgTechnician},
+    {"--notes", &ProgramValues::m_strArgNotes},
+};
+
+const NamedText* FindNamedText(std::string_view name) {
+    for (const NamedText& named : kNamedTexts) {
+        if (name == named.name) {
+            return &named;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+std::size_t NamedArgumentsBegin(const std::vector<std::string>& args) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg.size() > 2 && arg[0] == '-' && arg[1] == '-' &&
+            std::isalpha(static_cast<unsigned char>(arg[2]))) {
+            return i;
+        }
+    }
+    return args.size();
+}
+
+std::string ReadNamedArguments(const std::vector<std::string>& args, std::size_t begin,
+                               ProgramValues& values) {
+    for (std::size_t i = begin; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (IsPrintSwitch(arg)) {
+            values.m_bPrint = true;
+            continue;
+        }
+        const std::size_t equals = arg.find('=');
+        const std::string name = arg.substr(0, equals);
+        const NamedText* named = FindNamedText(name);
+        if (!named) {
+            if (NamedArgumentsBegin({arg}) == 0) {
+                return "unknown argument \"" + name +
+                       "\": the named arguments are --model, --serial, --technician and --notes";
+            }
+            return "argument \"" + arg +
+                   "\" after the named arguments: NAME, DEFINITION, RANGE and NOTCH come first";
+        }
+        std::string value;
+        if (equals != std::string::npos) {
+            value = arg.substr(equals + 1);
+        } else if (i + 1 < args.size() && !FindNamedText(args[i + 1])) {
+            value = args[++i];
+        } else {
+            return name + " needs a text: " + name + " TEXT";
+        }
+        std::optional<std::string>& text = values.*(named->member);
+        if (text) {
+            return name + " is given twice";
+        }
+        for (const char c : value) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (byte < 0x20 || byte == 0x7F) {
+                return name + " holds a line break or another control character: a header "
+                              "text is one line";
+            }
+        }
+        // The command line's text is UTF-8; the header texts are file text, where a
+        // character the code page lacks becomes "?", as in the sweep dialog's edits.
+        text = FileTextFromUtf16(FileNameToUtf16(value));
+    }
+    return {};
+}
+
+void ParseUnattendedCommandLine(const std::vector<std::string>& allArgs, ProgramValues& values) {
+    const std::size_t named = NamedArgumentsBegin(allArgs);
+    const std::vector<std::string> args(allArgs.begin(),
+                                        allArgs.begin() + static_cast<std::ptrdiff_t>(named));
     // First pass, as the platform's command-line parser: a plain argument asks to open a file
     // and "p" or "pt" asks to print; either is a shell command other than New.
     bool shellCommand = false;
@@ -60,6 +151,7 @@ void ParseUnattendedCommandLine(const std::vector<std::string>& args, ProgramVal
     if (!shellCommand) {
         return;
     }
+    ReadNamedArguments(allArgs, named, values);
 
     for (size_t i = 0; i < args.size(); ++i) {
         std::string_view arg = args[i];

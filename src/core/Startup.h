@@ -27,12 +27,29 @@ std::string InstallDirForProgram(const std::string& programPath);
 void ReadPathSettings(const Profile& settings, ProgramValues& values);
 
 // The unattended command line (arguments after the program name):
-//   results-file-base-name  sweep-definition-name  range  notch  [/p | -p]
+//   results-file-base-name  sweep-definition-name  range  notch  [/p | -p]  [named...]
 // Unattended mode is on only when there is a plain argument or a print switch ("p" or "pt"
-// after "/" or "-", lower case as the platform's command-line parser takes them); then every
-// argument counts by its position, a switch in one of the first four positions taking that
-// position's place too. Any other switch alone leaves the program in interactive mode.
+// after "/" or "-", lower case as the platform's command-line parser takes them) before the
+// named arguments; then every argument before them counts by its position, a switch in one of
+// the first four positions taking that position's place too. Any other switch alone leaves
+// the program in interactive mode.
+//
+// The named arguments begin at the first argument that starts with "--" and a letter (none of
+// the positional arguments ever did): "--model TEXT", "--serial TEXT", "--technician TEXT" and
+// "--notes TEXT" (or "--serial=TEXT") fill the header texts; a print switch may stand among
+// them. Their values are taken as given on the command line (UTF-8) into file text by the one
+// rule of platform/Encoding.h. Whatever is wrong with them is left for
+// CheckUnattendedArguments to say.
 void ParseUnattendedCommandLine(const std::vector<std::string>& args, ProgramValues& values);
+
+// Where the named arguments begin: the index of the first argument starting with "--" and a
+// letter, or args.size() when there are none.
+std::size_t NamedArgumentsBegin(const std::vector<std::string>& args);
+
+// Reads the named arguments args[begin...] into `values` (a print switch among them sets
+// m_bPrint). Returns the first problem as one line naming the argument, or empty.
+std::string ReadNamedArguments(const std::vector<std::string>& args, std::size_t begin,
+                               ProgramValues& values);
 
 // Puts an installed layout's folders into `values` (user folders, shipped files, the
 // "Options" file); the portable layout leaves everything to the install directory.

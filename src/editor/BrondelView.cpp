@@ -2,11 +2,11 @@
 
 #include "fileformat/LineReaders.h"
 #include "fileformat/PowerUnits.h"
+#include "fileformat/StepMath.h"
 #include "platform/Paths.h"
 #include "platform/Profile.h"
 #include "platform/Text.h"
-#include "sweep/StepMath.h"
-#include "sweep/SweepTime.h"
+#include "setup/SweepTime.h"
 
 #include <algorithm>
 #include <array>

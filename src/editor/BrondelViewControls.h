@@ -5,6 +5,7 @@
 // CEditListCtrl's own host (EditListHost).
 
 #include "editor/EditorUi.h"
+#include "platform/CommandTable.h" // the File menu's commands that reach the form
 
 #include <string>
 
@@ -35,15 +36,6 @@ enum BrondelControlId : int {
     IDC_RANGE4 = 1024,
     IDC_NOTCH4 = 1025,
     IDC_SUMMARY = 1026, // static under the list: steps, duration and highest level of the sweep
-};
-
-// The form's default button and the File menu's commands that reach the form.
-enum BrondelCommandId : int {
-    ID_FILE_NEW = 57600,
-    ID_FILE_OPEN = 57601,
-    ID_FILE_CLOSE = 57602,
-    ID_FILE_SAVE = 57603,
-    ID_FILE_SAVE_AS = 57604,
 };
 
 class BrondelViewControls : public FormControls {

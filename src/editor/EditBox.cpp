@@ -1,7 +1,5 @@
 #include "editor/EditBox.h"
 
-#include "editor/EditListCtrl.h"
-
 namespace {
 
 // Control ids of in-place editors count on from 1001 for every list of the program.
@@ -16,5 +14,4 @@ void CEditBox::Create(const CellRect& rect) {
 
 void CEditBox::OnKillFocus() {
     m_host.HideEditor();
-    m_list.OnKillFocus();
 }

@@ -44,7 +44,7 @@ void CEditListCtrl::BeginEdit() {
         text.resize(kMaxEditText);
     }
     if (!m_pEditBox) {
-        m_pEditBox = std::make_unique<CEditBox>(*this, m_host);
+        m_pEditBox = std::make_unique<CEditBox>(m_host);
         m_pEditBox->Create(rect);
     } else {
         m_host.MoveEditor(rect);
@@ -206,7 +206,9 @@ void CEditListCtrl::OnKillFocus() {
 
 void CEditListCtrl::OnEditorKillFocus() {
     if (m_pEditBox) {
+        // The editor hides itself first, then the list commits what it held.
         m_pEditBox->OnKillFocus();
+        OnKillFocus();
     }
 }
 

@@ -1,9 +1,5 @@
 #include "editor/MainFrame.h"
 
-#include "editor/BrondelViewControls.h"
-
-#include <algorithm>
-
 namespace {
 
 const std::vector<CommandText>& Commands() {
@@ -75,11 +71,7 @@ std::vector<int> CMainFrame::ToolbarButtons() {
 }
 
 const CommandText& CMainFrame::Command(int id) {
-    const auto& commands = Commands();
-    auto it = std::find_if(commands.begin(), commands.end(),
-                           [id](const CommandText& c) { return c.id == id; });
-    static const CommandText none;
-    return it != commands.end() ? *it : none;
+    return FindCommand(Commands(), id);
 }
 
 bool CMainFrame::IsCommandEnabled(int id, bool documentOpen) {

@@ -221,6 +221,22 @@ FontSpec CVorlaneView::MakeFontsAndMeasures(DrawSurface& surface) {
     return previous;
 }
 
+int CVorlaneView::PageWidth(DrawSurface& surface) {
+    // The measures of the last draw stay: a sweep's next points are drawn with them.
+    const int c = m_nCharWidth, h = m_nLineHeight, H = m_nTitleHeight;
+    const int left = m_nPageLeft, right = m_nPageRight;
+    const FontSpec previous = MakeFontsAndMeasures(surface);
+    surface.SelectFont(previous);
+    const int width = m_nPageRight + m_nPageLeft;
+    m_fontBody = m_fontTitle = m_fontTableHeader = m_fontVerdict = m_fontFooter = FontSpec{};
+    m_nCharWidth = c;
+    m_nLineHeight = h;
+    m_nTitleHeight = H;
+    m_nPageLeft = left;
+    m_nPageRight = right;
+    return width;
+}
+
 void CVorlaneView::OnDraw(DrawSurface& surface) {
     m_bGraphShown = false;
     if (m_document.m_nCount <= 0)

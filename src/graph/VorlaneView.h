@@ -94,6 +94,10 @@ public:
 
     CGraph* GetGraph() const { return m_pGraph.get(); }
 
+    // The page's width on a surface: its left margin L, the blocks up to R, and a right margin
+    // as wide as the left one. The screen's zoom fits this width to the window.
+    int PageWidth(DrawSurface& surface);
+
     // Fields, as the commands of the view use them.
     bool m_bCopyRender = false;             // drawing into the clipboard bitmap
     int m_nGraphLines = kInitialGraphLines; // height of the graph area in text lines

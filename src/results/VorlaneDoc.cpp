@@ -307,9 +307,27 @@ void CVorlaneDoc::RemoveView(int id) {
 }
 
 void CVorlaneDoc::UpdateAllViews() {
+    TellAll(m_views.Shared());
+}
+
+void CVorlaneDoc::SetModifiedFlag(bool modified) {
+    if (modified == m_bModified) {
+        return;
+    }
+    m_bModified = modified;
+    TellAll(m_modifiedWatchers.Shared());
+}
+
+ViewSubscription CVorlaneDoc::WatchModified(ViewUpdate changed) {
+    ViewSubscription::Registry& registry = *m_modifiedWatchers;
+    const int id = registry.nextId++;
+    registry.views.push_back({id, std::move(changed)});
+    return ViewSubscription(m_modifiedWatchers.Shared(), id);
+}
+
+void CVorlaneDoc::TellAll(std::shared_ptr<ViewSubscription::Registry> registry) {
     // A view may unregister itself or another view while being told: each one is looked up
     // afresh, and its function is copied before the call so that it outlives its removal.
-    const std::shared_ptr<ViewSubscription::Registry> registry = m_views.Shared();
     std::vector<int> ids;
     for (const auto& v : registry->views) {
         ids.push_back(v.id);

@@ -185,7 +185,7 @@ public:
     // Sets m_strFileName and m_strFilePath from the archive's file, then writes (version 6) or
     // reads the results data file. Reading returns false when the first word of the file lacks
     // "Version" (the document then holds no points). The data directory is the command's
-    // business (core/DocumentCommands.h). These two are defined beside the results file's
+    // business (results/DocumentCommands.h). These two are defined beside the results file's
     // reader and writer (ResultsFile.cpp), which use the document only through its interface.
     bool Serialize(LineArchive& ar);
     // Reads the file at path: 1 when it cannot be opened (nothing changed), otherwise 0.
@@ -206,7 +206,11 @@ public:
     // goes away) while others are told is not called after that.
     void UpdateAllViews();
     bool IsModified() const { return m_bModified; }
-    void SetModifiedFlag(bool modified = true) { m_bModified = modified; }
+    // Tells the watchers below when the flag changes.
+    void SetModifiedFlag(bool modified = true);
+    // A window's registration to be told when the modified flag changes (its title's mark and
+    // the menus follow it), as Subscribe is for changes of the contents.
+    [[nodiscard]] ViewSubscription WatchModified(ViewUpdate changed);
 
     // --- Fields ----------------------------------------------------------------------------
     // Point storage: m_nCapacity entries (m_pPoints.size()), the first m_nCount in use. Read
@@ -289,6 +293,8 @@ private:
     // nothing changed, when the storage cannot be had.
     bool Reserve(int count);
     float Interpolate(int a, int b) const;
+    // Calls every registration of `registry` (UpdateAllViews, the modified flag's watchers).
+    static void TellAll(std::shared_ptr<ViewSubscription::Registry> registry);
 
     Profile m_settings;
 
@@ -306,5 +312,6 @@ private:
         std::shared_ptr<ViewSubscription::Registry> m_pRegistry;
     };
     Views m_views;
+    Views m_modifiedWatchers;
     bool m_bModified = false;
 };

@@ -11,16 +11,18 @@ constexpr const char* kSection = "Recent File List";
 RecentFiles::RecentFiles(const Profile& settings, int size) : m_settings(settings), m_nSize(size) {
     for (int i = 1; i <= m_nSize; ++i) {
         std::string file = m_settings.GetProfileString(kSection, Format("File%d", i));
-        if (!file.empty())
+        if (!file.empty()) {
             m_files.push_back(file);
+        }
     }
 }
 
 void RecentFiles::Add(const std::string& path) {
     m_files.erase(std::remove(m_files.begin(), m_files.end(), path), m_files.end());
     m_files.insert(m_files.begin(), path);
-    if (m_files.size() > static_cast<std::size_t>(m_nSize))
+    if (m_files.size() > static_cast<std::size_t>(m_nSize)) {
         m_files.resize(static_cast<std::size_t>(m_nSize));
+    }
     Write();
 }
 

@@ -1,9 +1,9 @@
 #include "session/ReportSession.h"
 
-#include "core/DocumentCommands.h"
 #include "fileformat/FileIo.h"
 #include "platform/Encoding.h"
 #include "platform/Text.h"
+#include "results/DocumentCommands.h"
 #include "results/PathHelpers.h"
 #include "results/ResultsFile.h"
 #include "results/SweepJournal.h"
@@ -28,8 +28,9 @@ constexpr unsigned kPrintDirectMessage = WM_USER + 200;
 std::string LocalDateText() {
     std::time_t now = std::time(nullptr);
     std::tm local{};
-    if (!localtime_r(&now, &local))
+    if (!localtime_r(&now, &local)) {
         return {};
+    }
     char buffer[128];
     // The date as the user's locale writes it, two-digit year or not.
 #pragma GCC diagnostic push
@@ -42,25 +43,31 @@ std::string LocalDateText() {
 // Why a file could not be written, as far as the system tells.
 std::string WriteFailureReason(const std::string& path) {
     std::error_code ec;
-    if (std::filesystem::is_directory(path, ec))
+    if (std::filesystem::is_directory(path, ec)) {
         return "it is a directory";
+    }
     std::string dir = SplitPath(path).directory;
-    if (dir.empty())
+    if (dir.empty()) {
         dir = ".";
-    if (!std::filesystem::is_directory(dir, ec))
+    }
+    if (!std::filesystem::is_directory(dir, ec)) {
         return "the directory " + dir + " does not exist";
-    if (::access(dir.c_str(), W_OK) != 0)
+    }
+    if (::access(dir.c_str(), W_OK) != 0) {
         return std::strerror(errno);
-    if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0)
+    }
+    if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0) {
         return std::strerror(errno);
+    }
     return "the file could not be written";
 }
 
 // A PDF file that ends as one does: "%%EOF" in its last bytes.
 bool IsWholePdf(const std::string& path) {
     std::string bytes;
-    if (!ReadFileBytes(path, bytes) || bytes.compare(0, 5, "%PDF-") != 0)
+    if (!ReadFileBytes(path, bytes) || bytes.compare(0, 5, "%PDF-") != 0) {
         return false;
+    }
     const std::size_t tail = bytes.size() > 64 ? bytes.size() - 64 : 0;
     return bytes.find("%%EOF", tail) != std::string::npos;
 }
@@ -79,15 +86,17 @@ ReportSession::ReportSession(VorlaneSession& session, ReportControls& controls,
 
 ReportSession::~ReportSession() {
     StopWatchdog();
-    if (m_bSweepDialogOpen)
+    if (m_bSweepDialogOpen) {
         m_session.SetRunningSweep(nullptr);
+    }
 }
 
 void ReportSession::OnMessage(unsigned message) {
     // The communication objects' messages reach this window only between dialogs, when nobody
     // waits for them.
-    if (message == kPrintDirectMessage)
+    if (message == kPrintDirectMessage) {
         OnFilePrintDirect();
+    }
 }
 
 // --- Run Sweep ---------------------------------------------------------------------------------
@@ -103,14 +112,16 @@ void ReportSession::StartWatchdog() {
 }
 
 void ReportSession::StopWatchdog() {
-    if (m_nWatchdog != 0)
+    if (m_nWatchdog != 0) {
         m_session.Context().m_loop.KillCallbackTimer(m_nWatchdog);
+    }
     m_nWatchdog = 0;
 }
 
 void ReportSession::EndSweepDialog() {
-    if (!m_bSweepDialogOpen)
+    if (!m_bSweepDialogOpen) {
         return;
+    }
     m_bEndedEarly = true;
     m_controls.EndSweepDialog();
 }
@@ -126,8 +137,9 @@ void ReportSession::OnKvaxRunsweep() {
     const bool unattended = m_session.Unattended();
     CreateCommObjects(context, GetSafeHwnd());
 
-    for (SessionObserver* observer : m_session.Observers())
+    for (SessionObserver* observer : m_session.Observers()) {
         observer->SweepStarting(doc);
+    }
     SweepDialogEnd end;
     {
         // An unattended run must end whatever the instrument does: when no point arrives for
@@ -135,8 +147,9 @@ void ReportSession::OnKvaxRunsweep() {
         int watchView = 0;
         if (unattended) {
             watchView = doc.AddView([this] {
-                if (m_nWatchdog != 0)
+                if (m_nWatchdog != 0) {
                     StartWatchdog();
+                }
             });
             StartWatchdog();
         }
@@ -152,22 +165,26 @@ void ReportSession::OnKvaxRunsweep() {
         m_session.SetRunningSweep(nullptr);
         m_bSweepDialogOpen = false;
         StopWatchdog();
-        if (watchView != 0)
+        if (watchView != 0) {
             doc.RemoveView(watchView);
+        }
         JournalPoints();
         doc.RemoveView(journalView);
     }
-    for (SessionObserver* observer : m_session.Observers())
+    for (SessionObserver* observer : m_session.Observers()) {
         observer->SweepEnded(doc, end, m_bEndedEarly);
+    }
 
     // A sweep that ended early (a link failure, Cancel, a signal) still keeps the points it
     // measured: they are saved as after any sweep, but read INCOMPLETE.
-    if (unattended && doc.m_nCount == 0)
+    if (unattended && doc.m_nCount == 0) {
         m_session.Diagnostic("the sweep measured no points; nothing was saved.");
+    }
     if (doc.m_nCount == 0) {
         doc.DiscardJournal();
-        if (unattended)
+        if (unattended) {
             m_session.EndRun();
+        }
         return;
     }
     // Set before the analysis, which never passes an incomplete sweep; a resumed sweep that
@@ -177,8 +194,9 @@ void ReportSession::OnKvaxRunsweep() {
     doc.SetModifiedFlag(true);
 
     doc.m_strDateSaved = LocalDateText();
-    if (doc.m_strFilePath.empty())
+    if (doc.m_strFilePath.empty()) {
         doc.m_strFilePath = "untitled";
+    }
     // The definition's name is a file name; inside the results file it is file text.
     doc.m_strTestName = FileNameAsFileText(context.m_values.m_strListName);
     m_controls.RebuildGraph();
@@ -194,10 +212,11 @@ void ReportSession::OnKvaxRunsweep() {
     }
     OnFileSaveAs();
     if (unattended) {
-        if (context.m_values.m_bPrint && outcome.Complete())
+        if (context.m_values.m_bPrint && outcome.Complete()) {
             context.m_loop.PostMessage(GetSafeHwnd(), kPrintDirectMessage, 0, 0);
-        else
+        } else {
             m_session.EndRun();
+        }
     }
 }
 
@@ -206,8 +225,9 @@ void ReportSession::OnKvaxRunsweep() {
 void ReportSession::JournalPoints() {
     CVorlaneDoc& doc = *m_pDocument;
     const int count = doc.m_nCount;
-    if (count <= m_nJournaled)
+    if (count <= m_nJournaled) {
         return;
+    }
     ProgramValues& program = m_session.Context().m_values;
     if (!doc.m_pJournal && m_nJournaled == 0) {
         // Begun at the first point, when the sweep's header texts are in the document.
@@ -222,8 +242,9 @@ void ReportSession::JournalPoints() {
         if (LoadSetupFile(program.m_strPlansDir + program.m_strListName + ".swp", setup,
                           &recognised) &&
             recognised && setup.IsSweepable()) {
-            for (int i = 0; i < setup.m_nSegments; ++i)
+            for (int i = 0; i < setup.m_nSegments; ++i) {
                 start.nTotalSteps += SweepStepCount(setup, i);
+            }
         }
         start.start.strFreqRange = doc.m_strFreqRange;
         start.start.strNotchFreq = doc.m_strNotchFreq;
@@ -240,16 +261,18 @@ void ReportSession::JournalPoints() {
         start.start.strSerial = doc.m_strSerial;
         start.start.strNotes = doc.m_strNotes;
         doc.m_pJournal = SweepJournal::Begin(program.m_strDataDir, start);
-        if (!doc.m_pJournal)
+        if (!doc.m_pJournal) {
             m_session.Diagnostic("no journal of this sweep in " + program.m_strDataDir + ": " +
                                  std::strerror(errno));
+        }
     }
     if (doc.m_pJournal) {
         for (int i = m_nJournaled; i < count; ++i) {
             // The temperatures of a point come after it: those of the one before are final
             // now, and go with it before the next point.
-            if (i > 0 && doc.HasTemperatures())
+            if (i > 0 && doc.HasTemperatures()) {
                 doc.m_pJournal->SetTemperatures(doc.m_pTemps[static_cast<std::size_t>(i - 1)]);
+            }
             doc.m_pJournal->AddPoint(doc.m_pPoints[static_cast<std::size_t>(i)]);
         }
     }
@@ -259,8 +282,9 @@ void ReportSession::JournalPoints() {
 // --- Save ------------------------------------------------------------------------------------
 
 bool ReportSession::SaveTo(const std::string& path) {
-    if (SaveDocument(m_session.Context().m_values, path, *m_pDocument))
+    if (SaveDocument(m_session.Context().m_values, path, *m_pDocument)) {
         return true;
+    }
     m_session.ShowMessage("Could not save the results file " + path + ": " +
                               WriteFailureReason(path) + ".",
                           "Error", MessageKind::Error);
@@ -270,8 +294,9 @@ bool ReportSession::SaveTo(const std::string& path) {
 void ReportSession::AfterSave(const std::string& path) {
     m_session.Controls().DocumentRenamed(*m_pDocument);
     m_controls.Redraw();
-    for (SessionObserver* observer : m_session.Observers())
+    for (SessionObserver* observer : m_session.Observers()) {
         observer->ResultsSaved(*m_pDocument, path);
+    }
 }
 
 bool ReportSession::OnFileSave() {
@@ -283,8 +308,9 @@ bool ReportSession::OnFileSave() {
     }
     if (HasFileName(doc)) {
         const std::string path = doc.m_strFilePath;
-        if (!SaveTo(path))
+        if (!SaveTo(path)) {
             return false;
+        }
         AfterSave(path);
         return true;
     }
@@ -336,11 +362,13 @@ bool ReportSession::OnFileSaveAs() {
         return false;
     }
     const std::optional<std::string> chosen = m_controls.AskSaveFileName(proposed);
-    if (!chosen || chosen->empty())
+    if (!chosen || chosen->empty()) {
         return false;
+    }
     program.m_strDataDir = SplitPath(*chosen).directory;
-    if (!SaveTo(*chosen))
+    if (!SaveTo(*chosen)) {
         return false;
+    }
     m_session.AddToRecentFileList(*chosen);
     AfterSave(*chosen);
     return true;
@@ -365,8 +393,9 @@ void ReportSession::OnFilePrintDirect() {
     CVorlaneDoc& doc = *m_pDocument;
     std::string report;
     if (!m_session.PrintToPdf()) {
-        if (std::optional<std::string> printer = m_controls.PrintOnDefaultPrinter())
+        if (std::optional<std::string> printer = m_controls.PrintOnDefaultPrinter()) {
             report = "printer " + *printer;
+        }
     }
     if (report.empty()) {
         // No printer on this system: the page goes into a PDF file beside the results file.
@@ -385,8 +414,9 @@ void ReportSession::OnFilePrintDirect() {
             std::remove(pdf.c_str());
             m_session.ShowMessage("Could not write the report " + pdf + ": " + why + ".", "Error",
                                   MessageKind::Error);
-            if (m_session.Unattended())
+            if (m_session.Unattended()) {
                 m_session.Outcome().m_strReportProblem = why;
+            }
         }
     }
     m_controls.Redraw();
@@ -401,8 +431,9 @@ void ReportSession::OnFilePrintDirect() {
 bool ReportSession::QueryClose(bool lastWindowOfDocument, const std::string& title) {
     // Ending on a signal asks nothing: the points are in the safety copy and the journal.
     if (!lastWindowOfDocument || m_session.Unattended() || !m_pDocument->IsModified() ||
-        m_session.EndingOnSignal())
+        m_session.EndingOnSignal()) {
         return true;
+    }
     switch (m_session.Controls().AskSaveChanges(title)) {
     case SaveAnswer::Cancel:
         return false;

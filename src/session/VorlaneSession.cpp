@@ -1,7 +1,8 @@
 #include "session/VorlaneSession.h"
 
-#include "core/DocumentCommands.h"
+#include "platform/CommandTable.h"
 #include "platform/Text.h"
+#include "results/DocumentCommands.h"
 #include "results/PathHelpers.h"
 #include "results/ResultsFile.h"
 #include "results/SweepJournal.h"
@@ -15,9 +16,6 @@
 #include <unistd.h>
 
 namespace {
-
-// The File menu lists this many recent files.
-constexpr int kRecentFileCount = 4;
 
 std::string SamePathKey(const std::string& path) {
     std::error_code ec;
@@ -45,13 +43,15 @@ void VorlaneSession::OnFileNew() {
 
 void VorlaneSession::OnFileOpen() {
     if (std::optional<std::string> path =
-            m_controls.AskOpenFileName(m_context.m_values.m_strDataDir))
+            m_controls.AskOpenFileName(m_context.m_values.m_strDataDir)) {
         OpenDocumentFile(*path);
+    }
 }
 
 bool VorlaneSession::OpenDocumentFile(std::string path) {
-    if (path.empty())
+    if (path.empty()) {
         return false;
+    }
     const std::string key = SamePathKey(path);
     for (const std::shared_ptr<CVorlaneDoc>& open : m_controls.OpenDocuments()) {
         const std::string& file = open->m_strFilePath;
@@ -69,8 +69,9 @@ bool VorlaneSession::OpenDocumentFile(std::string path) {
                     MessageKind::Error);
         return false;
     }
-    if (document->m_strFilePath.empty())
+    if (document->m_strFilePath.empty()) {
         document->m_strFilePath = path;
+    }
     const SplitPathParts parts = SplitPath(path);
     m_controls.AddDocumentWindow(document, parts.baseName + parts.extension, false);
     AddToRecentFileList(path);
@@ -104,8 +105,9 @@ void VorlaneSession::RecoverInterruptedWork() {
                          r.strName.c_str(), r.nSteps, r.nTotalSteps)
                 : Format("A sweep of %s was interrupted after %d steps. Recover its points?",
                          r.strName.c_str(), r.nSteps);
-        if (!m_controls.AskYesNo(question, "Vorlane"))
+        if (!m_controls.AskYesNo(question, "Vorlane")) {
             continue; // kept: asked again at the next start
+        }
         RecoverSweep(m_context.m_settings, r);
         if (r.strResults.empty()) {
             ShowMessage("Could not recover the sweep of " + r.strName + " from " + r.strJournal +
@@ -135,8 +137,9 @@ void VorlaneSession::Diagnostic(const std::string& text) {
 // --- The unattended run ----------------------------------------------------------------------
 
 void VorlaneSession::EndRunEarly(const std::string& why) {
-    if (!m_pRunningSweep || !m_pRunningSweep->SweepDialogOpen())
+    if (!m_pRunningSweep || !m_pRunningSweep->SweepDialogOpen()) {
         return;
+    }
     Diagnostic(why);
     m_pRunningSweep->EndSweepDialog();
 }
@@ -145,8 +148,9 @@ void VorlaneSession::EndOnSignal(int signal) {
     const bool first = m_nSignal == 0;
     m_nSignal = signal;
     m_outcome.m_bInterrupted = true;
-    if (!first)
+    if (!first) {
         return; // the early end is under way
+    }
     const char* name = signal == SIGTERM  ? "SIGTERM"
                        : signal == SIGINT ? "SIGINT"
                        : signal == SIGHUP ? "SIGHUP"
@@ -161,8 +165,9 @@ void VorlaneSession::EndOnSignal(int signal) {
     if (!Unattended()) {
         // Points that are only in a window go into the safety copy before the program goes.
         for (const std::shared_ptr<CVorlaneDoc>& document : m_controls.OpenDocuments()) {
-            if (document->IsModified() && document->m_nCount > 0)
+            if (document->IsModified() && document->m_nCount > 0) {
                 WriteSafetyCopy(m_context.m_values.m_strDataDir + "temporary.txt", *document);
+            }
         }
     }
     EndRun();

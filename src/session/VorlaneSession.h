@@ -12,7 +12,7 @@
 // sweep's points, recording each saved results file into a database once it is on disk, and an
 // early end from outside (a signal) through EndRunEarly.
 
-#include "core/ProgramContext.h"
+#include "context/ProgramContext.h"
 #include "session/RecentFiles.h"
 #include "session/SessionControls.h"
 #include "session/UnattendedOutcome.h"

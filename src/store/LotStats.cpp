@@ -2,14 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
-std::optional<double> Mode(const std::vector<double>& values) {
-    std::map<double, int> counts;
-    for (double v : values) {
-        ++counts[v];
-    }
+// The most frequent value (given with the counts), the smallest of equals.
+std::optional<double> Mode(const std::map<double, int>& counts) {
     std::optional<double> best;
     int bestCount = 0;
     for (const auto& [v, n] : counts) {
@@ -21,12 +19,73 @@ std::optional<double> Mode(const std::vector<double>& values) {
     return best;
 }
 
+std::optional<double> Mode(const std::vector<double>& values) {
+    std::map<double, int> counts;
+    for (double v : values) {
+        ++counts[v];
+    }
+    return Mode(counts);
+}
+
 std::vector<GroupYield> Groups(const std::map<std::string, GroupYield>& m) {
     std::vector<GroupYield> out;
     for (const auto& [k, g] : m) {
         out.push_back(g);
     }
     return out;
+}
+
+// The distribution of the complete tests' dynamic ranges (s.dynamicRanges) against the
+// required range.
+void DynamicRangeFigures(LotStats& s) {
+    std::vector<double> dr = s.dynamicRanges;
+    s.drCount = static_cast<int>(dr.size());
+    if (dr.empty()) {
+        return;
+    }
+    std::sort(dr.begin(), dr.end());
+    double sum = 0;
+    for (double v : dr) {
+        sum += v;
+    }
+    const double mean = sum / static_cast<double>(dr.size());
+    s.drMean = mean;
+    s.drMin = dr.front();
+    s.drMax = dr.back();
+    s.drP5 = Percentile(dr, 5);
+    s.drP25 = Percentile(dr, 25);
+    s.drMedian = Percentile(dr, 50);
+    s.drP75 = Percentile(dr, 75);
+    s.drP95 = Percentile(dr, 95);
+    if (dr.size() >= 2) {
+        double sq = 0;
+        for (double v : dr) {
+            sq += (v - mean) * (v - mean);
+        }
+        s.drSd = std::sqrt(sq / static_cast<double>(dr.size() - 1));
+    }
+    if (s.requiredRange) {
+        s.margin = mean - *s.requiredRange;
+        if (s.drSd && *s.drSd > 0) {
+            s.capability = *s.margin / (3.0 * *s.drSd);
+        }
+    }
+}
+
+void ZeroCauses(LotStats& s) {
+    for (const char* c :
+         {FailureCause::kNoLowerCrossing, FailureCause::kNoUpperCrossing,
+          FailureCause::kRangeTooNarrow, FailureCause::kNprBelowLimit, FailureCause::kIncomplete}) {
+        s.causes[c] = 0;
+    }
+}
+
+int Int(const std::optional<std::string>& text) {
+    return text ? std::atoi(text->c_str()) : 0;
+}
+
+double Real(const std::optional<std::string>& text) {
+    return text ? std::strtod(text->c_str(), nullptr) : 0.0;
 }
 
 } // namespace
@@ -44,11 +103,7 @@ double Percentile(const std::vector<double>& sorted, double p) {
 
 LotStats ComputeLotStats(const std::vector<TestRow>& rows) {
     LotStats s;
-    for (const char* c :
-         {FailureCause::kNoLowerCrossing, FailureCause::kNoUpperCrossing,
-          FailureCause::kRangeTooNarrow, FailureCause::kNprBelowLimit, FailureCause::kIncomplete}) {
-        s.causes[c] = 0;
-    }
+    ZeroCauses(s);
     struct Unit {
         Verdict first;
         Verdict last;
@@ -107,40 +162,114 @@ LotStats ComputeLotStats(const std::vector<TestRow>& rows) {
     s.perDay = Groups(days);
     s.perStation = Groups(stations);
 
-    std::vector<double> dr = s.dynamicRanges;
-    s.drCount = static_cast<int>(dr.size());
     s.requiredRange = Mode(ranges);
     s.specLimit = Mode(specLimits);
-    if (!dr.empty()) {
-        std::sort(dr.begin(), dr.end());
-        double sum = 0;
-        for (double v : dr) {
-            sum += v;
+    DynamicRangeFigures(s);
+    return s;
+}
+
+bool ReadLotStats(ResultsStore& store, const LotFilter& filter, LotStats& s, std::string& error) {
+    s = LotStats();
+    ZeroCauses(s);
+    // Counts by day, station, verdict and cause: a few hundred groups at most.
+    std::vector<SqlRow> rows;
+    if (!store.SelectFiltered("SELECT substr(saved_at, 1, 10), station, verdict, "
+                              "coalesce(failure_cause, ''), count(*) FROM tests{WHERE} GROUP BY "
+                              "substr(saved_at, 1, 10), station, verdict, "
+                              "coalesce(failure_cause, '')",
+                              filter, {}, rows, error)) {
+        return false;
+    }
+    std::map<std::string, GroupYield> days, stations;
+    for (const SqlRow& row : rows) {
+        const std::string day = row[0].value_or(std::string());
+        const std::string station = row[1].value_or(std::string());
+        Verdict verdict = Verdict::Fail;
+        ParseVerdict(row[2].value_or(std::string()), verdict);
+        const std::string cause = row[3].value_or(std::string());
+        const int n = Int(row[4]);
+        const int pass = verdict == Verdict::Pass ? n : 0;
+        s.tests += n;
+        s.pass += pass;
+        s.fail += verdict == Verdict::Fail ? n : 0;
+        s.incomplete += verdict == Verdict::Incomplete ? n : 0;
+        if (verdict != Verdict::Pass) {
+            s.causes[cause.empty() ? std::string(FailureCause::kIncomplete) : cause] += n;
         }
-        const double mean = sum / static_cast<double>(dr.size());
-        s.drMean = mean;
-        s.drMin = dr.front();
-        s.drMax = dr.back();
-        s.drP5 = Percentile(dr, 5);
-        s.drP25 = Percentile(dr, 25);
-        s.drMedian = Percentile(dr, 50);
-        s.drP75 = Percentile(dr, 75);
-        s.drP95 = Percentile(dr, 95);
-        if (dr.size() >= 2) {
-            double sq = 0;
-            for (double v : dr) {
-                sq += (v - mean) * (v - mean);
-            }
-            s.drSd = std::sqrt(sq / static_cast<double>(dr.size() - 1));
-        }
-        if (s.requiredRange) {
-            s.margin = mean - *s.requiredRange;
-            if (s.drSd && *s.drSd > 0) {
-                s.capability = *s.margin / (3.0 * *s.drSd);
-            }
+        for (auto [map, key] : {std::pair{&days, day}, std::pair{&stations, station}}) {
+            GroupYield& g = (*map)[key];
+            g.key = key;
+            g.tests += n;
+            g.pass += pass;
         }
     }
-    return s;
+    s.perDay = Groups(days);
+    s.perStation = Groups(stations);
+
+    // The lot's limits: the most common among the complete tests.
+    if (!store.SelectFiltered("SELECT coalesce(range_limit, 0), coalesce(spec_limit, 0), "
+                              "count(*) FROM tests{WHERE} AND verdict <> 'INCOMPLETE' GROUP BY "
+                              "coalesce(range_limit, 0), coalesce(spec_limit, 0)",
+                              filter, {}, rows, error)) {
+        return false;
+    }
+    std::map<double, int> ranges, specLimits;
+    for (const SqlRow& row : rows) {
+        ranges[Real(row[0])] += Int(row[2]);
+        specLimits[Real(row[1])] += Int(row[2]);
+    }
+    s.requiredRange = Mode(ranges);
+    s.specLimit = Mode(specLimits);
+
+    // Units: a serial number's first and last test, read in the order of the serial number
+    // index (no sort); a test without a serial number is a unit of its own. The same pass
+    // brings the complete tests' dynamic ranges.
+    if (!store.SelectFiltered("SELECT serial, verdict, coalesce(dynamic_range, 0) FROM "
+                              "tests{WHERE} ORDER BY serial, saved_at, id",
+                              filter, {}, rows, error)) {
+        return false;
+    }
+    s.dynamicRanges.reserve(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const std::string serial = rows[i][0].value_or(std::string());
+        const bool first = serial.empty() || i == 0 || rows[i - 1][0].value_or("") != serial;
+        const bool last =
+            serial.empty() || i + 1 == rows.size() || rows[i + 1][0].value_or("") != serial;
+        Verdict verdict = Verdict::Fail;
+        ParseVerdict(rows[i][1].value_or(std::string()), verdict);
+        const bool pass = verdict == Verdict::Pass;
+        s.units += first ? 1 : 0;
+        s.unitsFirstPass += first && pass ? 1 : 0;
+        s.unitsFinalPass += last && pass ? 1 : 0;
+        if (verdict != Verdict::Incomplete) {
+            s.dynamicRanges.push_back(Real(rows[i][2]));
+        }
+    }
+    if (s.units > 0) {
+        s.firstPassYield = static_cast<double>(s.unitsFirstPass) / s.units;
+        s.finalYield = static_cast<double>(s.unitsFinalPass) / s.units;
+    }
+    DynamicRangeFigures(s);
+
+    // The failed tests with their files.
+    if (!store.SelectFiltered("SELECT id, station, saved_at, file_path, serial, verdict, "
+                              "failure_cause FROM tests{WHERE} AND verdict <> 'PASS' ORDER BY "
+                              "saved_at, id",
+                              filter, {}, rows, error)) {
+        return false;
+    }
+    for (const SqlRow& row : rows) {
+        TestRow t;
+        t.id = std::atoll(row[0].value_or("0").c_str());
+        t.station = row[1].value_or(std::string());
+        t.savedAt = row[2].value_or(std::string());
+        t.filePath = row[3].value_or(std::string());
+        t.serial = row[4].value_or(std::string());
+        ParseVerdict(row[5].value_or(std::string()), t.verdict);
+        t.failureCause = row[6].value_or(std::string());
+        s.failed.push_back(std::move(t));
+    }
+    return true;
 }
 
 std::vector<CurveBand> ComputeCurveBands(const std::vector<CurvePoint>& points, double step) {

@@ -150,67 +150,69 @@ bool ParseRecord(const std::string& text, TestRecord& r) {
         }
         const std::string& k = parts[0];
         const std::string v = UnescapeLineText(parts[1]);
-        if (k == "station")
+        if (k == "station") {
             r.station = v;
-        else if (k == "saved_at")
+        } else if (k == "saved_at") {
             r.savedAt = v;
-        else if (k == "file_path")
+        } else if (k == "file_path") {
             r.filePath = v;
-        else if (k == "content_hash")
+        } else if (k == "content_hash") {
             r.contentHash = v;
-        else if (k == "file_version")
+        } else if (k == "file_version") {
             r.fileVersion = std::atoi(v.c_str());
-        else if (k == "date_saved")
+        } else if (k == "date_saved") {
             r.dateSaved = v;
-        else if (k == "test_name")
+        } else if (k == "test_name") {
             r.testName = v;
-        else if (k == "technician")
+        } else if (k == "technician") {
             r.technician = v;
-        else if (k == "model")
+        } else if (k == "model") {
             r.model = v;
-        else if (k == "serial")
+        } else if (k == "serial") {
             r.serial = v;
-        else if (k == "notes")
+        } else if (k == "notes") {
             r.notes = v;
-        else if (k == "freq_range")
+        } else if (k == "freq_range") {
             r.freqRange = v;
-        else if (k == "notch_freq")
+        } else if (k == "notch_freq") {
             r.notchFreq = v;
-        else if (k == "definition")
+        } else if (k == "definition") {
             r.definition = v;
-        else if (k == "steps")
+        } else if (k == "steps") {
             r.steps = std::atoi(v.c_str());
-        else if (k == "instrument_model")
+        } else if (k == "instrument_model") {
             r.instrumentModel = v;
-        else if (k == "instrument_firmware")
+        } else if (k == "instrument_firmware") {
             r.instrumentFirmware = v;
-        else if (k == "instrument_serial")
+        } else if (k == "instrument_serial") {
             r.instrumentSerial = v;
-        else if (k == "units")
+        } else if (k == "units") {
             r.units = v;
-        else if (k == "spec_limit")
+        } else if (k == "spec_limit") {
             r.specLimit = std::strtod(v.c_str(), nullptr);
-        else if (k == "range_limit")
+        } else if (k == "range_limit") {
             r.rangeLimit = std::strtod(v.c_str(), nullptr);
-        else if (k == "min_passing")
+        } else if (k == "min_passing") {
             r.minPassing = ParseOptNum(v);
-        else if (k == "max_passing")
+        } else if (k == "max_passing") {
             r.maxPassing = ParseOptNum(v);
-        else if (k == "dynamic_range")
+        } else if (k == "dynamic_range") {
             r.dynamicRange = std::strtod(v.c_str(), nullptr);
-        else if (k == "max_npr")
+        } else if (k == "max_npr") {
             r.maxNpr = ParseOptNum(v);
-        else if (k == "max_npr_input")
+        } else if (k == "max_npr_input") {
             r.maxNprInput = ParseOptNum(v);
-        else if (k == "verdict")
+        } else if (k == "verdict") {
             verdict = v;
-        else if (k == "failure_cause")
+        } else if (k == "failure_cause") {
             r.failureCause = v;
-        else if (k == "all_steps") {
-            if (!v.empty())
+        } else if (k == "all_steps") {
+            if (!v.empty()) {
                 r.allSteps = v == "1";
-        } else if (k == "software_version")
+            }
+        } else if (k == "software_version") {
             r.softwareVersion = v;
+        }
     }
     return ended && ParseVerdict(verdict, r.verdict) && !r.filePath.empty() &&
            !r.contentHash.empty();

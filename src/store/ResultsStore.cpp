@@ -362,6 +362,25 @@ bool ResultsStore::SelectTests(const LotFilter& filter, bool newestFirst, int li
     return true;
 }
 
+bool ResultsStore::SelectFiltered(const std::string& sql, const LotFilter& filter,
+                                  const std::vector<SqlValue>& params, std::vector<SqlRow>& rows,
+                                  std::string& error) {
+    std::vector<SqlValue> values;
+    std::string text = sql;
+    const std::size_t at = text.find("{WHERE}");
+    if (at != std::string::npos) {
+        text.replace(at, 7, Where(filter, values));
+    }
+    values.insert(values.end(), params.begin(), params.end());
+    SqlError e;
+    rows.clear();
+    if (!m_session->Exec(text, values, &rows, e)) {
+        error = m_session->Describe() + ": " + e.message;
+        return false;
+    }
+    return true;
+}
+
 bool ResultsStore::SelectCurves(const LotFilter& filter, int maxTests,
                                 std::vector<CurvePoint>& points, std::string& error) {
     std::vector<SqlValue> params;

@@ -11,15 +11,13 @@
 //
 // Failures are return values with a message, never exceptions.
 
+#include "store/SqlSession.h"
 #include "store/TestRecord.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
-
-class SqlSession;
-struct SqlError;
 
 enum class RecordOutcome { Inserted, Updated, AlreadyThere, Failed };
 
@@ -71,6 +69,13 @@ public:
     // that failed.
     std::vector<RecordOutcome> RecordBatch(const std::vector<TestRecord>& records,
                                            std::vector<std::string>& errors);
+
+    // A read-only question over the tests a filter selects, for the lot's figures
+    // (store/LotStats.h): `sql` holds "{WHERE}" where the filter's WHERE clause goes; its
+    // values come before `params`. The rows as text, NULL absent.
+    bool SelectFiltered(const std::string& sql, const LotFilter& filter,
+                        const std::vector<SqlValue>& params, std::vector<SqlRow>& rows,
+                        std::string& error);
 
     // One whole record as stored (points included).
     bool LoadRecord(std::int64_t id, TestRecord& record, std::string& error);

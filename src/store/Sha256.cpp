@@ -22,7 +22,7 @@ std::uint32_t Rotr(std::uint32_t x, int n) {
 
 void Block(std::array<std::uint32_t, 8>& h, const unsigned char* p) {
     std::uint32_t w[64];
-    for (int i = 0; i < 16; ++i) {
+    for (std::size_t i = 0; i < 16; ++i) {
         w[i] = (std::uint32_t{p[4 * i]} << 24) | (std::uint32_t{p[4 * i + 1]} << 16) |
                (std::uint32_t{p[4 * i + 2]} << 8) | std::uint32_t{p[4 * i + 3]};
     }

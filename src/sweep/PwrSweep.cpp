@@ -6,15 +6,15 @@
 #include "comm/CommObjects.h"
 #include "comm/Instrument.h"
 #include "comm/SerialLink.h"
-#include "core/ProgramContext.h"
+#include "context/ProgramContext.h"
+#include "fileformat/StepMath.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/Profile.h"
 #include "platform/Text.h"
 #include "results/VorlaneDoc.h"
 #include "setup/SetupFile.h"
+#include "setup/SweepTime.h"
 #include "sweep/SetupFileList.h"
-#include "sweep/StepMath.h"
-#include "sweep/SweepTime.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -4,16 +4,16 @@
 #include "comm/CommObjects.h"
 #include "comm/Instrument.h"
 #include "comm/SerialLink.h"
-#include "core/ProgramContext.h"
+#include "context/ProgramContext.h"
+#include "fileformat/StepMath.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/Profile.h"
 #include "platform/Text.h"
 #include "results/VorlaneDoc.h"
 #include "setup/SetupFile.h"
+#include "setup/SweepTime.h"
 #include "sweep/PwrSweep.h"
 #include "sweep/SetupFileList.h"
-#include "sweep/StepMath.h"
-#include "sweep/SweepTime.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -257,6 +257,12 @@ void CPwrSweep::OnNotches() {
         m_strNotes =
             Format("Range %s Notch %s", instrument.RangeLabel(program.m_nUnattendedRange).c_str(),
                    instrument.NotchLabel(program.m_nUnattendedNotch).c_str());
+        // The unit's identity given by name on the command line replaces the texts of the
+        // station's last sweep.
+        m_strModel = program.m_strArgModel.value_or(m_strModel);
+        m_strSerial = program.m_strArgSerial.value_or(m_strSerial);
+        m_strTechnician = program.m_strArgTechnician.value_or(m_strTechnician);
+        m_strNotes = program.m_strArgNotes.value_or(m_strNotes);
         // START takes the edits into the members first: the notes must be in their edit.
         ShowValues();
         OnStart();

@@ -2,7 +2,7 @@
 // The test application in-process on the Qt event loop, with its own settings file, plans and
 // data directories, and kvax-sim (answering at once) on COM1.
 
-#include "core/ProgramContext.h"
+#include "context/ProgramContext.h"
 #include "platform/qt/QtEventLoop.h"
 #include "support/SimProcess.h"
 #include "support/TempDir.h"

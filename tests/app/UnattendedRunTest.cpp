@@ -4,6 +4,7 @@
 
 #include "results/ResultsFile.h"
 #include "results/VorlaneDoc.h"
+#include "store/ResultsStore.h"
 #include "support/SimProcess.h"
 #include "support/TempDir.h"
 
@@ -151,6 +152,39 @@ TEST_F(UnattendedRunTest, FailAndPassDevicesGiveTheirVerdictsFilesAndReports) {
     }
 }
 
+// The unit's identity named after the positional arguments reaches the results file, the
+// page's header texts and the results database; texts are stored as Windows-1252, as typed in
+// the sweep dialog.
+TEST_F(UnattendedRunTest, NamedArgumentsRecordTheUnitsIdentity) {
+    SimProcess sim({"--instant"});
+    ASSERT_TRUE(sim.Ready());
+    const ProcessRun run = RunVorlane(m_dir, Settings(sim.Link()),
+                                      {"Amp12", "Sample", "1", "1", "--serial", "SN1001",
+                                       "--model=Amp \"12\"; DROP TABLE tests", "--technician",
+                                       "J. M\xC3\xBCller", "--notes", "retest after rework"});
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(run.out,
+              "Vorlane: results=" + Data("Amp12.txt") + " report=none verdict=FAIL recorded=yes\n");
+    CVorlaneDoc doc{Profile()};
+    ASSERT_TRUE(OpenResultsFile(Data("Amp12.txt"), doc));
+    EXPECT_EQ(doc.m_strSerial, "SN1001");
+    EXPECT_EQ(doc.m_strModel, "Amp \"12\"; DROP TABLE tests");
+    EXPECT_EQ(doc.m_strTechnician, "J. M\xFC"
+                                   "ller");
+    EXPECT_EQ(doc.m_strNotes, "retest after rework");
+
+    std::string error;
+    const auto store = OpenResultsStore(Data("results.sqlite"), error);
+    ASSERT_TRUE(store) << error;
+    std::vector<TestRow> rows;
+    ASSERT_TRUE(store->SelectTests({}, false, 0, rows, error)) << error;
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].serial, "SN1001");
+    EXPECT_EQ(rows[0].model, "Amp \"12\"; DROP TABLE tests");
+    EXPECT_EQ(rows[0].technician, "J. M\xFC"
+                                  "ller");
+}
+
 TEST_F(UnattendedRunTest, NoInstrumentEndsWithStatusTwoAndNothingSaved) {
     const ProcessRun run = RunVorlane(m_dir, Settings(m_dir.Path("no-such-port")),
                                       {"Amp12", "Sample", "1", "1", "/p"});
@@ -240,6 +274,9 @@ TEST_F(UnattendedRunTest, BadArgumentsAreRefusedBeforeTheInstrumentIsTouched) {
         {{"Amp12", "../outside", "1", "1"}, "Vorlane: DEFINITION \"../outside\""},
         {{"Amp12", "Sample", "5", "1"}, "Vorlane: RANGE \"5\""},
         {{"Amp12", "Sample", "1", "9"}, "Vorlane: NOTCH \"9\""},
+        {{"Amp12", "Sample", "1", "1", "--sn", "1"}, "Vorlane: unknown argument \"--sn\""},
+        {{"Amp12", "Sample", "1", "1", "--serial"}, "Vorlane: --serial needs a text"},
+        {{"--serial", "SN1"}, "Vorlane: --serial is for an unattended run"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.named);

@@ -2,7 +2,7 @@
 // the whole stack over the simulated instrument.
 
 #include "LinkOwner.h"
-#include "core/ProgramContext.h"
+#include "context/ProgramContext.h"
 #include "platform/Profile.h"
 #include "sim/SimTransport.h"
 #include "support/TempDir.h"
@@ -10,6 +10,7 @@
 #include "testsupport/TestEventLoop.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -94,6 +95,37 @@ TEST_F(CommObjectsTest, IdentifiesAndReadsLabelsOverTheModel) {
         EXPECT_EQ(instrument.m_nRangeCount, std::string(version) == "V2.10" ? 3 : 4) << version;
         EXPECT_FLOAT_EQ(instrument.m_fNotchFreq[2], 310.0f);
     }
+}
+
+// The program's status bar names the instrument: it is told of every change of the connection,
+// when it is made (never connected yet), identified, silent, and released.
+TEST_F(CommObjectsTest, TellsTheConnectionAsItChanges) {
+    LinkOwner owner(m_loop);
+    int code = 0;
+    owner.m_onResult = [&](unsigned result) {
+        code = m_objects.m_pInstrument->ParseResult(result);
+    };
+    std::vector<bool> told; // m_bConnected at each call
+    m_context.m_comm.m_fnConnectionChanged = [&] {
+        told.push_back(m_objects.m_pInstrument && m_objects.m_pInstrument->m_bConnected);
+    };
+    m_settings.WriteProfileString("Communication", "Port", "1");
+    m_settings.WriteProfileString("Communication", "Retries", "1");
+    m_model.Config().m_nSilentAfter = 2; // "X" and its "G" block request
+    CreateCommObjects(m_context, owner.Handle());
+    owner.m_pLink = m_objects.m_pLink.get();
+    EXPECT_EQ(told, std::vector<bool>{false});
+    m_objects.m_pInstrument->Identify();
+    ASSERT_TRUE(m_loop.RunUntil([&] { return code != 0 && code != RSP_IN_PROGRESS; }, 20000));
+    ASSERT_EQ(code, RSP_IDENTIFIED);
+    EXPECT_EQ(told, (std::vector<bool>{false, true}));
+    code = 0;
+    m_objects.m_pInstrument->ReadTemps();
+    ASSERT_TRUE(m_loop.RunUntil([&] { return code != 0; }, 60000));
+    EXPECT_EQ(code, RSP_NO_RESPONSE);
+    EXPECT_EQ(told, (std::vector<bool>{false, true, false}));
+    DestroyCommObjects(m_context);
+    EXPECT_EQ(told, (std::vector<bool>{false, true, false, false}));
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 #include "LinkOwner.h"
 #include "comm/CommPort.h"
 #include "comm/PortOpenError.h"
-#include "core/ProgramContext.h"
+#include "context/ProgramContext.h"
 #include "platform/Profile.h"
 #include "support/SimProcess.h"
 #include "support/TempDir.h"

@@ -1,6 +1,6 @@
-#include "core/DocumentCommands.h"
+#include "results/DocumentCommands.h"
 
-#include "core/ProgramContext.h"
+#include "context/ProgramContext.h"
 #include "core/Startup.h"
 #include "results/ResultsFile.h"
 #include "setup/NprSetup.h"

@@ -81,6 +81,10 @@ TEST(Startup, UnattendedCommandLine) {
         {{"Amp12", "/p", "3"}, true, true, "Amp12", "p", 3, 0},
         {{"Amp12", "S", " -2", "99999999999"}, true, false, "Amp12", "S", -2, 2147483647},
         {{"Amp12", "S", "1", "2", "extra", "-print"}, true, true, "Amp12", "S", 1, 2},
+        // Named arguments end the positional ones wherever they begin.
+        {{"Amp12", "S", "--serial", "3"}, true, false, "Amp12", "S", 0, 0},
+        {{"Amp12", "S", "2", "--notes", "x", "/p"}, true, true, "Amp12", "S", 2, 0},
+        {{"--serial", "SN1"}, false, false, "", "Sample", 0, 0},
     };
     for (const Case& c : cases) {
         ProgramValues v;
@@ -132,6 +136,24 @@ TEST(Startup, UnattendedArgumentsAreCheckedBeforeTheRun) {
         {{"Amp12", "Sample", "-1", "1"}, ""}, // a switch ("-1"), as the parser takes it
         {{"Amp12", "Sample", "01", "1"},
          "RANGE \"01\" must be 1 to 4 (or 0: the sweep definition's own)"},
+        {{"Amp12", "Sample", "--serial", "SN1", "/p", "--model=", "--notes", "--"}, ""},
+        {{"Amp12", "Sample", "1", "--serial", "7", "9"},
+         "argument \"9\" after the named arguments: NAME, DEFINITION, RANGE and NOTCH come "
+         "first"},
+        {{"Amp12", "Sample", "--sereal", "SN1"},
+         "unknown argument \"--sereal\": the named arguments are --model, --serial, "
+         "--technician and --notes"},
+        {{"Amp12", "Sample", "--serial"}, "--serial needs a text: --serial TEXT"},
+        {{"Amp12", "Sample", "--serial", "--model", "M"}, "--serial needs a text: --serial TEXT"},
+        {{"Amp12", "Sample", "--serial", "A", "--serial=B"}, "--serial is given twice"},
+        {{"Amp12", "Sample", "--notes", "a\nb"},
+         "--notes holds a line break or another control character: a header text is one line"},
+        {{"--technician=Jo"},
+         "--technician is for an unattended run: NAME and DEFINITION come "
+         "before it"},
+        // The positional arguments are checked first.
+        {{"Amp12", "Sample", "7", "--sereal"},
+         "RANGE \"7\" must be 1 to 4 (or 0: the sweep definition's own)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.empty() ? std::string() : c.args[0].substr(0, 20));
@@ -142,6 +164,27 @@ TEST(Startup, UnattendedArgumentsAreCheckedBeforeTheRun) {
         ParseUnattendedCommandLine(c.args, values);
         EXPECT_EQ(CheckUnattendedArguments(c.args, values), c.problem);
     }
+}
+
+// The unit's identity by name after the positional arguments: as file text (Windows-1252),
+// "?" for a character the code page lacks.
+TEST(Startup, NamedArgumentsFillTheHeaderTexts) {
+    ProgramValues v;
+    ParseUnattendedCommandLine({"Amp12", "Sample", "1", "1", "--serial", "SN 1001; DROP TABLE",
+                                "--model=Amp \"12\"", "-p", "--technician", "J. M\xC3\xBCller",
+                                "--notes", "5 \xE2\x80\x93 42 MHz \xE2\x84\x96"},
+                               v);
+    EXPECT_TRUE(v.m_bPrint);
+    EXPECT_EQ(v.m_nUnattendedNotch, 1);
+    EXPECT_EQ(v.m_strArgSerial, "SN 1001; DROP TABLE");
+    EXPECT_EQ(v.m_strArgModel, "Amp \"12\"");
+    EXPECT_EQ(v.m_strArgTechnician, "J. M\xFCller");
+    EXPECT_EQ(v.m_strArgNotes, "5 \x96 42 MHz ?");
+
+    ProgramValues none;
+    ParseUnattendedCommandLine({"Amp12", "Sample", "--serial", ""}, none);
+    EXPECT_EQ(none.m_strArgSerial, ""); // given empty: the serial is cleared
+    EXPECT_FALSE(none.m_strArgModel.has_value());
 }
 
 TEST(Startup, OptionsLabelsComeFromVorlaneIniInTheInstallDirectory) {

@@ -4,7 +4,7 @@
 #include "dialogs/Connect.h"
 
 #include "ScriptedDialogControls.h"
-#include "core/ProgramContext.h"
+#include "context/ProgramContext.h"
 #include "sim/SimTransport.h"
 #include "support/TempDir.h"
 #include "testsupport/RecordingProcessLauncher.h"

@@ -2,7 +2,7 @@
 // the in-process instrument model on the program's Qt event loop, the port setup's entries,
 // Graph Setup's unit change and placement, Header Information, and Copy's clipboard image.
 
-#include "core/ProgramContext.h"
+#include "context/ProgramContext.h"
 #include "dialogs/ComSetupDialog.h"
 #include "dialogs/CommCommands.h"
 #include "dialogs/ConnectDialog.h"

@@ -4,7 +4,7 @@
 
 #include "ScriptedDialogControls.h"
 #include "comm/CommPort.h"
-#include "core/ProgramContext.h"
+#include "context/ProgramContext.h"
 #include "dialogs/Connect.h"
 #include "support/SimProcess.h"
 #include "support/TempDir.h"

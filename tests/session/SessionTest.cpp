@@ -2,7 +2,7 @@
 // how every unattended run ends (exit status, summary line, files), a save that fails, the
 // question before a modified document's last window closes, and opening files.
 
-#include "core/ProgramContext.h"
+#include "context/ProgramContext.h"
 #include "platform/Text.h"
 #include "results/PathHelpers.h"
 #include "results/ResultsFile.h"

@@ -2,7 +2,7 @@
 // database out of reach the run ends as it would have (file, verdict, exit status), says that
 // the test was saved but not recorded, and the next run records both.
 
-#include "core/ProgramContext.h"
+#include "context/ProgramContext.h"
 #include "results/ResultsFile.h"
 #include "results/VorlaneDoc.h"
 #include "session/ReportSession.h"

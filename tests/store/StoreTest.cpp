@@ -4,6 +4,7 @@
 #include "results/ResultsFile.h"
 #include "results/VorlaneDoc.h"
 #include "store/History.h"
+#include "store/LotStats.h"
 #include "store/PgServer.h"
 #include "store/RecordQueue.h"
 #include "store/Recorder.h"
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <tuple>
 
 namespace {
 
@@ -335,6 +337,91 @@ TYPED_TEST(StoreTest, TwoProcessesRecordingAtOnceLoseNothing) {
     LotFilter one;
     one.serial = "P1-499";
     EXPECT_EQ(this->Count(*store, one), 1);
+}
+
+} // namespace
+
+namespace {
+
+// The lot's figures counted by the database are those computed from every test's row: retests
+// of a unit on two stations, tests without a serial number, ties in time, every verdict and
+// cause, two required ranges, and a filter.
+TYPED_TEST(StoreTest, LotFiguresFromTheDatabaseEqualThoseFromEveryRow) {
+    struct Lot {
+        const char* serial;
+        const char* savedAt;
+        const char* station;
+        Verdict verdict;
+        const char* cause;
+        double dr, required;
+    } lots[] = {
+        {"A", "2026-12-14T08:00:00Z", "bay-1", Verdict::Fail, FailureCause::kRangeTooNarrow, 8, 10},
+        {"B", "2026-12-14T09:00:00Z", "bay-2", Verdict::Pass, "", 14, 10},
+        {"A", "2026-12-15T08:00:00Z", "bay-2", Verdict::Pass, "", 12, 10},
+        {"A", "2026-12-15T08:00:00Z", "bay-1", Verdict::Fail, FailureCause::kNprBelowLimit, 0, 10},
+        {"C", "2026-12-15T09:00:00Z", "bay-1", Verdict::Fail, FailureCause::kNoLowerCrossing, 0,
+         12},
+        {"", "2026-12-15T10:00:00Z", "bay-1", Verdict::Incomplete, FailureCause::kIncomplete, 30,
+         12},
+        {"", "2026-12-15T11:00:00Z", "bay-1", Verdict::Pass, "", 20, 12},
+        {"D", "2026-12-16T07:00:00Z", "bay-3", Verdict::Pass, "", 16.5, 10},
+        {"D", "2026-12-16T07:30:00Z", "bay-3", Verdict::Fail, FailureCause::kNoUpperCrossing, 9,
+         10},
+    };
+    auto store = this->Open();
+    ASSERT_TRUE(store);
+    std::string error;
+    int n = 0;
+    for (const Lot& t : lots) {
+        TestRecord r;
+        r.station = t.station;
+        r.savedAt = t.savedAt;
+        r.filePath = "/data/T" + std::to_string(++n) + ".txt";
+        r.contentHash = std::to_string(n);
+        r.serial = t.serial;
+        r.verdict = t.verdict;
+        r.failureCause = t.cause;
+        r.dynamicRange = t.dr;
+        r.rangeLimit = t.required;
+        r.specLimit = 40;
+        ASSERT_EQ(store->Record(r, error), RecordOutcome::Inserted) << error;
+    }
+    for (const LotFilter& filter :
+         {LotFilter{}, LotFilter{"2026-12-15", "", "", "", "bay-1", ""}}) {
+        SCOPED_TRACE(filter.station);
+        std::vector<TestRow> rows;
+        ASSERT_TRUE(store->SelectTests(filter, false, 0, rows, error)) << error;
+        const LotStats expected = ComputeLotStats(rows);
+        LotStats s;
+        ASSERT_TRUE(ReadLotStats(*store, filter, s, error)) << error;
+        EXPECT_EQ(std::tie(s.tests, s.pass, s.fail, s.incomplete, s.units, s.unitsFirstPass,
+                           s.unitsFinalPass, s.causes, s.drCount),
+                  std::tie(expected.tests, expected.pass, expected.fail, expected.incomplete,
+                           expected.units, expected.unitsFirstPass, expected.unitsFinalPass,
+                           expected.causes, expected.drCount));
+        EXPECT_EQ(std::tie(s.firstPassYield, s.finalYield, s.drMean, s.drSd, s.drMin, s.drP5,
+                           s.drMedian, s.drP95, s.drMax, s.requiredRange, s.specLimit, s.margin,
+                           s.capability),
+                  std::tie(expected.firstPassYield, expected.finalYield, expected.drMean,
+                           expected.drSd, expected.drMin, expected.drP5, expected.drMedian,
+                           expected.drP95, expected.drMax, expected.requiredRange,
+                           expected.specLimit, expected.margin, expected.capability));
+        auto groups = [](const std::vector<GroupYield>& g) {
+            std::string out;
+            for (const GroupYield& y : g) {
+                out += y.key + ":" + std::to_string(y.tests) + "/" + std::to_string(y.pass) + " ";
+            }
+            return out;
+        };
+        EXPECT_EQ(groups(s.perDay), groups(expected.perDay));
+        EXPECT_EQ(groups(s.perStation), groups(expected.perStation));
+        ASSERT_EQ(s.failed.size(), expected.failed.size());
+        for (std::size_t i = 0; i < s.failed.size(); ++i) {
+            EXPECT_EQ(s.failed[i].filePath + s.failed[i].failureCause + s.failed[i].serial,
+                      expected.failed[i].filePath + expected.failed[i].failureCause +
+                          expected.failed[i].serial);
+        }
+    }
 }
 
 } // namespace

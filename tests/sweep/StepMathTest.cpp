@@ -1,7 +1,7 @@
 // The sweep's rounding rules: levels in hundredths of a dBm, the automatic axis limits and the
 // step count of a segment.
 
-#include "sweep/StepMath.h"
+#include "fileformat/StepMath.h"
 
 #include "setup/NprSetup.h"
 

@@ -3,7 +3,7 @@
 // with a settings file, install and plans directories of the test's own.
 
 #include "ScriptedSweepControls.h"
-#include "core/ProgramContext.h"
+#include "context/ProgramContext.h"
 #include "platform/Profile.h"
 #include "platform/Text.h"
 #include "results/VorlaneDoc.h"

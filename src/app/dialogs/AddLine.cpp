@@ -1,8 +1,8 @@
 #include "dialogs/AddLine.h"
 
-#include "core/DocumentCommands.h"
 #include "core/ProgramValues.h"
 #include "graph/VorlaneView.h"
+#include "results/DocumentCommands.h"
 #include "results/PathHelpers.h"
 #include "results/VorlaneDoc.h"
 

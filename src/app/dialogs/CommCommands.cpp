@@ -1,6 +1,6 @@
 #include "dialogs/CommCommands.h"
 
-#include "core/ProgramContext.h"
+#include "context/ProgramContext.h"
 #include "dialogs/ComSetupDialog.h"
 #include "dialogs/ConnectDialog.h"
 

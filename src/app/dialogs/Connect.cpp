@@ -2,7 +2,7 @@
 
 #include "comm/CommPort.h"
 #include "comm/SerialLink.h"
-#include "core/ProgramContext.h"
+#include "context/ProgramContext.h"
 #include "platform/Text.h"
 
 #include <cerrno>

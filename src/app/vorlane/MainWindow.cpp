@@ -3,11 +3,13 @@
 #include "comm/CommPort.h"
 #include "comm/Instrument.h"
 #include "platform/Text.h"
+#include "platform/qt/CommandAction.h"
 #include "results/VorlaneDoc.h"
 #include "vorlane/AppMessages.h"
 #include "vorlane/ReportWidget.h"
 #include "vorlane/ResultsWindow.h"
 #include "vorlane/VorlaneApp.h"
+#include "vorlane/VorlaneMenus.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -30,19 +32,20 @@ MainWindow::MainWindow(CVorlaneApp& app) : m_app(app) {
     CreateMenus();
     CreateToolBar();
     CreateStatusBar();
+    // The menus, the toolbar and the status bar follow what changes them - the active window,
+    // a window opened or closed, a document changed, a sweep started or ended, the connection,
+    // a command run - never a timer that asks every command over and over.
     connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
         if (auto* results = qobject_cast<ResultsWindow*>(window))
             m_pActive = results;
         UpdateCommandUi();
     });
-    // The idle update of the menu and toolbar state: documents change under running commands.
-    auto* idle = new QTimer(this);
-    connect(idle, &QTimer::timeout, this, [this] { UpdateCommandUi(); });
-    idle->start(250);
+    m_app.Context().m_comm.m_fnConnectionChanged = [this] { PostCommandUi(); };
     UpdateCommandUi();
 }
 
 MainWindow::~MainWindow() {
+    m_app.Context().m_comm.m_fnConnectionChanged = nullptr;
     // The results windows go first: their views belong to documents and to the program.
     const QList<QMdiSubWindow*> windows = m_mdi->subWindowList();
     for (QMdiSubWindow* window : windows)
@@ -51,63 +54,19 @@ MainWindow::~MainWindow() {
 
 // --- Actions, menus, toolbar, status bar ---------------------------------------------------------
 
-QAction* MainWindow::MakeAction(int id, const QString& text, const QKeySequence& key) {
-    auto* action = new QAction(text, this);
-    action->setData(id);
-    if (!key.isEmpty())
-        action->setShortcut(key);
-    // Shortcuts work in whichever menu bar is shown, and with none.
-    addAction(action);
-    connect(action, &QAction::triggered, this, [this, id] { SendCommand(id); });
-    if (!m_actions.count(id))
-        m_actions[id] = action;
-    return action;
-}
-
 void MainWindow::CreateActions() {
-    MakeAction(ID_FILE_NEW, QStringLiteral("&New\tCtrl+N"), QKeySequence(Qt::CTRL | Qt::Key_N));
-    MakeAction(ID_FILE_OPEN, QStringLiteral("&Open...\tCtrl+O"),
-               QKeySequence(Qt::CTRL | Qt::Key_O));
-    MakeAction(ID_FILE_CLOSE, QStringLiteral("&Close"));
-    MakeAction(ID_FILE_SAVE, QStringLiteral("&Save\tCtrl+S"), QKeySequence(Qt::CTRL | Qt::Key_S));
-    MakeAction(ID_FILE_SAVE_AS, QStringLiteral("Save &As..."));
-    MakeAction(ID_FILE_ADDLINE, QStringLiteral("Add &Line"))
-        ->setStatusTip(QStringLiteral("Select another file to add to graph"));
-    MakeAction(ID_FILE_PRINT, QStringLiteral("&Print...\tCtrl+P"),
-               QKeySequence(Qt::CTRL | Qt::Key_P));
-    MakeAction(ID_FILE_PRINT_PREVIEW, QStringLiteral("Print Pre&view"));
-    MakeAction(ID_FILE_PRINT_SETUP, QStringLiteral("P&rint Setup..."));
-    MakeAction(ID_APP_EXIT, QStringLiteral("E&xit"));
-    // Table 129: Ctrl+C in a results window copies the page.
-    MakeAction(ID_EDIT_COPYPAGE, QStringLiteral("&Copy\tCtrl+C"),
-               QKeySequence(Qt::CTRL | Qt::Key_C));
-    MakeAction(ID_EDIT_HEADERINFO, QStringLiteral("&Header Info"));
-    MakeAction(ID_EDIT_GRAPHSETUP, QStringLiteral("&Graph Setup"));
-    MakeAction(ID_EDIT_SWEEPEDITOR, QStringLiteral("Sweep &Editor"));
-    MakeAction(ID_KVAX_SETUPCOMPORT, QStringLiteral("&Setup Com Port"));
-    MakeAction(ID_KVAX_CONNECT, QStringLiteral("&Connect"));
-    MakeAction(ID_KVAX_RUNSWEEP, QStringLiteral("&Run Sweep"));
-    MakeAction(ID_KVAX_SWEEPSETUP, QStringLiteral("S&weep Setup"));
-    MakeAction(ID_VIEW_TOOLBAR, QStringLiteral("&Toolbar"))->setCheckable(true);
-    MakeAction(ID_VIEW_STATUS_BAR, QStringLiteral("&Status Bar"))->setCheckable(true);
-    MakeAction(ID_WINDOW_NEW, QStringLiteral("&New Window"));
-    MakeAction(ID_WINDOW_CASCADE, QStringLiteral("&Cascade"));
-    MakeAction(ID_WINDOW_TILE_HORZ, QStringLiteral("&Tile"));
-    MakeAction(ID_WINDOW_ARRANGE, QStringLiteral("&Arrange Icons"));
-    MakeAction(ID_APP_ABOUT, QStringLiteral("&About Vorlane..."));
-    // Table 128's editing keys and toolbar buttons: no handler, so they stay disabled and do
-    // nothing. Ctrl+C is left to the page copy above.
-    MakeAction(ID_EDIT_UNDO, QStringLiteral("Undo"))
-        ->setShortcuts(
-            {QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::ALT | Qt::Key_Backspace)});
-    MakeAction(ID_EDIT_CUT, QStringLiteral("Cut"))
-        ->setShortcuts(
-            {QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::SHIFT | Qt::Key_Delete)});
-    MakeAction(ID_EDIT_COPY, QStringLiteral("Copy"))
-        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Insert));
-    MakeAction(ID_EDIT_PASTE, QStringLiteral("Paste"))
-        ->setShortcuts(
-            {QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)});
+    for (const CommandText& command : VorlaneMenus::Commands()) {
+        const int id = command.id;
+        QAction* action = MakeCommandAction(command, this);
+        // Shortcuts work in whichever menu bar is shown, and with none.
+        addAction(action);
+        connect(action, &QAction::triggered, this, [this, id] { SendCommand(id); });
+        m_actions[id] = action;
+    }
+    for (int id : {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR})
+        m_actions[id]->setCheckable(true);
+    for (int id : {ID_VIEW_ZOOM_FIT, ID_VIEW_ZOOM_ACTUAL})
+        m_actions[id]->setCheckable(true);
     // The standard keys of a window with child windows: Ctrl+F6 and Ctrl+Shift+F6 move
     // through them (Ctrl+F4, closing the active one, is the child window's own key; the last
     // window of a modified document asks first).
@@ -120,102 +79,48 @@ void MainWindow::CreateActions() {
     windowKey(QKeySequence(Qt::CTRL | Qt::Key_F6), &QMdiArea::activateNextSubWindow);
     windowKey(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F6),
               &QMdiArea::activatePreviousSubWindow);
-    // The framework's status-bar prompts of the standard commands.
-    const struct {
-        int id;
-        const char* prompt;
-    } prompts[] = {{ID_FILE_CLOSE, "Close the active document"},
-                   {ID_FILE_SAVE_AS, "Save the active document with a new name"},
-                   {ID_FILE_PRINT_PREVIEW, "Display full pages"},
-                   {ID_FILE_PRINT_SETUP, "Change the printer and printing options"},
-                   {ID_APP_EXIT, "Quit the application; prompts to save documents"},
-                   {ID_VIEW_TOOLBAR, "Show or hide the toolbar"},
-                   {ID_VIEW_STATUS_BAR, "Show or hide the status bar"},
-                   {ID_WINDOW_NEW, "Open another window for the active document"},
-                   {ID_WINDOW_CASCADE, "Arrange windows so they overlap"},
-                   {ID_WINDOW_TILE_HORZ, "Arrange windows as non-overlapping tiles"},
-                   {ID_WINDOW_ARRANGE, "Arrange icons at the bottom of the window"}};
-    for (const auto& p : prompts)
-        m_actions[p.id]->setStatusTip(QString::fromLatin1(p.prompt));
-    MakeAction(ID_NEXT_PANE, QStringLiteral("Next Pane"), QKeySequence(Qt::Key_F6));
-    MakeAction(ID_PREV_PANE, QStringLiteral("Previous Pane"), QKeySequence(Qt::SHIFT | Qt::Key_F6));
-    // The recent files, and the grayed "Recent File" shown while the list is empty.
-    for (int i = 0; i < kRecentFileCount; ++i) {
-        auto* recent = new QAction(this);
-        const int id = ID_FILE_MRU_FILE1 + i;
-        recent->setData(id);
-        connect(recent, &QAction::triggered, this, [this, id] { SendCommand(id); });
-        m_actions[id] = recent;
-    }
 }
 
 void MainWindow::CreateMenus() {
-    const auto recentSection = [this](QMenu* menu) {
-        auto* placeholder = new QAction(QStringLiteral("Recent File"), menu);
-        placeholder->setEnabled(false);
-        placeholder->setObjectName(QStringLiteral("RecentFilePlaceholder"));
-        menu->addAction(placeholder);
-        for (int i = 0; i < kRecentFileCount; ++i)
-            menu->addAction(m_actions[ID_FILE_MRU_FILE1 + i]);
-    };
-    const auto menu = [this](QList<QMenu*>& set, const QString& title) {
-        auto* m = new QMenu(title, this);
-        set.push_back(m);
-        connect(m, &QMenu::aboutToShow, this, [this] { UpdateCommandUi(); });
-        return m;
-    };
-    // A separate action for 128's "&Run Sweep", which is New: the new window starts the sweep.
-    auto* runSweepNew = new QAction(QStringLiteral("&Run Sweep"), this);
-    runSweepNew->setData(int(ID_FILE_NEW));
-    connect(runSweepNew, &QAction::triggered, this, [this] { SendCommand(ID_FILE_NEW); });
-
-    // Menu 128: no results window.
-    QMenu* file = m_fileMenu128 = menu(m_menus128, QStringLiteral("&File"));
-    file->addAction(m_actions[ID_FILE_NEW]);
-    file->addAction(m_actions[ID_FILE_OPEN]);
-    file->addSeparator();
-    file->addAction(m_actions[ID_FILE_PRINT_SETUP]);
-    file->addSeparator();
-    recentSection(file);
-    file->addSeparator();
-    file->addAction(m_actions[ID_APP_EXIT]);
-    QMenu* kvax = menu(m_menus128, QStringLiteral("&KVAX"));
-    kvax->addAction(m_actions[ID_KVAX_SETUPCOMPORT]);
-    kvax->addAction(m_actions[ID_KVAX_CONNECT]);
-    kvax->addAction(runSweepNew);
-    kvax->addAction(m_actions[ID_KVAX_SWEEPSETUP]);
-    QMenu* view = menu(m_menus128, QStringLiteral("&View"));
-    view->addAction(m_actions[ID_VIEW_TOOLBAR]);
-    view->addAction(m_actions[ID_VIEW_STATUS_BAR]);
-    menu(m_menus128, QStringLiteral("&Help"))->addAction(m_actions[ID_APP_ABOUT]);
-
-    // Menu 129: a results window is active.
-    file = m_fileMenu129 = menu(m_menus129, QStringLiteral("&File"));
-    for (int id :
-         {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_CLOSE, ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_FILE_ADDLINE})
-        file->addAction(m_actions[id]);
-    file->addSeparator();
-    for (int id : {ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT_SETUP})
-        file->addAction(m_actions[id]);
-    file->addSeparator();
-    recentSection(file);
-    file->addSeparator();
-    file->addAction(m_actions[ID_APP_EXIT]);
-    QMenu* edit = menu(m_menus129, QStringLiteral("&Edit"));
-    for (int id : {ID_EDIT_COPYPAGE, ID_EDIT_HEADERINFO, ID_EDIT_GRAPHSETUP, ID_EDIT_SWEEPEDITOR})
-        edit->addAction(m_actions[id]);
-    kvax = menu(m_menus129, QStringLiteral("&KVAX"));
-    for (int id : {ID_KVAX_SETUPCOMPORT, ID_KVAX_CONNECT, ID_KVAX_RUNSWEEP})
-        kvax->addAction(m_actions[id]);
-    view = menu(m_menus129, QStringLiteral("&View"));
-    view->addAction(m_actions[ID_VIEW_TOOLBAR]);
-    view->addAction(m_actions[ID_VIEW_STATUS_BAR]);
-    QMenu* window = m_windowMenu = menu(m_menus129, QStringLiteral("&Window"));
-    for (int id : {ID_WINDOW_NEW, ID_WINDOW_CASCADE, ID_WINDOW_TILE_HORZ, ID_WINDOW_ARRANGE})
-        window->addAction(m_actions[id]);
-    connect(window, &QMenu::aboutToShow, this, [this] { ListWindows(); });
-    menu(m_menus129, QStringLiteral("&Help"))->addAction(m_actions[ID_APP_ABOUT]);
-    SwitchMenu(128);
+    for (const int resource : {VorlaneMenus::IDR_MAINFRAME, VorlaneMenus::IDR_VORLANTYPE}) {
+        QList<QMenu*>& set = resource == VorlaneMenus::IDR_VORLANTYPE ? m_menus129 : m_menus128;
+        for (const MenuDefinition& definition : VorlaneMenus::Menus(resource)) {
+            auto* menu = new QMenu(ToQt(definition.title), this);
+            set.push_back(menu);
+            // A menu shows the state of the moment it opens.
+            connect(menu, &QMenu::aboutToShow, this, [this] { UpdateCommandUi(); });
+            for (const MenuItem& item : definition.items) {
+                if (item.id == 0) {
+                    menu->addSeparator();
+                } else if (item.id == ID_FILE_MRU_FILE1) {
+                    // The recent files, and the grayed "Recent File" shown while the list is
+                    // empty.
+                    auto* placeholder = new QAction(QStringLiteral("Recent File"), menu);
+                    placeholder->setEnabled(false);
+                    placeholder->setObjectName(QStringLiteral("RecentFilePlaceholder"));
+                    menu->addAction(placeholder);
+                    m_recentPlaceholders.push_back(placeholder);
+                    for (int i = 0; i < kRecentFileCount; ++i)
+                        menu->addAction(m_actions[ID_FILE_MRU_FILE1 + i]);
+                } else if (!item.text.empty()) {
+                    // The command under another name: an action of its own, without the
+                    // command's keys (they stay the command's) and without its prompt.
+                    auto* other = new QAction(ToQt(item.text), menu);
+                    const int id = item.id;
+                    other->setData(id);
+                    connect(other, &QAction::triggered, this, [this, id] { SendCommand(id); });
+                    menu->addAction(other);
+                } else {
+                    menu->addAction(m_actions[item.id]);
+                }
+            }
+            if (definition.title == "&Window") {
+                m_windowMenu = menu;
+                connect(menu, &QMenu::aboutToShow, this, [this] { ListWindows(); });
+            }
+        }
+    }
+    SwitchMenu(VorlaneMenus::IDR_MAINFRAME);
 }
 
 void MainWindow::CreateToolBar() {
@@ -225,43 +130,23 @@ void MainWindow::CreateToolBar() {
     m_toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     m_toolBar->setAllowedAreas(Qt::AllToolBarAreas);
     m_toolBar->setMovable(true);
-    const struct {
-        int id;
-        const char* label;
-        const char* tip;
-        const char* icon;
-        QStyle::StandardPixmap fallback;
-    } buttons[] = {
-        {ID_FILE_NEW, "New", "Create a new document", "document-new", QStyle::SP_FileIcon},
-        {ID_FILE_OPEN, "Open", "Open an existing document", "document-open",
-         QStyle::SP_DialogOpenButton},
-        {ID_FILE_SAVE, "Save", "Save the active document", "document-save",
-         QStyle::SP_DialogSaveButton},
-        {0, nullptr, nullptr, nullptr, QStyle::SP_CustomBase},
-        {ID_EDIT_CUT, "Cut", "Cut the selection and put it on the Clipboard", "edit-cut",
-         QStyle::SP_CustomBase},
-        {ID_EDIT_COPY, "Copy", "Copy the selection and put it on the Clipboard", "edit-copy",
-         QStyle::SP_CustomBase},
-        {ID_EDIT_PASTE, "Paste", "Insert Clipboard contents", "edit-paste", QStyle::SP_CustomBase},
-        {0, nullptr, nullptr, nullptr, QStyle::SP_CustomBase},
-        {ID_FILE_PRINT, "Print", "Print the active document", "document-print",
-         QStyle::SP_CustomBase},
-        {0, nullptr, nullptr, nullptr, QStyle::SP_CustomBase},
-        {ID_APP_ABOUT, "About", "Display program information, version number and copyright",
-         "help-about", QStyle::SP_MessageBoxQuestion}};
-    for (const auto& b : buttons) {
-        if (b.id == 0) {
+    const std::map<int, QStyle::StandardPixmap> fallbacks = {
+        {ID_FILE_NEW, QStyle::SP_FileIcon},
+        {ID_FILE_OPEN, QStyle::SP_DialogOpenButton},
+        {ID_FILE_SAVE, QStyle::SP_DialogSaveButton},
+        {ID_APP_ABOUT, QStyle::SP_MessageBoxQuestion}};
+    for (const ToolbarButton& button : VorlaneMenus::ToolbarButtons()) {
+        if (button.id == 0) {
             m_toolBar->addSeparator();
             continue;
         }
-        QAction* action = m_actions[b.id];
-        const QIcon fallback =
-            b.fallback == QStyle::SP_CustomBase ? QIcon() : style()->standardIcon(b.fallback);
-        action->setIcon(QIcon::fromTheme(QString::fromLatin1(b.icon), fallback));
-        action->setIconText(QString::fromLatin1(b.label));
-        action->setToolTip(QString::fromLatin1(b.label));
-        if (action->statusTip().isEmpty())
-            action->setStatusTip(QString::fromLatin1(b.tip));
+        QAction* action = m_actions[button.id];
+        const auto fallback = fallbacks.find(button.id);
+        action->setIcon(QIcon::fromTheme(
+            QString::fromStdString(button.icon),
+            fallback == fallbacks.end() ? QIcon() : style()->standardIcon(fallback->second)));
+        action->setIconText(ToQt(button.label));
+        action->setToolTip(ToQt(button.label));
         m_toolBar->addAction(action);
     }
     addToolBar(Qt::TopToolBarArea, m_toolBar);
@@ -307,7 +192,7 @@ void MainWindow::SwitchMenu(int menu) {
         return;
     m_nMenu = menu;
     menuBar()->clear();
-    for (QMenu* m : menu == 129 ? m_menus129 : m_menus128)
+    for (QMenu* m : menu == VorlaneMenus::IDR_VORLANTYPE ? m_menus129 : m_menus128)
         menuBar()->addMenu(m);
 }
 
@@ -320,8 +205,7 @@ ResultsWindow* MainWindow::AddResultsWindow(std::shared_ptr<CVorlaneDoc> documen
     window->showMaximized();
     m_mdi->setActiveSubWindow(window);
     m_pActive = window;
-    connect(window, &QObject::destroyed, this,
-            [this] { QTimer::singleShot(0, this, [this] { UpdateCommandUi(); }); });
+    connect(window, &QObject::destroyed, this, [this] { PostCommandUi(); });
     UpdateCommandUi();
     return window;
 }
@@ -361,8 +245,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 // --- Commands ----------------------------------------------------------------------------------
 
-bool MainWindow::Route(int id, bool execute) const {
-    auto* self = const_cast<MainWindow*>(this);
+bool MainWindow::Route(int id, bool execute) {
     if (ResultsWindow* window = ActiveResultsWindow()) {
         // The view, then its document (Close), then the child window (nothing of its own).
         if (window->Report()->OnCmdMsg(id, execute))
@@ -383,12 +266,12 @@ bool MainWindow::Route(int id, bool execute) const {
             return true;
         }
     }
-    if (self->OnCmdMsg(id, execute))
+    if (OnCmdMsg(id, execute))
         return true;
-    return self->m_app.OnCmdMsg(id, execute);
+    return m_app.OnCmdMsg(id, execute);
 }
 
-bool MainWindow::IsCommandEnabled(int id) const {
+bool MainWindow::IsCommandEnabled(int id) {
     return Route(id, false);
 }
 
@@ -533,8 +416,21 @@ void MainWindow::OnWindowNew() {
     AddResultsWindow(active->Document(), active->Title());
 }
 
+void MainWindow::PostCommandUi() {
+    if (m_bUpdatePosted)
+        return;
+    m_bUpdatePosted = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_bUpdatePosted = false;
+            UpdateCommandUi();
+        },
+        Qt::QueuedConnection);
+}
+
 void MainWindow::UpdateCommandUi() {
-    SwitchMenu(ActiveResultsWindow() ? 129 : 128);
+    SwitchMenu(VorlaneMenus::MenuResource(ActiveResultsWindow() != nullptr));
     for (ResultsWindow* window : ResultsWindows())
         window->setWindowModified(window->Document()->IsModified());
     const std::vector<std::string>& recent = m_app.GetRecentFiles();
@@ -546,19 +442,20 @@ void MainWindow::UpdateCommandUi() {
             action->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(
                 PathToQt(recent[static_cast<std::size_t>(i)])));
     }
-    for (QMenu* file : {m_fileMenu128, m_fileMenu129}) {
-        for (QAction* a : file->actions()) {
-            if (a->objectName() == QLatin1String("RecentFilePlaceholder"))
-                a->setVisible(recent.empty());
-        }
-    }
+    for (QAction* placeholder : m_recentPlaceholders)
+        placeholder->setVisible(recent.empty());
     for (const auto& [id, action] : m_actions) {
         if (id >= ID_FILE_MRU_FILE1 && id < ID_FILE_MRU_FILE1 + kRecentFileCount &&
             !action->isVisible())
             continue;
-        action->setEnabled(Route(id, false));
+        action->setEnabled(IsCommandEnabled(id));
     }
     UpdateStatusPanes();
     m_actions[ID_VIEW_TOOLBAR]->setChecked(m_toolBar->isVisibleTo(this));
     m_actions[ID_VIEW_STATUS_BAR]->setChecked(statusBar()->isVisibleTo(this));
+    // The active report's zoom.
+    const ReportWidget* report = ActiveReport();
+    const bool fit = report && report->GetZoom() == ReportWidget::Zoom::FitWidth;
+    m_actions[ID_VIEW_ZOOM_FIT]->setChecked(fit);
+    m_actions[ID_VIEW_ZOOM_ACTUAL]->setChecked(report && !fit);
 }

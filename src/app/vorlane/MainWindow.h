@@ -1,6 +1,7 @@
 #pragma once
 // The main window (CMainFrame's host): an MDI frame with the menu bar, the toolbar and the
 // status bar. Menu 128 shows while no results window is open, menu 129 while one is active.
+// The menus, keys and toolbar are built from the tables of VorlaneMenus.h.
 // Every menu item, accelerator and toolbar button sends its command number along the route
 // view, document, child window, main window, application; an item that nobody handles is
 // disabled. The main window's own commands: Connect and Setup Com Port (when no results
@@ -48,8 +49,9 @@ public:
     // Runs it later, after the current command has returned (the posted commands of the
     // unattended chain).
     void PostCommand(int id);
-    // Whether someone on the route handles the command.
-    bool IsCommandEnabled(int id) const;
+    // Whether someone on the route handles the command (asked, not run: the route's steps
+    // answer for their state as it is).
+    bool IsCommandEnabled(int id);
     // The action of a command number (menus, toolbar and accelerators share it).
     QAction* Action(int id) const;
     // 128 or 129: the menu bar shown.
@@ -60,8 +62,14 @@ public:
     QToolBar* ToolBar() const { return m_toolBar; }
 
     // The menu state follows the active window and the documents: enable and check every
-    // action, rebuild the recent-file items, switch menu 128/129.
+    // action, rebuild the recent-file items, switch menu 128/129, and the status bar's panes.
+    // Run at once where the window itself changes (activation, a window added, a command
+    // run, a menu opened).
     void UpdateCommandUi();
+    // The same once the current event is done, at most once however often it is asked for:
+    // for changes told from inside the logic (a document's modified flag and contents, a sweep
+    // starting or ending, the instrument's connection), which come many times in one event.
+    void PostCommandUi();
 
     bool OnCmdMsg(int id, bool execute) override;
 
@@ -69,13 +77,12 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    QAction* MakeAction(int id, const QString& text, const QKeySequence& key = {});
     void CreateActions();
     void CreateMenus();
     void CreateToolBar();
     void CreateStatusBar();
     void SwitchMenu(int menu);
-    bool Route(int id, bool execute) const;
+    bool Route(int id, bool execute);
     void OnSweepSetup();
     void OnWindowNew();
 
@@ -84,8 +91,7 @@ private:
     std::map<int, QAction*> m_actions;
     QList<QMenu*> m_menus128;
     QList<QMenu*> m_menus129;
-    QMenu* m_fileMenu128 = nullptr;
-    QMenu* m_fileMenu129 = nullptr;
+    QList<QAction*> m_recentPlaceholders; // the grayed "Recent File" of both File menus
     QToolBar* m_toolBar = nullptr;
     QLabel* m_messagePane = nullptr;
     QLabel* m_verdictPane = nullptr;    // the active document's verdict, in colour
@@ -96,6 +102,7 @@ private:
     void ListWindows();
     int m_nMenu = 0;
     bool m_bRouting = false;
+    bool m_bUpdatePosted = false;
     // The results window that commands go to: the last one activated. QMdiArea forgets its
     // current window while a modal dialog has the focus; the route must not.
     // Held as the sub-window: a QPointer of the derived type would cast an object that is

@@ -15,18 +15,26 @@
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QScrollBar>
 #include <QTimer>
+#include <algorithm>
 
 namespace {
 
 // Line scroll amounts: one text line of the page down, a few characters across.
 constexpr int kLineStep = 18;
 constexpr int kColumnStep = 20;
+// The page logic's scroll sizes count lines of 18 units (ReportScrollSize).
+constexpr int kScrollLineHeight = 18;
+// Fitting the page to a very narrow or very wide window stops at these many times the
+// screen's resolution.
+constexpr int kMinZoomDivisor = 4;
+constexpr int kMaxZoomFactor = 4;
 
 } // namespace
 
@@ -70,12 +78,71 @@ SurfacePoint ReportWidget::GetScrollPosition() const {
     return {horizontalScrollBar()->value(), verticalScrollBar()->value()};
 }
 
+QSize ReportWidget::PageSize() const {
+    // The page logic's sizes are those of its font at the resolution it was made for; with a
+    // larger font (a zoom, a screen of 144 dpi) the page is wider and its lines are higher,
+    // and the scroll bars must reach its right and bottom edges.
+    const int lineHeight = m_pView->m_nLineHeight;
+    int height = m_nTotalHeight;
+    if (lineHeight > kScrollLineHeight) {
+        height = m_nTotalHeight / kScrollLineHeight * lineHeight;
+    }
+    return {m_nPageWidth > 0 ? m_nPageWidth : m_nTotalWidth, height};
+}
+
 void ReportWidget::UpdateScrollBars() {
     const QSize client = viewport()->size();
+    const QSize page = PageSize();
     horizontalScrollBar()->setPageStep(client.width());
     verticalScrollBar()->setPageStep(client.height());
-    horizontalScrollBar()->setRange(0, std::max(0, m_nTotalWidth - client.width()));
-    verticalScrollBar()->setRange(0, std::max(0, m_nTotalHeight - client.height()));
+    horizontalScrollBar()->setRange(0, std::max(0, page.width() - client.width()));
+    verticalScrollBar()->setRange(0, std::max(0, page.height() - client.height()));
+}
+
+int ReportWidget::PageWidthAt(int dpi) const {
+    QImage probe(1, 1, QImage::Format_RGB32);
+    QPainter painter(&probe);
+    QtSurface surface(painter, dpi, 1);
+    return m_pView->PageWidth(surface);
+}
+
+bool ReportWidget::UpdateZoom() {
+    // The zoom is the resolution the page is drawn at, as a printer draws it at its own: texts
+    // in their fonts' sizes and lines on whole pixels, so that a point added during a sweep
+    // gives the same pixels as a whole draw. Fitted to the width, it is the highest resolution
+    // at which the page is no wider than the window.
+    const int screen = std::max(1, viewport()->logicalDpiY());
+    int dpi = screen;
+    if (m_zoom == Zoom::FitWidth && viewport()->width() > 0) {
+        const int width = viewport()->width();
+        int low = std::max(1, screen / kMinZoomDivisor), high = screen * kMaxZoomFactor;
+        while (low < high) {
+            const int middle = (low + high + 1) / 2;
+            if (PageWidthAt(middle) <= width) {
+                low = middle;
+            } else {
+                high = middle - 1;
+            }
+        }
+        dpi = low;
+    }
+    const int pageWidth = PageWidthAt(dpi);
+    const bool changed = dpi != m_nDpi || pageWidth != m_nPageWidth;
+    m_nDpi = dpi;
+    m_nPageWidth = pageWidth;
+    return changed;
+}
+
+void ReportWidget::SetZoom(Zoom zoom) {
+    m_zoom = zoom;
+    UpdateZoom();
+    // The page is laid out again at its new resolution.
+    m_pView->OnUpdate();
+    UpdateScrollBars();
+}
+
+double ReportWidget::ZoomFactor() const {
+    return static_cast<double>(m_nDpi) / std::max(1, viewport()->logicalDpiY());
 }
 
 void ReportWidget::OnDocumentUpdate() {
@@ -91,7 +158,7 @@ void ReportWidget::OnDocumentUpdate() {
         bool drawn = false;
         {
             QPainter painter(&m_image);
-            QtSurface surface(painter, viewport()->logicalDpiY(), viewport()->height());
+            QtSurface surface(painter, m_nDpi, viewport()->height());
             m_pView->OnPrepareDC(surface, false);
             drawn = m_pView->DrawNewPoints(surface);
         }
@@ -107,11 +174,16 @@ void ReportWidget::OnDocumentUpdate() {
 void ReportWidget::DrawWhole() {
     m_image = QImage(viewport()->size(), QImage::Format_RGB32);
     m_image.fill(Qt::white);
+    if (m_nDpi == 0) {
+        UpdateZoom();
+    }
     QPainter painter(&m_image);
-    QtSurface surface(painter, viewport()->logicalDpiY(), viewport()->height());
+    QtSurface surface(painter, m_nDpi, viewport()->height());
     m_pView->OnPrepareDC(surface, false);
     m_pView->OnDraw(surface);
     m_bDirty = false;
+    // The page's lines are known now: the scroll bars reach its bottom.
+    UpdateScrollBars();
     ++m_nFullDraws;
 }
 
@@ -124,6 +196,9 @@ void ReportWidget::paintEvent(QPaintEvent* /*event*/) {
 
 void ReportWidget::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
+    if (UpdateZoom()) {
+        m_pView->OnUpdate();
+    }
     UpdateScrollBars();
     m_bDirty = true;
 }
@@ -171,6 +246,16 @@ bool ReportWidget::OnCmdMsg(int id, bool execute) {
         return run(&ReportWidget::OnFilePrintPreview);
     case ID_EDIT_SWEEPEDITOR:
         return run(&ReportWidget::OnEditSweepEditor);
+    case ID_VIEW_ZOOM_FIT:
+        if (execute) {
+            SetZoom(Zoom::FitWidth);
+        }
+        return true;
+    case ID_VIEW_ZOOM_ACTUAL:
+        if (execute) {
+            SetZoom(Zoom::ActualSize);
+        }
+        return true;
     case ID_KVAX_CONNECT:
         return hook(hooks.m_fnViewConnect);
     case ID_KVAX_SETUPCOMPORT:
@@ -197,9 +282,17 @@ SweepDialogEnd ReportWidget::RunSweepDialog() {
         QTimer::singleShot(0, &dialog, [] { QCoreApplication::exit(0); });
     }
     m_pSweepDialog = &dialog;
+    // The menus and the status bar show the sweep as it starts and as it ends.
+    const QPointer<MainWindow> main = m_app.GetMainWindow();
+    if (main) {
+        main->PostCommandUi();
+    }
     SweepDialogEnd end;
     end.m_bAccepted = dialog.exec() == QDialog::Accepted;
     m_pSweepDialog = nullptr;
+    if (main) {
+        main->PostCommandUi();
+    }
     const CPwrSweep& sweep = dialog.Sweep();
     end.m_bEveryStep = sweep.m_pSetup && sweep.m_nSegment >= sweep.m_pSetup->SegmentsInTable();
     return end;

@@ -4,6 +4,11 @@
 // question: session/ReportSession.h), to which it forwards those commands. Print, Print
 // Preview, Sweep Editor and the dialog commands (through their hooks) are its own.
 //
+// The page is shown fitted to the window's width (the default: a maximized window on a wide
+// screen shows the whole page across, and a small screen with large fonts shows it without
+// scrolling sideways) or at its actual size, 100 %: View > Fit to Width, View > Actual Size.
+// The zoom is the resolution the page is drawn at.
+//
 // The widget keeps a backing image of the visible page. A resize, a scroll or a rebuild draws
 // it whole; a point added during a sweep draws only its segment onto the image, so the cost
 // of a new point does not grow with the points already drawn.
@@ -17,6 +22,7 @@
 
 #include <QAbstractScrollArea>
 #include <QImage>
+#include <QSize>
 #include <memory>
 #include <string>
 
@@ -57,6 +63,13 @@ public:
     void RebuildGraph() override;
     void Redraw() override;
 
+    // --- Zoom ----------------------------------------------------------------------------
+    enum class Zoom { FitWidth, ActualSize };
+    void SetZoom(Zoom zoom);
+    Zoom GetZoom() const { return m_zoom; }
+    // The page's resolution over the screen's: 1 at 100 %.
+    double ZoomFactor() const;
+
     // --- Commands ------------------------------------------------------------------------
     bool OnCmdMsg(int id, bool execute) override;
     void OnKvaxRunsweep() { m_session.OnKvaxRunsweep(); }
@@ -83,6 +96,13 @@ private:
     void OnDocumentUpdate();
     void DrawWhole();
     void UpdateScrollBars();
+    // The resolution for the zoom and the window's width as they are now; true when the page
+    // changed with it.
+    bool UpdateZoom();
+    int PageWidthAt(int dpi) const;
+    // The page's size on the screen: the scroll sizes the page logic asks for, made as wide as
+    // the page and as high as its lines where the font is larger than they assume.
+    QSize PageSize() const;
 
     CVorlaneApp& m_app;
     std::shared_ptr<CVorlaneDoc> m_pDocument;
@@ -92,6 +112,9 @@ private:
     bool m_bDirty = true;
     int m_nTotalWidth = 0;
     int m_nTotalHeight = 0;
+    int m_nPageWidth = 0; // at m_nDpi
+    Zoom m_zoom = Zoom::FitWidth;
+    int m_nDpi = 0; // the page's resolution, 0 until the window has a size
     int m_nFullDraws = 0;
     int m_nPointDraws = 0;
     ReportSession m_session;

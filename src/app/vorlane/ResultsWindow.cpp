@@ -17,6 +17,13 @@ ResultsWindow::ResultsWindow(CVorlaneApp& app, std::shared_ptr<CVorlaneDoc> docu
     setWidget(m_pReport);
     setWindowIcon(style()->standardIcon(QStyle::SP_FileIcon));
     SetTitle(title);
+    const auto changed = [this] {
+        if (MainWindow* main = m_app.GetMainWindow()) {
+            main->PostCommandUi();
+        }
+    };
+    m_contentsWatch = m_pDocument->Subscribe(changed);
+    m_modifiedWatch = m_pDocument->WatchModified(changed);
 }
 
 ResultsWindow::~ResultsWindow() = default;

@@ -3,6 +3,8 @@
 // window, holding the report view of one results document. Closing the last window of a
 // modified document asks whether to save it.
 
+#include "results/VorlaneDoc.h"
+
 #include <QMdiSubWindow>
 #include <memory>
 #include <string>
@@ -38,4 +40,9 @@ private:
     ReportWidget* m_pReport = nullptr;
     bool m_bNoQuestion = false;
     bool m_bClosed = false;
+    // The document tells of its changes (contents, and the modified flag) here: the title's
+    // mark, the verdict in the status bar and the menus follow them. Last, so that they end
+    // before anything else of the window goes.
+    ViewSubscription m_contentsWatch;
+    ViewSubscription m_modifiedWatch;
 };

@@ -9,7 +9,7 @@
 // (session/VorlaneSession.h); this object is its windows (VorlaneControls) and forwards.
 // Everything of the program reaches its state through the ProgramContext it is made on.
 
-#include "core/ProgramContext.h"
+#include "context/ProgramContext.h"
 #include "platform/DrawSurface.h"
 #include "session/VorlaneSession.h"
 #include "vorlane/CommandIds.h"

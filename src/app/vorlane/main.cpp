@@ -1,7 +1,8 @@
 // Vorlane, the test application of the KVAX 7300.
 //
 //     Vorlane                                   interactive
-//     Vorlane NAME DEFINITION RANGE NOTCH [/p]  unattended: sweep, save Data/NAME.txt, print, exit
+//     Vorlane NAME DEFINITION RANGE NOTCH [/p] [--serial TEXT ...]
+//                                               unattended: sweep, save Data/NAME.txt, print, exit
 //
 // An unattended run ends with exit status 0 (PASS), 1 (FAIL) or 2 (no complete result) and one
 // line on standard output naming the results file, the report and the verdict.
@@ -13,8 +14,8 @@
 // sweep dialog is up (launch benchmarks).
 
 #include "VorlaneVersion.h"
+#include "context/ProgramContext.h"
 #include "core/CommandLineCheck.h"
-#include "core/ProgramContext.h"
 #include "core/Startup.h"
 #include "platform/Paths.h"
 #include "platform/ProcessLauncher.h"
@@ -39,7 +40,8 @@ namespace {
 
 const char* const kUsage =
     "Usage: Vorlane                                    the test application\n"
-    "       Vorlane NAME DEFINITION RANGE NOTCH [/p]   an unattended run\n"
+    "       Vorlane NAME DEFINITION RANGE NOTCH [/p] [--serial TEXT] [--model TEXT]\n"
+    "               [--technician TEXT] [--notes TEXT]   an unattended run\n"
     "\n"
     "An unattended run connects, selects frequency range RANGE and notch NOTCH (1 to 4; 0\n"
     "takes the range and notch the sweep definition names), sweeps Plans/DEFINITION.swp,\n"
@@ -47,6 +49,15 @@ const char* const kUsage =
     "(without a printer into Data/NAME.pdf) and exits with 0 PASS, 1 FAIL or 2 (no complete\n"
     "result). NAME must be a plain file name, DEFINITION the name of a .swp file in the plans\n"
     "directory. SIGTERM, SIGINT and SIGHUP end the run early with the points measured so far.\n"
+    "\n"
+    "After the positional arguments, the unit's identity for the results file, the report and\n"
+    "the results database (each at most once, one line of text; a character Windows-1252 lacks\n"
+    "is stored as \"?\"):\n"
+    "  --serial TEXT       the serial number\n"
+    "  --model TEXT        the model\n"
+    "  --technician TEXT   the technician\n"
+    "  --notes TEXT        the notes (instead of \"Range ... Notch ...\")\n"
+    "Without them the run takes the texts of the last sweep on this station.\n"
     "\n"
     "  --help              this text\n"
     "  --quit-after-start  end as soon as the sweep dialog is up\n"
@@ -96,7 +107,7 @@ int main(int argc, char** argv) {
     // The sweep definition editor started from here reads its range and notch labels from the
     // same settings file.
     launcher.SetEnvironment("VORLANE_SETTINGS", context.m_settings.GetProfileFileName());
-    if (values.m_bUnattended) {
+    if (values.m_bUnattended || NamedArgumentsBegin(args) < args.size()) {
         // Nothing is sent to the instrument before the arguments are known to be good.
         const std::string problem = CheckUnattendedArguments(args, values);
         if (!problem.empty()) {

@@ -4,6 +4,7 @@
 #include "ChildWindow.h"
 #include "DefinitionForm.h"
 #include "editor/MainFrame.h"
+#include "platform/qt/CommandAction.h"
 #include "platform/qt/QtText.h"
 
 #include <QAction>
@@ -123,15 +124,7 @@ void MainWindow::CreateActions() {
         ID_EDIT_PASTE,     ID_VIEW_TOOLBAR,     ID_VIEW_STATUS_BAR,    ID_WINDOW_NEW,
         ID_WINDOW_CASCADE, ID_WINDOW_TILE_HORZ, ID_WINDOW_ARRANGE,     ID_APP_ABOUT};
     for (int id : ids) {
-        const CommandText& command = CMainFrame::Command(id);
-        auto* action = new QAction(ToQt(command.menuText), this);
-        action->setObjectName(QString("command%1").arg(id));
-        action->setStatusTip(ToQt(command.prompt));
-        QList<QKeySequence> keys;
-        for (const std::string& key : command.shortcuts) {
-            keys << QKeySequence(ToQt(key));
-        }
-        action->setShortcuts(keys);
+        QAction* action = MakeCommandAction(CMainFrame::Command(id), this);
         connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
         m_actions[id] = action;
     }
@@ -177,7 +170,8 @@ void MainWindow::RebuildMenus() {
     m_recentActions.clear();
     for (const MenuDefinition& definition : CMainFrame::Menus(open)) {
         QMenu* menu = menuBar()->addMenu(ToQt(definition.title));
-        for (int id : definition.items) {
+        for (const MenuItem& item : definition.items) {
+            const int id = item.id;
             if (id == 0) {
                 menu->addSeparator();
             } else if (id == ID_FILE_MRU_FILE1) {

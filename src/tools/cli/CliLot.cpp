@@ -1,8 +1,8 @@
 // vorlane-cli lot [--db DB] [filters] [--json | --csv | --html FILE]   the figures of a lot
 // from the results database: tests and units, PASS/FAIL/INCOMPLETE, first-pass and final
 // yield, failure causes, the dynamic range against the required range, per day and per
-// station, and the failed tests with their files. The summary reads each test's row, never its
-// points; only the HTML report's NPR curves read the points (of the newest tests only).
+// station, and the failed tests with their files. The summary lets the database count and
+// reads no point; only the HTML report's NPR curves read the points (of the newest tests only).
 
 #include "CliCommands.h"
 #include "CliJson.h"
@@ -501,15 +501,18 @@ int RunLot(const CliContext& context, const std::vector<std::string>& args) {
     if (!store) {
         return CliInputError(error);
     }
-    std::vector<TestRow> rows;
-    if (!store->SelectTests(filter, false, 0, rows, error)) {
-        return CliInputError(error);
-    }
     if (csv) {
+        std::vector<TestRow> rows;
+        if (!store->SelectTests(filter, false, 0, rows, error)) {
+            return CliInputError(error);
+        }
         PrintCsv(rows);
         return 0;
     }
-    const LotStats stats = ComputeLotStats(rows);
+    LotStats stats;
+    if (!ReadLotStats(*store, filter, stats, error)) {
+        return CliInputError(error);
+    }
     if (json) {
         PrintJson(stats, store->Describe());
     } else if (!html.empty()) {

@@ -50,4 +50,5 @@ inline void CreateCommObjects(ProgramContext& context, WindowHandle owner) {
 // Releases the context's instrument and link; the port values stay.
 inline void DestroyCommObjects(ProgramContext& context) {
     DestroyCommObjects(context.m_commObjects);
+    context.m_comm.ConnectionChanged();
 }

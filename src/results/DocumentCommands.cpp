@@ -1,4 +1,4 @@
-#include "core/DocumentCommands.h"
+#include "results/DocumentCommands.h"
 
 #include "fileformat/FileIo.h"
 #include "results/PathHelpers.h"
