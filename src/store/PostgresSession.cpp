@@ -229,9 +229,13 @@ private:
 
 std::unique_ptr<SqlSession> OpenPostgresSession(const std::string& conninfo, std::string& error) {
     // A server out of reach must not hold a test up for the system's TCP time-out: 10 s unless
-    // the connection string says otherwise (its own value comes after ours and wins).
-    const char* const keywords[] = {"connect_timeout", "dbname", nullptr};
-    const char* const values[] = {"10", conninfo.c_str(), nullptr};
+    // the connection string says otherwise (its own value comes after ours and wins). The
+    // server's notices are not wanted; saying so in the start-up packet saves a round trip on
+    // every save (options in the connection string replace it, and the notice processor below
+    // drops them anyway).
+    const char* const keywords[] = {"connect_timeout", "options", "dbname", nullptr};
+    const char* const values[] = {"10", "-c client_min_messages=warning", conninfo.c_str(),
+                                  nullptr};
     PGconn* conn = PQconnectdbParams(keywords, values, 1);
     if (!conn || PQstatus(conn) != CONNECTION_OK) {
         std::string m = conn ? PQerrorMessage(conn) : "out of memory";
@@ -243,8 +247,5 @@ std::unique_ptr<SqlSession> OpenPostgresSession(const std::string& conninfo, std
         return nullptr;
     }
     PQsetNoticeProcessor(conn, &Quiet, nullptr);
-    // Times are kept as ISO 8601 text in UTC; the session's own zone plays no part, but the
-    // messages should not depend on the station's locale either.
-    PQclear(PQexec(conn, "SET client_min_messages = warning"));
     return std::make_unique<PostgresSession>(conn);
 }

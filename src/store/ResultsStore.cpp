@@ -157,12 +157,12 @@ std::string ResultsStore::Describe() const {
 
 bool ResultsStore::Migrate(std::string& error) {
     SqlError e;
-    // An up-to-date schema needs no write (a read-only database still answers questions).
+    // An up-to-date schema needs no write (a read-only database still answers questions) and
+    // costs one statement: every save of a test opens the database, and on a server each
+    // statement is a round trip. A database without the table fails it and takes the long way.
     {
-        bool exists = false;
         std::vector<SqlRow> rows;
-        if (m_session->TableExists("vorlane_schema", exists, e) && exists &&
-            m_session->Exec("SELECT version FROM vorlane_schema", {}, &rows, e) && !rows.empty() &&
+        if (m_session->Exec("SELECT version FROM vorlane_schema", {}, &rows, e) && !rows.empty() &&
             ToInt(rows[0][0]) == kSchemaVersion) {
             return true;
         }
