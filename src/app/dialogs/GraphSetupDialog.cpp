@@ -32,7 +32,7 @@ QLineEdit* NumberEdit(QWidget* parent) {
 
 GraphSetupDialog::GraphSetupDialog(CVorlaneDoc& document, QWidget* parent,
                                    std::function<void()> redraw)
-    : SmallDialogBase(parent), m_setup(*this, document), m_fnRedraw(std::move(redraw)) {
+    : SmallFormDialog(parent), m_setup(*this, document), m_fnRedraw(std::move(redraw)) {
     setWindowTitle(QStringLiteral("Graph Setup"));
     auto* top = new QVBoxLayout(this);
 

@@ -5,7 +5,7 @@
 //     dialog.exec();            // then RebuildAfterGraphSetup(view) whatever the result
 
 #include "dialogs/GraphSetup.h"
-#include "dialogs/SmallDialogBase.h"
+#include "dialogs/SmallFormDialog.h"
 
 #include <functional>
 #include <map>
@@ -13,7 +13,7 @@
 class CVorlaneDoc;
 class QButtonGroup;
 
-class GraphSetupDialog : public SmallDialogBase, public GraphSetupControls {
+class GraphSetupDialog : public SmallFormDialog, public GraphSetupControls {
     Q_OBJECT
 
 public:

@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 HdrInfoDialog::HdrInfoDialog(CVorlaneDoc& document, QWidget* parent)
-    : SmallDialogBase(parent), m_info(*this, document) {
+    : SmallFormDialog(parent), m_info(*this, document) {
     setWindowTitle(QStringLiteral("Header Information"));
     auto* top = new QHBoxLayout(this);
     auto* grid = new QGridLayout;

@@ -5,11 +5,11 @@
 //     FinishHeaderInfo(document, settings, info.exec() == QDialog::Accepted ? IDOK : IDCANCEL);
 
 #include "dialogs/HdrInfo.h"
-#include "dialogs/SmallDialogBase.h"
+#include "dialogs/SmallFormDialog.h"
 
 class CVorlaneDoc;
 
-class HdrInfoDialog : public SmallDialogBase, public DialogControls {
+class HdrInfoDialog : public SmallFormDialog, public DialogControls {
     Q_OBJECT
 
 public:

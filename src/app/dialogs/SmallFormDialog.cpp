@@ -1,4 +1,4 @@
-#include "dialogs/SmallDialogBase.h"
+#include "dialogs/SmallFormDialog.h"
 
 #include "platform/qt/QtText.h"
 
@@ -7,12 +7,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-QWidget* SmallDialogBase::Control(int id) const {
+QWidget* SmallFormDialog::Control(int id) const {
     auto it = m_controls.find(id);
     return it == m_controls.end() ? nullptr : it->second;
 }
 
-void SmallDialogBase::SetControlText(int id, const std::string& text) {
+void SmallFormDialog::SetControlText(int id, const std::string& text) {
     QWidget* control = Control(id);
     if (auto* label = qobject_cast<QLabel*>(control)) {
         label->setText(ToQt(text));
@@ -22,7 +22,7 @@ void SmallDialogBase::SetControlText(int id, const std::string& text) {
     }
 }
 
-std::string SmallDialogBase::ControlText(int id) const {
+std::string SmallFormDialog::ControlText(int id) const {
     QWidget* control = Control(id);
     if (auto* label = qobject_cast<QLabel*>(control))
         return FromQt(label->text());

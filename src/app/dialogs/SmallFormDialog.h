@@ -7,9 +7,9 @@
 #include <string>
 
 // The controls of a small dialog by their template ids, and their texts.
-class SmallDialogBase : public QDialog {
+class SmallFormDialog : public QDialog {
 public:
-    explicit SmallDialogBase(QWidget* parent) : QDialog(parent) {}
+    explicit SmallFormDialog(QWidget* parent) : QDialog(parent) {}
     QWidget* Control(int id) const;
 
 protected:
