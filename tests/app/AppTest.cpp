@@ -127,8 +127,13 @@ TEST_P(InteractiveSweep, ThenSaveAs) {
         const auto pane = [this](const char* name) {
             return Main()->findChild<QLabel*>(QString::fromLatin1(name))->text().toStdString();
         };
-        EXPECT_TRUE(Spin([&] { return !pane("VerdictPane").empty(); }, 5000));
-        EXPECT_EQ(pane("VerdictPane"), doc.m_bPass ? "PASS" : "FAIL");
+        // Every step was measured: the document's verdict is PASS or FAIL, and the pane follows
+        // it once the window's state is updated (after the file dialog, on the event loop; it may
+        // still show the sweep's INCOMPLETE when the check first looks).
+        const std::string verdict = doc.m_bPass ? "PASS" : "FAIL";
+        EXPECT_EQ(doc.VerdictText(), verdict);
+        EXPECT_TRUE(Spin([&] { return pane("VerdictPane") == verdict; }, 5000))
+            << pane("VerdictPane");
         EXPECT_EQ(pane("InstrumentPane"),
                   "COM1 (" + m_sim.Link() + ")  KVAX 7300  V3.00  S/N 0012345");
         if (accept) {
