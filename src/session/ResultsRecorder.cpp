@@ -14,7 +14,7 @@ StoreConfig Config(VorlaneSession& session) {
 } // namespace
 
 bool ResultsRecorder::Enabled() const {
-    return m_session.Context().m_settings.GetProfileInt("Database", "Record", 1) != 0;
+    return RecordingEnabled(m_session.Context().m_settings);
 }
 
 int ResultsRecorder::ReplayQueued() {

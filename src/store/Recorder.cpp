@@ -6,6 +6,10 @@
 #include <fstream>
 #include <sstream>
 
+bool RecordingEnabled(const Profile& settings) {
+    return settings.GetProfileInt("Database", "Record", 1) != 0;
+}
+
 StoreConfig StoreConfigFromSettings(const Profile& settings, const std::string& dataDir,
                                     const std::string& dbOverride) {
     StoreConfig config;

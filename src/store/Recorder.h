@@ -28,6 +28,10 @@ struct StoreConfig {
     std::string queueDir; // where unrecorded tests wait
 };
 
+// Whether saved tests are recorded (and the database asked) at all: [Database] Record, on
+// unless 0.
+bool RecordingEnabled(const Profile& settings);
+
 // `dbOverride` (a command line's --db) replaces the settings' connection when not empty.
 StoreConfig StoreConfigFromSettings(const Profile& settings, const std::string& dataDir,
                                     const std::string& dbOverride = {});

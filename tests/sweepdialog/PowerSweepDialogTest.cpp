@@ -5,6 +5,9 @@
 #include "sweepdialog/PowerSweepDialog.h"
 
 #include "platform/qt/QtEventLoop.h"
+#include "results/ResultsFile.h"
+#include "store/Recorder.h"
+#include "store/ResultsText.h"
 #include "sweep/SweepFixture.h"
 
 #include <QApplication>
@@ -21,6 +24,8 @@
 #include <QTimer>
 #include <clocale>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
@@ -164,6 +169,46 @@ TEST_F(PowerSweepDialogTest, DefinitionNamesAndHeaderTextsShowAsEverywhere) {
     EXPECT_EQ(qobject_cast<QLineEdit*>(dialog.Control(IDC_NOTES))->text(),
               QString::fromUtf8("Gain \u2013 3 dB"));
     EXPECT_EQ(controls.GetText(IDC_NOTES), "Gain \x96 3 dB");
+}
+
+// A serial number tested before: when the technician leaves the field, the unit's earlier tests
+// in the station's database show under the header fields; a number never tested brings the
+// note back, and so does a station that records nothing.
+TEST_F(PowerSweepDialogTest, AUnitTestedBeforeShowsItsHistoryWhenItsSerialIsTyped) {
+    const std::string data = m_dir.Dir() + "Data/";
+    std::filesystem::create_directories(data);
+    m_pContext->m_values.m_strDataDir = data;
+    ResultsTextOptions o;
+    o.serial = "SN1001";
+    o.peak = 50.0; // fails
+    std::ofstream(data + "SN1001.txt", std::ios::binary) << ResultsText(o);
+    CVorlaneDoc earlier(m_pContext->m_settings);
+    ASSERT_TRUE(OpenResultsFile(data + "SN1001.txt", earlier));
+    const StoreConfig config = StoreConfigFromSettings(m_pContext->m_settings, data);
+    RecordContext when;
+    when.savedAt = "2026-12-14T09:00:00Z";
+    ASSERT_EQ(RecordSavedTest(config, earlier, data + "SN1001.txt", when).outcome,
+              RecordOutcome::Inserted);
+
+    PowerSweepDialog dialog(*m_pDoc, *m_pContext, nullptr);
+    auto* serial = qobject_cast<QLineEdit*>(dialog.Control(IDC_SERIAL));
+    auto* note = dialog.findChild<QLabel*>(QStringLiteral("HeaderNote"));
+    ASSERT_NE(note, nullptr);
+    const std::string optional = "Optional: this information may be added later.";
+    EXPECT_EQ(Text(note), optional);
+    const auto typed = [&](const char* text) {
+        serial->setText(QString::fromLatin1(text));
+        emit serial->editingFinished(); // focus leaves the field
+    };
+    typed("SN1001");
+    EXPECT_TRUE(Spin([&] { return Text(note) != optional; })) << Text(note);
+    EXPECT_EQ(Text(note), "SN1001: tested 1 time, last FAIL on 2026-12-14");
+    typed("SN2002");
+    EXPECT_TRUE(Spin([&] { return Text(note) == optional; })) << Text(note);
+
+    m_pContext->m_settings.WriteProfileInt("Database", "Record", 0);
+    typed("SN1001");
+    EXPECT_EQ(Text(note), optional);
 }
 
 TEST_F(PowerSweepDialogTest, MessageBoxAnswers) {

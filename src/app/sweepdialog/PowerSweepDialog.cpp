@@ -1,8 +1,11 @@
 #include "sweepdialog/PowerSweepDialog.h"
 
+#include "context/ProgramContext.h"
 #include "platform/qt/QtMessageBox.h"
 #include "platform/qt/QtText.h"
 #include "results/VorlaneDoc.h"
+#include "store/History.h"
+#include "store/Recorder.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -17,14 +20,18 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <chrono>
 
 namespace {
 
 ScreenRect ToScreenRect(const QRect& r) {
     return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
 }
+
+const char* const kHeaderNote = "Optional: this information may be added later.";
 
 constexpr int kRangeIds[4] = {IDC_RANGE1, IDC_RANGE2, IDC_RANGE3, IDC_RANGE4};
 constexpr int kNotchIds[4] = {IDC_NOTCH1, IDC_NOTCH2, IDC_NOTCH3, IDC_NOTCH4};
@@ -42,9 +49,12 @@ QLabel* ValueLabel(const QString& sample, Qt::Alignment alignment, QWidget* pare
 } // namespace
 
 PowerSweepDialog::PowerSweepDialog(CVorlaneDoc& document, ProgramContext& context, QWidget* parent)
-    : QDialog(parent), m_sweep(*this, &document, context) {
+    : QDialog(parent), m_sweep(*this, &document, context), m_context(context) {
     setWindowTitle(QStringLiteral("Power Sweep"));
     BuildControls();
+    m_historyPoll = new QTimer(this);
+    m_historyPoll->setInterval(50);
+    connect(m_historyPoll, &QTimer::timeout, this, [this] { PollSerialHistory(); });
 }
 
 PowerSweepDialog::~PowerSweepDialog() = default;
@@ -127,9 +137,10 @@ void PowerSweepDialog::BuildControls() {
     headerField(QStringLiteral("Notes"), IDC_NOTES, 2, 0, 3);
     headerGrid->setColumnStretch(1, 1);
     headerGrid->setColumnStretch(3, 1);
-    auto* note =
-        new QLabel(QStringLiteral("Optional: this information may be added later."), header);
-    headerGrid->addWidget(note, 3, 0, 1, 4);
+    m_headerNote = new QLabel(QString::fromLatin1(kHeaderNote), header);
+    m_headerNote->setObjectName(QStringLiteral("HeaderNote"));
+    m_headerNote->setTextFormat(Qt::PlainText);
+    headerGrid->addWidget(m_headerNote, 3, 0, 1, 4);
     top->addWidget(header);
 
     // Progress and the last measurement side by side.
@@ -212,6 +223,8 @@ void PowerSweepDialog::BuildControls() {
     connect(refresh, &QPushButton::clicked, this, [this] { m_sweep.OnRefresh(); });
     connect(m_btnStart, &QPushButton::clicked, this, [this] { m_sweep.OnStart(); });
     connect(m_btnCancel, &QPushButton::clicked, this, &PowerSweepDialog::reject);
+    connect(qobject_cast<QLineEdit*>(m_controls[IDC_SERIAL]), &QLineEdit::editingFinished, this,
+            [this] { AskSerialHistory(); });
 }
 
 QWidget* PowerSweepDialog::Control(int id) const {
@@ -239,6 +252,59 @@ int PowerSweepDialog::exec() {
         return result();
     }
     return QDialog::exec();
+}
+
+void PowerSweepDialog::AskSerialHistory() {
+    const std::string serial = GetText(IDC_SERIAL);
+    if (serial == m_strAskedSerial) {
+        return;
+    }
+    m_strAskedSerial = serial;
+    if (serial.empty() || !RecordingEnabled(m_context.m_settings)) {
+        ShowSerialHistory(serial, {});
+        return;
+    }
+    // One question at a time: a number typed while the database answers is asked next.
+    if (!m_historyAnswer.valid()) {
+        StartSerialHistory(serial);
+    }
+}
+
+void PowerSweepDialog::StartSerialHistory(const std::string& serial) {
+    const StoreConfig config =
+        StoreConfigFromSettings(m_context.m_settings, m_context.m_values.m_strDataDir);
+    // The future is only read on the dialog's thread (the timer below); the dialog's destructor
+    // waits for a question still under way.
+    m_historyAnswer = std::async(std::launch::async, [target = config.target, serial] {
+        std::string error;
+        std::string hint;
+        if (std::unique_ptr<ResultsStore> store = OpenResultsStore(target, error)) {
+            hint = SerialHistoryHint(*store, serial);
+        }
+        return std::make_pair(serial, hint);
+    });
+    m_historyPoll->start();
+}
+
+void PowerSweepDialog::PollSerialHistory() {
+    if (!m_historyAnswer.valid() ||
+        m_historyAnswer.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        return;
+    }
+    m_historyPoll->stop();
+    const auto [serial, hint] = m_historyAnswer.get();
+    if (serial == m_strAskedSerial) {
+        ShowSerialHistory(serial, hint);
+    } else if (!m_strAskedSerial.empty()) {
+        StartSerialHistory(m_strAskedSerial); // typed while the database answered
+    }
+}
+
+void PowerSweepDialog::ShowSerialHistory(const std::string& serial, const std::string& hint) {
+    if (serial != m_strAskedSerial) {
+        return; // the technician has typed another number since
+    }
+    m_headerNote->setText(hint.empty() ? QString::fromLatin1(kHeaderNote) : ToQt(hint));
 }
 
 void PowerSweepDialog::showEvent(QShowEvent* event) {

@@ -14,8 +14,10 @@
 #include "sweep/PwrSweepControls.h"
 
 #include <QDialog>
+#include <future>
 #include <map>
 #include <string>
+#include <utility>
 
 class CVorlaneDoc;
 class ProgramContext;
@@ -26,6 +28,7 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
+class QTimer;
 
 class PowerSweepDialog : public QDialog, public PwrSweepControls {
     Q_OBJECT
@@ -76,8 +79,16 @@ protected:
 private:
     void BuildControls();
     void Open();
+    // The unit's earlier tests under the header fields once the technician leaves the serial
+    // number, from the results database (asked on a thread of its own, so that a shared server
+    // that does not answer never holds the dialog); the note comes back when there are none.
+    void AskSerialHistory();
+    void StartSerialHistory(const std::string& serial);
+    void PollSerialHistory();
+    void ShowSerialHistory(const std::string& serial, const std::string& hint);
 
     CPwrSweep m_sweep;
+    ProgramContext& m_context;
     bool m_bOpened = false;
     bool m_bEnded = false;
 
@@ -86,4 +97,8 @@ private:
     QPushButton* m_btnStart = nullptr;
     QPushButton* m_btnCancel = nullptr;
     QProgressBar* m_progress = nullptr;
+    QLabel* m_headerNote = nullptr;
+    std::string m_strAskedSerial; // the serial number the hint was last asked for
+    std::future<std::pair<std::string, std::string>> m_historyAnswer; // serial, hint
+    QTimer* m_historyPoll = nullptr;
 };
