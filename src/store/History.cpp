@@ -41,3 +41,28 @@ std::string StationDaySummary(ResultsStore& store, const std::string& station,
     return "Today on " + station + ": " + std::to_string(rows.size()) +
            (rows.size() == 1 ? " test, " : " tests, ") + std::to_string(pass) + " PASS" + yield;
 }
+
+bool SelectHistory(ResultsStore& store, const HistoryFilter& filter, std::vector<TestRow>& rows,
+                   std::string& error) {
+    rows.clear();
+    Verdict wanted = Verdict::Pass;
+    const bool oneVerdict = !filter.verdict.empty();
+    if (oneVerdict && !ParseVerdict(filter.verdict, wanted)) {
+        error = "unknown verdict \"" + filter.verdict + "\"";
+        return false;
+    }
+    // The verdict is chosen here, so the database is asked without a limit when it filters.
+    std::vector<TestRow> all;
+    if (!store.SelectTests(filter.tests, true, oneVerdict ? 0 : filter.limit, all, error)) {
+        return false;
+    }
+    for (TestRow& row : all) {
+        if (filter.limit > 0 && static_cast<int>(rows.size()) >= filter.limit) {
+            break;
+        }
+        if (!oneVerdict || row.verdict == wanted) {
+            rows.push_back(std::move(row));
+        }
+    }
+    return true;
+}

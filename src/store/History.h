@@ -5,10 +5,22 @@
 #include "store/ResultsStore.h"
 
 #include <string>
+#include <vector>
 
 // "SN1001: tested 2 times, last FAIL on 2026-12-14" (the date in UTC); empty when the serial
 // number is empty or was never tested, or the database cannot answer.
 std::string SerialHistoryHint(ResultsStore& store, const std::string& serial);
+
+// The Results History window's question: the recorded tests the filter selects (serial, model,
+// dates), newest first, of one verdict when `verdict` is "PASS", "FAIL" or "INCOMPLETE" (empty:
+// all), at most `limit`. False with `error` when the database cannot answer.
+struct HistoryFilter {
+    LotFilter tests;
+    std::string verdict;
+    int limit = 1000;
+};
+bool SelectHistory(ResultsStore& store, const HistoryFilter& filter, std::vector<TestRow>& rows,
+                   std::string& error);
 
 // "Today on bay-1: 12 tests, 11 PASS (91.7 %)"; `day` is the UTC date (YYYY-MM-DD).
 std::string StationDaySummary(ResultsStore& store, const std::string& station,

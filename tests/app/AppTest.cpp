@@ -6,8 +6,12 @@
 #include "results/PathHelpers.h"
 #include "results/ResultsFile.h"
 #include "results/VorlaneDoc.h"
+#include "store/Recorder.h"
+#include "store/ResultsText.h"
 #include "sweepdialog/PowerSweepDialog.h"
+#include "vorlane/CommandIds.h"
 #include "vorlane/ReportWidget.h"
+#include "vorlane/ResultsHistoryDialog.h"
 #include "vorlane/ResultsWindow.h"
 
 #include <QAction>
@@ -19,7 +23,9 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -211,6 +217,8 @@ TEST_F(AppTest, MenusSwitchAndCommandsRouteFromTheViewToTheMainWindow) {
                                                             "-",
                                                             "Fit to &Width",
                                                             "&Actual Size (100 %)",
+                                                            "-",
+                                                            "Results &History...",
                                                             "[&Window]",
                                                             "&New Window",
                                                             "&Cascade",
@@ -248,12 +256,27 @@ TEST_F(AppTest, MenusSwitchAndCommandsRouteFromTheViewToTheMainWindow) {
     ASSERT_TRUE(Spin([&] { return Main()->ResultsWindows().isEmpty(); }));
     main.UpdateCommandUi();
     EXPECT_EQ(main.CurrentMenu(), 128);
-    EXPECT_EQ(MenuBarTexts(main),
-              (std::vector<std::string>{"[&File]", "&New\tCtrl+N", "&Open...\tCtrl+O", "-",
-                                        "P&rint Setup...", "-", "Recent File (grayed)", "-",
-                                        "E&xit", "[&KVAX]", "&Setup Com Port", "&Connect",
-                                        "&Run Sweep", "S&weep Setup", "[&View]", "&Toolbar",
-                                        "&Status Bar", "[&Help]", "&About Vorlane..."}));
+    EXPECT_EQ(MenuBarTexts(main), (std::vector<std::string>{"[&File]",
+                                                            "&New\tCtrl+N",
+                                                            "&Open...\tCtrl+O",
+                                                            "-",
+                                                            "P&rint Setup...",
+                                                            "-",
+                                                            "Recent File (grayed)",
+                                                            "-",
+                                                            "E&xit",
+                                                            "[&KVAX]",
+                                                            "&Setup Com Port",
+                                                            "&Connect",
+                                                            "&Run Sweep",
+                                                            "S&weep Setup",
+                                                            "[&View]",
+                                                            "&Toolbar",
+                                                            "&Status Bar",
+                                                            "-",
+                                                            "Results &History...",
+                                                            "[&Help]",
+                                                            "&About Vorlane..."}));
     EXPECT_TRUE(main.SendCommand(ID_KVAX_CONNECT));
     EXPECT_TRUE(main.SendCommand(ID_KVAX_SETUPCOMPORT));
     EXPECT_EQ(std::make_pair(viewConnect, mainConnect), std::make_pair(1, 1));
@@ -359,3 +382,59 @@ TEST_F(AppTest, OpenShowsAnOlderFileAndReportsOneThatCannotBeRead) {
 }
 
 } // namespace
+
+// View > Results History: the station's recorded tests newest first, narrowed by the filters;
+// a double-click opens a test's results file in a window of its own.
+TEST_F(AppTest, ResultsHistoryListsTheRecordedTestsAndOpensOne) {
+    StartAndCancelFirstSweep();
+    const std::string data = m_pContext->m_values.m_strDataDir;
+    const StoreConfig config = StoreConfigFromSettings(m_pContext->m_settings, data);
+    const struct {
+        const char* serial;
+        double peak; // 56 passes, 50 fails
+        const char* savedAt;
+    } tests[] = {{"SN1", 56.0, "2026-12-14T08:00:00Z"},
+                 {"SN2", 50.0, "2026-12-15T08:00:00Z"},
+                 {"SN1", 50.0, "2026-12-16T08:00:00Z"}};
+    int n = 0;
+    for (const auto& t : tests) {
+        ResultsTextOptions o;
+        o.serial = t.serial;
+        o.peak = t.peak;
+        const std::string path = data + "history" + std::to_string(++n) + ".txt";
+        std::ofstream(path, std::ios::binary) << ResultsText(o);
+        CVorlaneDoc doc(m_pContext->m_settings);
+        ASSERT_TRUE(OpenResultsFile(path, doc));
+        RecordContext when;
+        when.savedAt = t.savedAt;
+        ASSERT_EQ(RecordSavedTest(config, doc, path, when).outcome, RecordOutcome::Inserted);
+    }
+
+    ASSERT_TRUE(Main()->SendCommand(ID_VIEW_HISTORY));
+    auto* history = Main()->findChild<ResultsHistoryDialog*>();
+    ASSERT_NE(history, nullptr);
+    EXPECT_TRUE(history->isVisible());
+    auto* table = history->findChild<QTableWidget*>();
+    const auto column = [table](int c) {
+        std::vector<std::string> cells;
+        for (int r = 0; r < table->rowCount(); ++r)
+            cells.push_back(table->item(r, c)->text().toStdString());
+        return cells;
+    };
+    EXPECT_EQ(column(1), (std::vector<std::string>{"SN1", "SN2", "SN1"})); // newest first
+    EXPECT_EQ(column(3), (std::vector<std::string>{"FAIL", "FAIL", "PASS"}));
+
+    const auto edits = history->findChildren<QLineEdit*>();
+    ASSERT_FALSE(edits.empty());
+    edits[0]->setText(QStringLiteral("SN1")); // Serial#
+    history->findChild<QComboBox*>()->setCurrentText(QStringLiteral("PASS"));
+    history->Search();
+    ASSERT_EQ(table->rowCount(), 1);
+    EXPECT_EQ(column(0), (std::vector<std::string>{"2026-12-14T08:00:00Z"}));
+
+    emit table->cellDoubleClicked(0, 0);
+    ASSERT_TRUE(Spin([&] {
+        return Main()->ActiveResultsWindow() &&
+               Main()->ActiveResultsWindow()->Title() == "history1.txt";
+    }));
+}

@@ -60,6 +60,7 @@ TEST_F(MenuTableTest, EveryCommandKeepsItsTextKeysAndPrompt) {
         "32782 'Sweep &Editor' [] ''\n"
         "32790 'Fit to &Width' [] 'Show the report page as wide as the window' checkable\n"
         "32791 '&Actual Size (100 %)' [] 'Show the report page at its actual size' checkable\n"
+        "32792 'Results &History...' [] 'List the tests recorded in the results database'\n"
         "57600 '&New\tCtrl+N' [Ctrl+N] 'Create a new document'\n"
         "57601 '&Open...\tCtrl+O' [Ctrl+O] 'Open an existing document'\n"
         "57602 '&Close' [] 'Close the active document'\n"

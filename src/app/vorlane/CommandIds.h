@@ -16,6 +16,7 @@ enum CommandId : int {
     ID_EDIT_SWEEPEDITOR = 32782,
     ID_VIEW_ZOOM_FIT = 32790,    // the report page fitted to the window's width
     ID_VIEW_ZOOM_ACTUAL = 32791, // the report page at 100 %
+    ID_VIEW_HISTORY = 32792,     // the Results History window
 };
 
 // One step of the command route (view, document, child window, main window, application):

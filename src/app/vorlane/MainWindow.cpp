@@ -7,6 +7,7 @@
 #include "results/VorlaneDoc.h"
 #include "vorlane/AppMessages.h"
 #include "vorlane/ReportWidget.h"
+#include "vorlane/ResultsHistoryDialog.h"
 #include "vorlane/ResultsWindow.h"
 #include "vorlane/VorlaneApp.h"
 #include "vorlane/VorlaneMenus.h"
@@ -319,6 +320,8 @@ bool MainWindow::OnCmdMsg(int id, bool execute) {
         return run([this] { m_toolBar->setVisible(!m_toolBar->isVisible()); });
     case ID_VIEW_STATUS_BAR:
         return run([this] { statusBar()->setVisible(!statusBar()->isVisible()); });
+    case ID_VIEW_HISTORY:
+        return run([this] { ShowResultsHistory(); });
     case ID_WINDOW_NEW:
         if (!ActiveResultsWindow())
             return false;
@@ -407,6 +410,19 @@ void MainWindow::ListWindows() {
         });
         m_windowEntries << entry;
     }
+}
+
+void MainWindow::ShowResultsHistory() {
+    if (!m_history) {
+        m_history = new ResultsHistoryDialog(
+            m_app.Context(), [this](const std::string& path) { m_app.OpenDocumentFile(path); },
+            this);
+    } else {
+        m_history->Search();
+    }
+    m_history->show();
+    m_history->raise();
+    m_history->activateWindow();
 }
 
 void MainWindow::OnWindowNew() {

@@ -28,6 +28,8 @@ class QToolBar;
 class ReportWidget;
 class ResultsWindow;
 
+class ResultsHistoryDialog;
+
 class MainWindow : public QMainWindow, public CommandTarget {
     Q_OBJECT
 
@@ -85,6 +87,7 @@ private:
     bool Route(int id, bool execute);
     void OnSweepSetup();
     void OnWindowNew();
+    void ShowResultsHistory();
 
     CVorlaneApp& m_app;
     QMdiArea* m_mdi = nullptr;
@@ -108,4 +111,5 @@ private:
     // Held as the sub-window: a QPointer of the derived type would cast an object that is
     // already half destroyed when the framework reports the activation change of a closing one.
     QPointer<QMdiSubWindow> m_pActive;
+    QPointer<ResultsHistoryDialog> m_history; // made on first use, kept while hidden
 };

@@ -55,6 +55,10 @@ const std::vector<CommandText>& VorlaneMenus::Commands() {
          "&Actual Size (100 %)",
          {},
          "Show the report page at its actual size"},
+        {ID_VIEW_HISTORY,
+         "Results &History...",
+         {},
+         "List the tests recorded in the results database"},
     };
     return commands;
 }
@@ -69,7 +73,7 @@ std::vector<MenuDefinition> VorlaneMenus::Menus(int menu) {
             {"&KVAX",
              {ID_KVAX_SETUPCOMPORT, ID_KVAX_CONNECT, MenuItem(ID_FILE_NEW, "&Run Sweep"),
               ID_KVAX_SWEEPSETUP}},
-            {"&View", {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR}},
+            {"&View", {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, 0, ID_VIEW_HISTORY}},
             {"&Help", {ID_APP_ABOUT}},
         };
     }
@@ -80,7 +84,9 @@ std::vector<MenuDefinition> VorlaneMenus::Menus(int menu) {
           ID_APP_EXIT}},
         {"&Edit", {ID_EDIT_COPYPAGE, ID_EDIT_HEADERINFO, ID_EDIT_GRAPHSETUP, ID_EDIT_SWEEPEDITOR}},
         {"&KVAX", {ID_KVAX_SETUPCOMPORT, ID_KVAX_CONNECT, ID_KVAX_RUNSWEEP}},
-        {"&View", {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, 0, ID_VIEW_ZOOM_FIT, ID_VIEW_ZOOM_ACTUAL}},
+        {"&View",
+         {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, 0, ID_VIEW_ZOOM_FIT, ID_VIEW_ZOOM_ACTUAL, 0,
+          ID_VIEW_HISTORY}},
         {"&Window", {ID_WINDOW_NEW, ID_WINDOW_CASCADE, ID_WINDOW_TILE_HORZ, ID_WINDOW_ARRANGE}},
         {"&Help", {ID_APP_ABOUT}},
     };
