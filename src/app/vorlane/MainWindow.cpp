@@ -47,10 +47,16 @@ MainWindow::MainWindow(CVorlaneApp& app) : m_app(app) {
 
 MainWindow::~MainWindow() {
     m_app.Context().m_comm.m_fnConnectionChanged = nullptr;
-    // The results windows go first: their views belong to documents and to the program.
-    const QList<QMdiSubWindow*> windows = m_mdi->subWindowList();
-    for (QMdiSubWindow* window : windows)
+    // The results windows go first, while this window is whole: their views belong to documents
+    // and to the program. A window closed whose deletion is still posted has left the area's
+    // list but is a child here all the same. None of them may call back into this window once
+    // its destruction has begun.
+    disconnect(m_mdi, nullptr, this, nullptr);
+    const QList<ResultsWindow*> windows = findChildren<ResultsWindow*>();
+    for (ResultsWindow* window : windows) {
+        disconnect(window, nullptr, this, nullptr);
         delete window;
+    }
 }
 
 // --- Actions, menus, toolbar, status bar ---------------------------------------------------------
