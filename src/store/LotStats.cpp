@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 namespace {
 
@@ -78,14 +77,6 @@ void ZeroCauses(LotStats& s) {
           FailureCause::kRangeTooNarrow, FailureCause::kNprBelowLimit, FailureCause::kIncomplete}) {
         s.causes[c] = 0;
     }
-}
-
-int Int(const std::optional<std::string>& text) {
-    return text ? std::atoi(text->c_str()) : 0;
-}
-
-double Real(const std::optional<std::string>& text) {
-    return text ? std::strtod(text->c_str(), nullptr) : 0.0;
 }
 
 } // namespace
@@ -182,12 +173,12 @@ bool ReadLotStats(ResultsStore& store, const LotFilter& filter, LotStats& s, std
     }
     std::map<std::string, GroupYield> days, stations;
     for (const SqlRow& row : rows) {
-        const std::string day = row[0].value_or(std::string());
-        const std::string station = row[1].value_or(std::string());
+        const std::string day = ToText(row[0]);
+        const std::string station = ToText(row[1]);
         Verdict verdict = Verdict::Fail;
-        ParseVerdict(row[2].value_or(std::string()), verdict);
-        const std::string cause = row[3].value_or(std::string());
-        const int n = Int(row[4]);
+        ParseVerdict(ToText(row[2]), verdict);
+        const std::string cause = ToText(row[3]);
+        const int n = static_cast<int>(ToInt(row[4]));
         const int pass = verdict == Verdict::Pass ? n : 0;
         s.tests += n;
         s.pass += pass;
@@ -215,8 +206,9 @@ bool ReadLotStats(ResultsStore& store, const LotFilter& filter, LotStats& s, std
     }
     std::map<double, int> ranges, specLimits;
     for (const SqlRow& row : rows) {
-        ranges[Real(row[0])] += Int(row[2]);
-        specLimits[Real(row[1])] += Int(row[2]);
+        const int n = static_cast<int>(ToInt(row[2]));
+        ranges[ToDouble(row[0])] += n;
+        specLimits[ToDouble(row[1])] += n;
     }
     s.requiredRange = Mode(ranges);
     s.specLimit = Mode(specLimits);
@@ -231,18 +223,18 @@ bool ReadLotStats(ResultsStore& store, const LotFilter& filter, LotStats& s, std
     }
     s.dynamicRanges.reserve(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        const std::string serial = rows[i][0].value_or(std::string());
-        const bool first = serial.empty() || i == 0 || rows[i - 1][0].value_or("") != serial;
+        const std::string serial = ToText(rows[i][0]);
+        const bool first = serial.empty() || i == 0 || ToText(rows[i - 1][0]) != serial;
         const bool last =
-            serial.empty() || i + 1 == rows.size() || rows[i + 1][0].value_or("") != serial;
+            serial.empty() || i + 1 == rows.size() || ToText(rows[i + 1][0]) != serial;
         Verdict verdict = Verdict::Fail;
-        ParseVerdict(rows[i][1].value_or(std::string()), verdict);
+        ParseVerdict(ToText(rows[i][1]), verdict);
         const bool pass = verdict == Verdict::Pass;
         s.units += first ? 1 : 0;
         s.unitsFirstPass += first && pass ? 1 : 0;
         s.unitsFinalPass += last && pass ? 1 : 0;
         if (verdict != Verdict::Incomplete) {
-            s.dynamicRanges.push_back(Real(rows[i][2]));
+            s.dynamicRanges.push_back(ToDouble(rows[i][2]));
         }
     }
     if (s.units > 0) {
@@ -260,13 +252,13 @@ bool ReadLotStats(ResultsStore& store, const LotFilter& filter, LotStats& s, std
     }
     for (const SqlRow& row : rows) {
         TestRow t;
-        t.id = std::atoll(row[0].value_or("0").c_str());
-        t.station = row[1].value_or(std::string());
-        t.savedAt = row[2].value_or(std::string());
-        t.filePath = row[3].value_or(std::string());
-        t.serial = row[4].value_or(std::string());
-        ParseVerdict(row[5].value_or(std::string()), t.verdict);
-        t.failureCause = row[6].value_or(std::string());
+        t.id = ToInt(row[0]);
+        t.station = ToText(row[1]);
+        t.savedAt = ToText(row[2]);
+        t.filePath = ToText(row[3]);
+        t.serial = ToText(row[4]);
+        ParseVerdict(ToText(row[5]), t.verdict);
+        t.failureCause = ToText(row[6]);
         s.failed.push_back(std::move(t));
     }
     return true;

@@ -55,20 +55,11 @@ SqlValue Int(long long v) {
     return static_cast<std::int64_t>(v);
 }
 
-double ToDouble(const std::optional<std::string>& s) {
-    return s ? std::strtod(s->c_str(), nullptr) : 0.0;
-}
 std::optional<double> ToOptDouble(const std::optional<std::string>& s) {
     if (!s) {
         return std::nullopt;
     }
     return std::strtod(s->c_str(), nullptr);
-}
-long long ToInt(const std::optional<std::string>& s, long long fallback = 0) {
-    return s ? std::strtoll(s->c_str(), nullptr, 10) : fallback;
-}
-std::string ToText(const std::optional<std::string>& s) {
-    return s ? *s : std::string();
 }
 std::optional<std::int16_t> ToOptShort(const std::optional<std::string>& s) {
     if (!s) {

@@ -6,6 +6,7 @@
 #include "store/TestRecord.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +15,17 @@
 
 using SqlValue = std::variant<std::monostate, std::int64_t, double, std::string>;
 using SqlRow = std::vector<std::optional<std::string>>;
+
+// A cell of a result row as the store reads it: NULL reads as 0 (or `fallback`), or as empty.
+inline double ToDouble(const std::optional<std::string>& s) {
+    return s ? std::strtod(s->c_str(), nullptr) : 0.0;
+}
+inline long long ToInt(const std::optional<std::string>& s, long long fallback = 0) {
+    return s ? std::strtoll(s->c_str(), nullptr, 10) : fallback;
+}
+inline std::string ToText(const std::optional<std::string>& s) {
+    return s ? *s : std::string();
+}
 
 struct SqlError {
     std::string message;

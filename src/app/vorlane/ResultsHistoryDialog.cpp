@@ -1,6 +1,7 @@
 #include "vorlane/ResultsHistoryDialog.h"
 
 #include "context/ProgramContext.h"
+#include "platform/Text.h"
 #include "platform/qt/QtText.h"
 #include "store/History.h"
 #include "store/Recorder.h"
@@ -13,7 +14,6 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
-#include <cstdio>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -21,12 +21,6 @@
 namespace {
 
 constexpr int kShown = 1000; // rows at the most; a narrower filter finds older tests
-
-QString Decimal(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f", value);
-    return QString::fromLatin1(text);
-}
 
 } // namespace
 
@@ -121,8 +115,9 @@ void ResultsHistoryDialog::Search() {
                                  ToQt(test.serial),
                                  ToQt(test.model),
                                  QString::fromLatin1(VerdictName(test.verdict)),
-                                 test.verdict == Verdict::Incomplete ? QString()
-                                                                     : Decimal(test.dynamicRange),
+                                 test.verdict == Verdict::Incomplete
+                                     ? QString()
+                                     : ToQt(Format("%.1f", test.dynamicRange)),
                                  ToQt(test.station),
                                  PathToQt(test.filePath)};
         for (int c = 0; c < 7; ++c) {
