@@ -13,7 +13,7 @@
 // early end from outside (a signal) through EndRunEarly.
 
 #include "context/ProgramContext.h"
-#include "session/RecentFiles.h"
+#include "platform/RecentFiles.h"
 #include "session/SessionControls.h"
 #include "session/UnattendedOutcome.h"
 
