@@ -134,7 +134,7 @@ public:
             const auto bits = static_cast<std::uint32_t>(BigEndian(p, 4));
             float f = 0;
             std::memcpy(&f, &bits, sizeof f);
-            return f;
+            return static_cast<double>(f);
         }
         default:
             return static_cast<double>(Int(c));
