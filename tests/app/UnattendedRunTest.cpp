@@ -5,8 +5,8 @@
 #include "results/ResultsFile.h"
 #include "results/VorlaneDoc.h"
 #include "store/ResultsStore.h"
-#include "support/SimProcess.h"
-#include "support/TempDir.h"
+#include "toolkit/SimProcess.h"
+#include "toolkit/TempDir.h"
 
 #include <chrono>
 #include <csignal>

@@ -3,7 +3,7 @@
 // with. Each case runs on both; only the way a test lets the loop run differs.
 
 #include "platform/qt/QtEventLoop.h"
-#include "testsupport/TestEventLoop.h"
+#include "testdoubles/TestEventLoop.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

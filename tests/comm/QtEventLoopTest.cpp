@@ -2,6 +2,8 @@
 
 #include "platform/qt/QtEventLoop.h"
 
+#include "toolkit/QtWait.h"
+
 #include <QCoreApplication>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -9,16 +11,6 @@
 #include <vector>
 
 namespace {
-
-// Runs the Qt loop until `done` holds or `limitMs` have passed.
-bool Spin(const std::function<bool()>& done, int limitMs) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < limitMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
-    }
-    return done();
-}
 
 TEST(QtEventLoopTest, MessagesTimersAndWindows) {
     int argc = 1;

@@ -11,7 +11,8 @@
 #include "editor/MainFrame.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/Text.h"
-#include "support/TempDir.h"
+#include "toolkit/QtWait.h"
+#include "toolkit/TempDir.h"
 
 #include <QAction>
 #include <QApplication>
@@ -40,16 +41,6 @@
 #include <unistd.h>
 
 namespace {
-
-bool Spin(const std::function<bool()>& done, int limitMs = 10000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < limitMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QTest::qWait(5);
-    }
-    return done();
-}
 
 class BrondelWindow : public ::testing::Test {
 protected:
@@ -442,14 +433,3 @@ TEST(BrondelProgram, OpensAPathWithBlanks) {
 }
 
 } // namespace
-
-int main(int argc, char** argv) {
-    // Test discovery runs this program at build time without the test's environment.
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    }
-    QApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -6,8 +6,8 @@
 #include "platform/Text.h"
 #include "platform/qt/QtSurface.h"
 #include "results/ResultsFile.h"
-#include "support/TempDir.h"
-#include "testsupport/RecordingSurface.h"
+#include "testdoubles/RecordingSurface.h"
+#include "toolkit/TempDir.h"
 
 #include <QFontInfo>
 #include <QGuiApplication>
@@ -628,13 +628,3 @@ TEST(Render, OverlayLinesStayApartInGrey) {
 }
 
 } // namespace
-
-int main(int argc, char** argv) {
-    // Test discovery runs this binary at build time, without the test environment.
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QGuiApplication app(argc, argv);
-    EnsureClassicNumericLocale();
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

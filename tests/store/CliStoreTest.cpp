@@ -3,7 +3,7 @@
 // and the HTML lot report loaded in headless Chromium.
 
 #include "store/ResultsText.h"
-#include "support/TempDir.h"
+#include "toolkit/TempDir.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -2,7 +2,7 @@
 // The throw-away PostgreSQL server of the results database tests (pg-server.sh), started once
 // per test program and stopped when it ends; each test gets a database of its own on it.
 
-#include "support/TempDir.h"
+#include "toolkit/TempDir.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -10,7 +10,7 @@
 #include "store/Recorder.h"
 #include "store/ResultsStore.h"
 #include "store/ResultsText.h"
-#include "support/TempDir.h"
+#include "toolkit/TempDir.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "support/TempDir.h"
+#include "toolkit/TempDir.h"
 
 #include <algorithm>
 #include <cctype>

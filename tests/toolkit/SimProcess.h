@@ -4,7 +4,7 @@
 // goes.
 
 #include "platform/ProcessLauncher.h"
-#include "support/TempDir.h"
+#include "toolkit/TempDir.h"
 
 #include <chrono>
 #include <csignal>
