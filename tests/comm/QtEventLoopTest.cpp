@@ -34,7 +34,7 @@ TEST(QtEventLoopTest, MessagesTimersAndWindows) {
     });
     other.join();
     EXPECT_TRUE(got.empty());
-    ASSERT_TRUE(Spin([&] { return got.size() == 50; }, 5000));
+    ASSERT_TRUE(Spin([&] { return got.size() == 50; }));
     for (WPARAM i = 0; i < 50; ++i)
         EXPECT_EQ(got[i], i + 1);
 
@@ -44,7 +44,7 @@ TEST(QtEventLoopTest, MessagesTimersAndWindows) {
         ++callbacks;
     });
     loop.SetTimer(handle, 1128, 10);
-    ASSERT_TRUE(Spin([&] { return callbacks == 1 && timers.size() >= 2; }, 5000));
+    ASSERT_TRUE(Spin([&] { return callbacks == 1 && timers.size() >= 2; }));
     EXPECT_EQ(timers[0], 1128u);
     loop.KillTimer(handle, 1128);
 

@@ -11,6 +11,7 @@
 #include "editor/MainFrame.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/Text.h"
+#include "toolkit/ChildProcess.h"
 #include "toolkit/QtWait.h"
 #include "toolkit/TempDir.h"
 
@@ -25,7 +26,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QProcess>
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -286,13 +286,9 @@ TEST_F(BrondelWindow, DroppedFilesOpenAndJoinTheRecentFiles) {
 
 // Output of "vorlane-cli plan" for a file, line by line.
 std::vector<std::string> Plan(const std::string& path) {
-    QProcess cli;
-    cli.start(VORLANE_CLI, {"plan", QString::fromLocal8Bit(path.c_str())});
-    if (!cli.waitForFinished(30000)) {
-        return {};
-    }
+    const ProcessRun cli = RunProcess(VORLANE_CLI, {"plan", path});
     std::vector<std::string> lines;
-    std::istringstream out(cli.readAllStandardOutput().toStdString());
+    std::istringstream out(cli.out);
     for (std::string line; std::getline(out, line);) {
         lines.push_back(line);
     }
