@@ -1,7 +1,11 @@
 #include "fileformat/FileIo.h"
 
+#include "platform/Paths.h"
+
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <unistd.h>
 
 bool ReadFileBytes(const std::string& path, std::string& bytes) {
@@ -35,4 +39,34 @@ bool ReadFileBytes(const std::string& path, std::string& bytes) {
         bytes = std::move(data);
     }
     return ok;
+}
+
+std::string WriteFailureReason(const std::string& path) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        return "it is a directory";
+    }
+    std::string dir = PathDirectory(path);
+    if (dir.empty()) {
+        dir = ".";
+    }
+    if (!std::filesystem::is_directory(dir, ec)) {
+        return "the directory " + dir + " does not exist";
+    }
+    if (::access(dir.c_str(), W_OK) != 0) {
+        return std::strerror(errno);
+    }
+    if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0) {
+        return std::strerror(errno);
+    }
+    return "the file could not be written";
+}
+
+bool IsWholePdf(const std::string& path) {
+    std::string bytes;
+    if (!ReadFileBytes(path, bytes) || bytes.compare(0, 5, "%PDF-") != 0) {
+        return false;
+    }
+    const std::size_t tail = bytes.size() > 64 ? bytes.size() - 64 : 0;
+    return bytes.find("%%EOF", tail) != std::string::npos;
 }

@@ -15,6 +15,15 @@ constexpr std::size_t kMaxDocumentFileBytes = std::size_t{256} << 20;
 // or is larger than kMaxDocumentFileBytes.
 bool ReadFileBytes(const std::string& path, std::string& bytes);
 
+// Why a file could not be written, as far as the system tells: "it is a directory", "the
+// directory D does not exist", the reason of the folder's or the file's permissions, or "the
+// file could not be written".
+std::string WriteFailureReason(const std::string& path);
+
+// A PDF file that is whole: it begins with "%PDF-" and ends as one does, with "%%EOF" in its
+// last bytes. A full disk leaves a file cut short (or empty) that the writer may not report.
+bool IsWholePdf(const std::string& path);
+
 // Opens a document file as the document framework does: an empty file leaves the document as
 // constructed (its reader is not called); otherwise Serialize reads it. False when the file
 // cannot be read; `recognised`, when given, tells whether the reader accepted the first line,

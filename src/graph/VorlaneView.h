@@ -13,6 +13,7 @@
 // through ReportViewHost.
 
 #include "graph/Graph.h"
+#include "graph/PrintedPages.h"
 #include "graph/ReportViewHost.h"
 #include "platform/DrawSurface.h"
 #include "results/VorlaneDoc.h"
@@ -21,12 +22,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-// What the footer of a printed page says besides the document's own provenance.
-struct PageFooterInfo {
-    std::string software;  // the program's name and version
-    std::string printedAt; // date and time of printing, ISO 8601
-};
 
 class CVorlaneView {
 public:

@@ -40,38 +40,6 @@ std::string LocalDateText() {
     return std::string(buffer, n);
 }
 
-// Why a file could not be written, as far as the system tells.
-std::string WriteFailureReason(const std::string& path) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        return "it is a directory";
-    }
-    std::string dir = SplitPath(path).directory;
-    if (dir.empty()) {
-        dir = ".";
-    }
-    if (!std::filesystem::is_directory(dir, ec)) {
-        return "the directory " + dir + " does not exist";
-    }
-    if (::access(dir.c_str(), W_OK) != 0) {
-        return std::strerror(errno);
-    }
-    if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0) {
-        return std::strerror(errno);
-    }
-    return "the file could not be written";
-}
-
-// A PDF file that ends as one does: "%%EOF" in its last bytes.
-bool IsWholePdf(const std::string& path) {
-    std::string bytes;
-    if (!ReadFileBytes(path, bytes) || bytes.compare(0, 5, "%PDF-") != 0) {
-        return false;
-    }
-    const std::size_t tail = bytes.size() > 64 ? bytes.size() - 64 : 0;
-    return bytes.find("%%EOF", tail) != std::string::npos;
-}
-
 bool HasFileName(const CVorlaneDoc& doc) {
     return !doc.m_strFilePath.empty() && doc.m_strFilePath != "untitled";
 }

@@ -6,12 +6,54 @@
 
 namespace {
 
+constexpr unsigned WM_STATION_DAY = WM_USER + 140; // the day's figures are in m_strDayAnswer
+
 StoreConfig Config(VorlaneSession& session) {
     ProgramContext& context = session.Context();
     return StoreConfigFromSettings(context.m_settings, context.m_values.m_strDataDir);
 }
 
 } // namespace
+
+ResultsRecorder::ResultsRecorder(VorlaneSession& session)
+    : m_session(session),
+      m_window(session.Context().m_loop, [this](unsigned message, WPARAM, LPARAM) {
+          if (message == WM_STATION_DAY) {
+              m_dayQuestion.get();
+              // A save since the question was asked has shown newer figures.
+              if (!m_bDayShownBySave) {
+                  m_session.Controls().SetStationDay(m_strDayAnswer);
+              }
+          }
+      }) {}
+
+ResultsRecorder::~ResultsRecorder() {
+    WaitForStationDay();
+}
+
+void ResultsRecorder::ShowStationDay() {
+    if (!Enabled() || m_session.Unattended() || m_dayQuestion.valid()) {
+        return;
+    }
+    const StoreConfig config = Config(m_session);
+    const WindowHandle window = m_window.Handle();
+    EventLoop& loop = m_window.Loop();
+    m_dayQuestion = std::async(std::launch::async, [this, config, window, &loop] {
+        std::string error;
+        std::string answer;
+        if (std::unique_ptr<ResultsStore> store = OpenResultsStore(config.target, error)) {
+            answer = StationDaySummary(*store, config.station, UtcNowIso().substr(0, 10));
+        }
+        m_strDayAnswer = answer;
+        loop.PostMessage(window, WM_STATION_DAY, 0, 0);
+    });
+}
+
+void ResultsRecorder::WaitForStationDay() {
+    if (m_dayQuestion.valid()) {
+        m_dayQuestion.wait();
+    }
+}
 
 bool ResultsRecorder::Enabled() const {
     return RecordingEnabled(m_session.Context().m_settings);
@@ -78,8 +120,9 @@ void ResultsRecorder::ResultsSaved(const CVorlaneDoc& document, const std::strin
         if (unattended) {
             m_session.Outcome().m_strRecorded = "yes";
         } else {
-            m_session.Controls().SetStatusText(
+            m_session.Controls().SetStationDay(
                 StationDaySummary(*result.store, config.station, UtcNowIso().substr(0, 10)));
+            m_bDayShownBySave = true;
         }
         return;
     }

@@ -10,20 +10,32 @@
 // Settings: [Database] Connection= and Station= (store/Recorder.h); Record=0 switches the
 // recording off.
 
+#include "platform/Messages.h"
 #include "session/VorlaneSession.h"
 
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
 
 class ResultsRecorder : public SessionObserver {
 public:
-    explicit ResultsRecorder(VorlaneSession& session) : m_session(session) {}
+    explicit ResultsRecorder(VorlaneSession& session);
+    ~ResultsRecorder() override;
+    ResultsRecorder(const ResultsRecorder&) = delete;
+    ResultsRecorder& operator=(const ResultsRecorder&) = delete;
 
     // Whether the settings ask for recording (the default).
     bool Enabled() const;
     // Records what waits in the queue (at the program's start). The number recorded.
     int ReplayQueued();
+    // Asks the database for this station's tests of the day, for the status bar (at the
+    // program's start, so that the technician sees the day's yield before the first save). The
+    // answer comes on the program's event loop: a shared server may take its connection
+    // time-out to answer, and the window must not wait for it. Nothing when recording is off.
+    void ShowStationDay();
+    // Waits until the question of ShowStationDay has an answer (posted, not yet shown).
+    void WaitForStationDay();
 
     void SweepEnded(CVorlaneDoc& document, const SweepDialogEnd& end, bool early) override;
     void ResultsSaved(const CVorlaneDoc& document, const std::string& path) override;
@@ -41,4 +53,10 @@ private:
     VorlaneSession& m_session;
     // What the program saw of each document's last sweep.
     std::map<const CVorlaneDoc*, Sweep> m_sweeps;
+    // The day's figures come back here from the question's thread. Destroyed after the
+    // question below has ended, so that its answer always finds the window.
+    MessageWindow m_window;
+    std::string m_strDayAnswer; // written by the question's thread before it posts
+    bool m_bDayShownBySave = false;
+    std::future<void> m_dayQuestion;
 };

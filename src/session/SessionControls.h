@@ -51,6 +51,9 @@ public: // One line for the log of an unattended run (standard error).
     virtual void DocumentRenamed(const CVorlaneDoc& document) = 0;
     // The status bar's message pane.
     virtual void SetStatusText(const std::string& text) = 0;
+    // The status bar's pane with this station's tests of the day ("Today on bay-1: 12 tests,
+    // 11 PASS (91.7 %)"); empty hides it.
+    virtual void SetStationDay(const std::string& text) = 0;
 
     // New and Exit, each once the command that asks for it has returned.
     virtual void PostNewDocument() = 0;

@@ -57,6 +57,7 @@ public:
         m_titles.push_back(document.GetDisplayName());
     }
     void SetStatusText(const std::string& text) override { m_status = text; }
+    void SetStationDay(const std::string&) override {}
     void PostNewDocument() override { ++m_nNewPosted; }
     void PostExit() override { ++m_nExitPosted; }
 

@@ -1,7 +1,9 @@
 // vorlane-cli ingest and lot as a user runs them: a copy of the program in a folder of the
 // test's own (so its data directory, and the queue in it, are the test's), an SQLite file,
-// and the HTML lot report loaded in headless Chromium.
+// the HTML lot report loaded in headless Chromium and the PDF lot report read back with
+// poppler's tools.
 
+#include "platform/Text.h"
 #include "store/ResultsText.h"
 #include "toolkit/ChildProcess.h"
 #include "toolkit/TempDir.h"
@@ -62,9 +64,31 @@ protected:
         add("SN4.txt", o);
     }
 
+    // The text of a PDF (pdftotext -layout) and its page count and size (pdfinfo).
+    std::string PdfText(const std::string& pdf) {
+        const std::string txt = m_dir.Path("pdf.txt");
+        EXPECT_EQ(std::system(("pdftotext -layout " + pdf + " " + txt).c_str()), 0);
+        return TempDir::Read(txt);
+    }
+    std::string PdfInfo(const std::string& pdf) {
+        const std::string info = m_dir.Path("pdf.info");
+        EXPECT_EQ(std::system(("pdfinfo " + pdf + " > " + info).c_str()), 0);
+        return TempDir::Read(info);
+    }
+
     TempDir m_dir;
     std::string m_cli, m_db, m_out, m_err;
 };
+
+bool HasPdfTools() {
+    return std::system("command -v pdftotext >/dev/null 2>&1 && command -v pdfinfo >/dev/null "
+                       "2>&1") == 0;
+}
+
+int PageCount(const std::string& info) {
+    const std::size_t at = info.find("Pages:");
+    return at == std::string::npos ? 0 : std::atoi(info.c_str() + at + 6);
+}
 
 TEST_F(CliStore, IngestIsIdempotentAndRefusesWhatIsNoResultsFile) {
     WriteLot();
@@ -143,6 +167,82 @@ TEST_F(CliStore, HtmlReportShowsInChromium) {
     if (const char* keep = std::getenv("VORLANE_KEEP_SCREENSHOT")) {
         fs::copy_file(png, keep, fs::copy_options::overwrite_existing);
     }
+}
+
+// The PDF report holds the HTML report's content on A4 pages: a whole PDF file with the text
+// and the pictures' labels; a long list of failed tests goes on over further pages with its
+// headings, and no test is lost between pages.
+TEST_F(CliStore, PdfReportHoldsTheLotOnA4Pages) {
+    if (!HasPdfTools()) {
+        GTEST_SKIP() << "poppler-utils is not installed (scripts/deps.sh installs it)";
+    }
+    WriteLot();
+    ASSERT_EQ(Run("ingest --db " + m_db + " " + m_dir.Path("Data")), 0) << m_err;
+    const std::string pdf = m_dir.Path("lot.pdf");
+    ASSERT_EQ(Run("lot --db " + m_db + " --model AMP-7 --pdf " + pdf), 0) << m_err;
+    const std::string bytes = TempDir::Read(pdf);
+    EXPECT_EQ(bytes.substr(0, 5), "%PDF-");
+    EXPECT_NE(bytes.find("%%EOF", bytes.size() - 16), std::string::npos);
+    std::string info = PdfInfo(pdf);
+    EXPECT_NE(info.find("595 x 842 pts (A4)"), std::string::npos) << info;
+    const int shortPages = PageCount(info);
+    std::string text = PdfText(pdf);
+    for (const char* expected :
+         {"Lot report", "Filters: model AMP-7", "First-pass yield", "25.0 % (1 units)",
+          "range narrower than required", "NPR never reached the limit", "capability",
+          "required 20.0 dB", "limit 40.0 dB", "median, shaded 5-95 %", "passing dynamic range",
+          "Yield per day", "Per station", "Failed tests", "SN4.txt",
+          ("Page 1 of " + std::to_string(shortPages)).c_str()}) {
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << " in\n" << text;
+    }
+
+    // 120 more failed units: the failed list takes further pages, each with its headings.
+    ResultsTextOptions o;
+    o.peak = 35;
+    for (int i = 0; i < 120; ++i) {
+        o.serial = Format("FAILED%03d", i);
+        m_dir.Write("More/" + o.serial + ".txt", ResultsText(o));
+    }
+    ASSERT_EQ(Run("ingest --db " + m_db + " " + m_dir.Path("More")), 0) << m_err;
+    ASSERT_EQ(Run("lot --db " + m_db + " --pdf " + pdf), 0) << m_err;
+    info = PdfInfo(pdf);
+    const int pages = PageCount(info);
+    EXPECT_GE(pages, shortPages + 2) << info;
+    text = PdfText(pdf);
+    for (int i = 0; i < 120; ++i) {
+        EXPECT_NE(text.find(Format("FAILED%03d.txt", i)), std::string::npos) << i;
+    }
+    const std::size_t last = text.rfind("Failed tests (continued)");
+    ASSERT_NE(last, std::string::npos) << text;
+    EXPECT_NE(text.find("saved (UTC)", last), std::string::npos);
+    EXPECT_NE(text.find(Format("Page %d of %d", pages, pages), last), std::string::npos);
+}
+
+// A report that cannot be written says why, with exit status 1, and leaves no file behind that
+// could be taken for the report: a missing folder, a directory in the way, a disk that fills
+// (the PDF is not whole).
+TEST_F(CliStore, PdfReportThatCannotBeWrittenSaysWhy) {
+    WriteLot();
+    ASSERT_EQ(Run("ingest --db " + m_db + " " + m_dir.Path("Data")), 0) << m_err;
+    EXPECT_EQ(Run("lot --db " + m_db + " --pdf " + m_dir.Path("missing/lot.pdf")), 1);
+    EXPECT_NE(m_err.find("cannot write " + m_dir.Path("missing/lot.pdf") + ": the directory"),
+              std::string::npos)
+        << m_err;
+    EXPECT_NE(m_err.find("does not exist"), std::string::npos) << m_err;
+    EXPECT_EQ(Run("lot --db " + m_db + " --pdf " + m_dir.Path("Data")), 1);
+    EXPECT_NE(m_err.find("it is a directory"), std::string::npos) << m_err;
+    EXPECT_TRUE(fs::is_directory(m_dir.Path("Data")));
+    if (access("/dev/full", W_OK) == 0) {
+        EXPECT_EQ(Run("lot --db " + m_db + " --pdf /dev/full"), 1);
+        EXPECT_NE(m_err.find("cannot write /dev/full: the file could not be written"),
+                  std::string::npos)
+            << m_err;
+    }
+    const std::string pdf = m_dir.Path("a.pdf");
+    EXPECT_EQ(Run("lot --db " + m_db + " --pdf " + pdf + " --html " + m_dir.Path("a.html")), 2);
+    EXPECT_EQ(Run("lot --db " + m_db + " --json --pdf " + pdf), 2);
+    EXPECT_NE(m_err.find("[--json | --csv | --html FILE | --pdf FILE]"), std::string::npos);
+    EXPECT_FALSE(fs::exists(pdf));
 }
 
 } // namespace

@@ -37,6 +37,7 @@ public:
     void AddDocumentWindow(std::shared_ptr<CVorlaneDoc>, const std::string&, bool) override {}
     void DocumentRenamed(const CVorlaneDoc&) override {}
     void SetStatusText(const std::string& text) override { m_status = text; }
+    void SetStationDay(const std::string& text) override { m_day = text; }
     void PostNewDocument() override {}
     void PostExit() override {}
     SweepDialogEnd RunSweepDialog() override { return m_sweep(); }
@@ -51,12 +52,12 @@ public:
     std::function<SweepDialogEnd()> m_sweep;
     std::optional<std::string> m_saveAs;
     std::vector<std::string> m_messages;
-    std::string m_log, m_status;
+    std::string m_log, m_status, m_day;
 };
 
 struct RunResult {
     int status = -1;
-    std::string summary, log, status_text;
+    std::string summary, log, status_text, day;
     std::vector<std::string> messages;
 };
 
@@ -98,6 +99,7 @@ RunResult RunOnce(const TempDir& dir, const std::string& ini, bool unattended,
     run.summary = session.Outcome().SummaryLine();
     run.log = windows.m_log;
     run.status_text = windows.m_status;
+    run.day = windows.m_day;
     run.messages = windows.m_messages;
     return run;
 }
@@ -163,7 +165,40 @@ TEST(RecordingRun, AnInteractiveSaveSaysWhenItWasNotRecorded) {
     dir.Write("up.ini", "[Database]\r\nStation=bay-9\r\n");
     const RunResult up = RunOnce(dir, "up.ini", false);
     EXPECT_TRUE(up.messages.empty());
-    EXPECT_EQ(up.status_text, "Today on bay-9: 1 test, 1 PASS (100.0 %)");
+    EXPECT_EQ(up.day, "Today on bay-9: 1 test, 1 PASS (100.0 %)");
+}
+
+// At the start the status bar shows the day's tests of this station before anything is saved;
+// an unattended run and a station that records nothing do not ask.
+TEST(RecordingRun, TheDaysTestsShowAtTheStart) {
+    TempDir dir;
+    dir.Write("up.ini", "[Database]\r\nStation=bay-9\r\n");
+    dir.Write("off.ini", "[Database]\r\nStation=bay-9\r\nRecord=0\r\n");
+    RunOnce(dir, "up.ini", false);
+    const struct {
+        const char* ini;
+        bool unattended;
+        const char* shown;
+    } cases[] = {
+        {"up.ini", false, "Today on bay-9: 1 test, 1 PASS (100.0 %)"},
+        {"up.ini", true, ""},
+        {"off.ini", false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.ini) + (c.unattended ? " unattended" : ""));
+        TestEventLoop loop;
+        RecordingProcessLauncher launcher;
+        ProgramContext context(loop, launcher, Profile(dir.Path(c.ini)));
+        context.m_values.m_strDataDir = dir.Path("Data/");
+        context.m_values.m_bUnattended = c.unattended;
+        Windows windows;
+        VorlaneSession session(context, windows);
+        ResultsRecorder recorder(session);
+        recorder.ShowStationDay();
+        recorder.WaitForStationDay();
+        loop.RunUntilIdle();
+        EXPECT_EQ(windows.m_day, c.shown);
+    }
 }
 
 // A document closed after its sweep, and a file opened next into the same memory: saving the

@@ -200,6 +200,25 @@ TEST_F(PowerSweepDialogTest, AUnitTestedBeforeShowsItsHistoryWhenItsSerialIsType
     m_pContext->m_settings.WriteProfileInt("Database", "Record", 0);
     typed("SN1001");
     EXPECT_EQ(Text(note), optional);
+
+    // The previous unit's number, back in the field when the dialog opens, shows its history
+    // without the field being left first.
+    m_pContext->m_settings.WriteProfileInt("Database", "Record", 1);
+    m_pContext->m_settings.WriteProfileString("Previous", "Serial", "SN1001");
+    m_dir.Write("Plans/Other.swp",
+                DefinitionText({{-30.0f, -28.0f, 1.0f}}, "dBm", "5:65 MHz", "40 MHz"));
+    ScopedSimPort sim(m_pContext->m_comm, m_model);
+    CreateCommObjects(*m_pContext, kNoWindow);
+    PowerSweepDialog reopened(*m_pDoc, *m_pContext, nullptr);
+    auto* reopenedNote = reopened.findChild<QLabel*>(QStringLiteral("HeaderNote"));
+    std::string shown;
+    QTimer::singleShot(0, &reopened, [&] {
+        Spin([&] { return Text(reopenedNote) != optional; });
+        shown = Text(reopenedNote);
+        reopened.reject();
+    });
+    reopened.exec();
+    EXPECT_EQ(shown, "SN1001: tested 1 time, last FAIL on 2026-12-14");
 }
 
 TEST_F(PowerSweepDialogTest, MessageBoxAnswers) {

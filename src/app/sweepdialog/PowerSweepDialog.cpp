@@ -242,6 +242,12 @@ void PowerSweepDialog::Open() {
     // The logic places the dialog by its size, so the layout must have set it.
     adjustSize();
     m_sweep.OnInitDialog();
+    // The previous unit's serial number comes back in the field: its history shows at once, as
+    // for a number typed, so that a retest is seen before the sweep starts. An unattended run
+    // has nobody to read it.
+    if (!m_bEnded && !m_context.m_values.m_bUnattended) {
+        AskSerialHistory();
+    }
 }
 
 int PowerSweepDialog::exec() {

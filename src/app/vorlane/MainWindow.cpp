@@ -163,6 +163,12 @@ void MainWindow::CreateStatusBar() {
     m_messagePane = new QLabel(QStringLiteral("Ready"), this);
     m_messagePane->setObjectName(QStringLiteral("MessagePane"));
     statusBar()->addWidget(m_messagePane, 1);
+    m_stationPane = new QLabel(this);
+    m_stationPane->setObjectName(QStringLiteral("StationPane"));
+    m_stationPane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    m_stationPane->setTextFormat(Qt::PlainText);
+    m_stationPane->hide();
+    statusBar()->addPermanentWidget(m_stationPane);
     m_verdictPane = new QLabel(this);
     m_verdictPane->setObjectName(QStringLiteral("VerdictPane"));
     m_verdictPane->setAlignment(Qt::AlignCenter);
@@ -183,6 +189,11 @@ void MainWindow::CreateStatusBar() {
 
 void MainWindow::SetStatusText(const QString& text) {
     m_messagePane->setText(text);
+}
+
+void MainWindow::SetStationDay(const QString& text) {
+    m_stationPane->setText(text);
+    m_stationPane->setVisible(!text.isEmpty());
 }
 
 QString MainWindow::StatusText() const {

@@ -60,6 +60,8 @@ public:
     int CurrentMenu() const { return m_nMenu; }
     // The text of the status bar's message pane.
     void SetStatusText(const QString& text);
+    // This station's tests of the day; empty hides the pane.
+    void SetStationDay(const QString& text);
     QString StatusText() const;
     QToolBar* ToolBar() const { return m_toolBar; }
 
@@ -97,6 +99,7 @@ private:
     QList<QAction*> m_recentPlaceholders; // the grayed "Recent File" of both File menus
     QToolBar* m_toolBar = nullptr;
     QLabel* m_messagePane = nullptr;
+    QLabel* m_stationPane = nullptr;    // this station's tests of the day and their yield
     QLabel* m_verdictPane = nullptr;    // the active document's verdict, in colour
     QLabel* m_instrumentPane = nullptr; // the port and the instrument identified on it
     QMenu* m_windowMenu = nullptr;

@@ -233,6 +233,11 @@ void CVorlaneApp::SetStatusText(const std::string& text) {
         m_pMainWindow->SetStatusText(PathToQt(text));
 }
 
+void CVorlaneApp::SetStationDay(const std::string& text) {
+    if (m_pMainWindow)
+        m_pMainWindow->SetStationDay(ToQt(text));
+}
+
 void CVorlaneApp::PostNewDocument() {
     if (m_pMainWindow)
         m_pMainWindow->PostCommand(ID_FILE_NEW);

@@ -81,6 +81,7 @@ public:
                            bool runSweep) override;
     void DocumentRenamed(const CVorlaneDoc& document) override;
     void SetStatusText(const std::string& text) override;
+    void SetStationDay(const std::string& text) override;
     void PostNewDocument() override;
     void PostExit() override;
 

@@ -126,6 +126,7 @@ int main(int argc, char** argv) {
         recorder = std::make_unique<ResultsRecorder>(app.Session());
         app.Session().AddObserver(*recorder);
         recorder->ReplayQueued();
+        recorder->ShowStationDay();
         app.SetQuitAfterStart(quitAfterStart);
         // VORLANE_PRINT_TO_PDF=1 sends the report to the PDF file even where there is a
         // printer (scripted runs that keep their reports as files).

@@ -1,12 +1,18 @@
-// vorlane-cli lot [--db DB] [filters] [--json | --csv | --html FILE]   the figures of a lot
-// from the results database: tests and units, PASS/FAIL/INCOMPLETE, first-pass and final
-// yield, failure causes, the dynamic range against the required range, per day and per
-// station, and the failed tests with their files. The summary lets the database count and
-// reads no point; only the HTML report's NPR curves read the points (of the newest tests only).
+// vorlane-cli lot [--db DB] [filters] [--json | --csv | --html FILE | --pdf FILE]   the
+// figures of a lot from the results database: tests and units, PASS/FAIL/INCOMPLETE,
+// first-pass and final yield, failure causes, the dynamic range against the required range,
+// per day and per station, and the failed tests with their files (kHelp below says it to the
+// user). The summary lets the database count and reads no point; only the reports' NPR curves
+// read the points (of the newest tests only). The PDF report is the HTML report's content on
+// A4 pages (LotReportPages), written by render --pdf's writer.
 
 #include "CliCommands.h"
 #include "CliJson.h"
+#include "CliRender.h"
 #include "CliSupport.h"
+#include "LotReportPages.h"
+#include "LotText.h"
+#include "fileformat/FileIo.h"
 #include "platform/Text.h"
 #include "store/LotStats.h"
 #include "store/Recorder.h"
@@ -14,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -25,20 +32,36 @@ int RunLot(const CliContext& context, const std::vector<std::string>& args);
 const CliCommand kLot{"lot",
                       "[--db SQLITE-FILE|postgresql://...] [--since DATE] [--until DATE] "
                       "[--model M] [--definition D] [--station S] [--serial S] "
-                      "[--json | --csv | --html FILE]",
+                      "[--json | --csv | --html FILE | --pdf FILE]",
                       &RunLot};
 
 namespace {
 
-// The HTML report's curves use the points of at most this many of the newest tests.
-constexpr int kCurveTests = 2000;
+constexpr const char* kHelp =
+    "usage: vorlane-cli lot [--db SQLITE-FILE|postgresql://...] [--since DATE] [--until DATE]\n"
+    "           [--model M] [--definition D] [--station S] [--serial S]\n"
+    "           [--json | --csv | --html FILE | --pdf FILE]\n"
+    "\n"
+    "The figures of the recorded tests that pass the filters (dates in UTC, YYYY-MM-DD): tests\n"
+    "and units, PASS, FAIL, INCOMPLETE, first-pass and final yield per serial number, failure\n"
+    "causes, the dynamic range against the required range, per day and per station, and the\n"
+    "failed tests with their files. --db names another database than the settings do.\n"
+    "  (none)  a table on the terminal.\n"
+    "  --json  one object with the counts, yields and figures.\n"
+    "  --csv   one line per test, for a spreadsheet.\n"
+    "  --html  one self-contained page with the pictures: the dynamic-range histogram with\n"
+    "          the required range, the yield per day, the lot's NPR (median, 5-95 % band,\n"
+    "          limit).\n"
+    "  --pdf   the same report on A4 pages (vector drawing with real text); tables too long\n"
+    "          for a page go on over the next with their headings, each page says \"Page k\n"
+    "          of N\". A file that is not a whole PDF afterwards is removed.\n"
+    "One output at a time.\n"
+    "\n"
+    "Exit status 0; 1 when the database cannot be read or the report cannot be written;\n"
+    "2 on a usage error.\n";
 
-std::string Num(const std::optional<double>& v) {
-    if (!v || !std::isfinite(*v)) {
-        return "-";
-    }
-    return Format("%.2f", *v);
-}
+// The reports' curves use the points of at most this many of the newest tests.
+constexpr int kCurveTests = 2000;
 
 std::string JNum(const std::optional<double>& v) {
     if (!v || !std::isfinite(*v)) {
@@ -52,10 +75,6 @@ std::string JNum(const std::optional<double>& v) {
         s.pop_back();
     }
     return s == "-0" ? "0" : s;
-}
-
-std::string Percent(const std::optional<double>& v) {
-    return v ? Format("%.1f %%", *v * 100.0) : std::string("-");
 }
 
 std::string Html(const std::string& s) {
@@ -92,50 +111,32 @@ std::string Csv(const std::string& s) {
     return out + "\"";
 }
 
-const char* const kCauseOrder[] = {FailureCause::kNoLowerCrossing, FailureCause::kNoUpperCrossing,
-                                   FailureCause::kRangeTooNarrow, FailureCause::kNprBelowLimit,
-                                   FailureCause::kIncomplete};
-
-const char* CauseText(const std::string& cause) {
-    if (cause == FailureCause::kNoLowerCrossing)
-        return "no lower crossing";
-    if (cause == FailureCause::kNoUpperCrossing)
-        return "no upper crossing";
-    if (cause == FailureCause::kRangeTooNarrow)
-        return "range narrower than required";
-    if (cause == FailureCause::kNprBelowLimit)
-        return "NPR never reached the limit";
-    if (cause == FailureCause::kIncomplete)
-        return "incomplete";
-    return "";
-}
-
 void PrintTable(const LotStats& s, const std::string& database) {
     std::printf("Lot from %s\n\n", database.c_str());
     std::printf("Tests:              %d (PASS %d, FAIL %d, INCOMPLETE %d)\n", s.tests, s.pass,
                 s.fail, s.incomplete);
     std::printf("Units:              %d\n", s.units);
-    std::printf("First-pass yield:   %s (%d units)\n", Percent(s.firstPassYield).c_str(),
+    std::printf("First-pass yield:   %s (%d units)\n", LotPercent(s.firstPassYield).c_str(),
                 s.unitsFirstPass);
-    std::printf("Final yield:        %s (%d units)\n\n", Percent(s.finalYield).c_str(),
+    std::printf("Final yield:        %s (%d units)\n\n", LotPercent(s.finalYield).c_str(),
                 s.unitsFinalPass);
     std::printf("Failure causes:\n");
-    for (const char* c : kCauseOrder) {
-        std::printf("  %-30s %d\n", CauseText(c), s.causes.at(c));
+    for (const char* c : kLotCauseOrder) {
+        std::printf("  %-30s %d\n", LotCauseText(c), s.causes.at(c));
     }
     std::printf("\nDynamic range (%d complete tests), dB:\n", s.drCount);
-    std::printf("  mean %s  sd %s  min %s  max %s\n", Num(s.drMean).c_str(), Num(s.drSd).c_str(),
-                Num(s.drMin).c_str(), Num(s.drMax).c_str());
-    std::printf("  p5 %s  p25 %s  median %s  p75 %s  p95 %s\n", Num(s.drP5).c_str(),
-                Num(s.drP25).c_str(), Num(s.drMedian).c_str(), Num(s.drP75).c_str(),
-                Num(s.drP95).c_str());
-    std::printf("  required %s  margin %s  capability %s\n\n", Num(s.requiredRange).c_str(),
-                Num(s.margin).c_str(), Num(s.capability).c_str());
+    std::printf("  mean %s  sd %s  min %s  max %s\n", LotNumber(s.drMean).c_str(),
+                LotNumber(s.drSd).c_str(), LotNumber(s.drMin).c_str(), LotNumber(s.drMax).c_str());
+    std::printf("  p5 %s  p25 %s  median %s  p75 %s  p95 %s\n", LotNumber(s.drP5).c_str(),
+                LotNumber(s.drP25).c_str(), LotNumber(s.drMedian).c_str(),
+                LotNumber(s.drP75).c_str(), LotNumber(s.drP95).c_str());
+    std::printf("  required %s  margin %s  capability %s\n\n", LotNumber(s.requiredRange).c_str(),
+                LotNumber(s.margin).c_str(), LotNumber(s.capability).c_str());
     auto groups = [](const char* title, const std::vector<GroupYield>& g) {
         std::printf("%-24s %7s %7s %8s\n", title, "tests", "pass", "yield");
         for (const GroupYield& y : g) {
             std::printf("%-24s %7d %7d %8s\n", y.key.c_str(), y.tests, y.pass,
-                        Percent(y.Yield()).c_str());
+                        LotPercent(y.Yield()).c_str());
         }
         std::printf("\n");
     };
@@ -145,7 +146,7 @@ void PrintTable(const LotStats& s, const std::string& database) {
     for (const TestRow& r : s.failed) {
         std::printf("  %-12s %s %-10s %-28s %s\n",
                     r.serial.empty() ? "(no serial)" : r.serial.c_str(), r.savedAt.c_str(),
-                    VerdictName(r.verdict), CauseText(r.failureCause), r.filePath.c_str());
+                    VerdictName(r.verdict), LotCauseText(r.failureCause), r.filePath.c_str());
     }
 }
 
@@ -166,7 +167,7 @@ void PrintJson(const LotStats& s, const std::string& database) {
     field("first_pass_yield", JNum(s.firstPassYield));
     field("final_yield", JNum(s.finalYield));
     std::string causes = "{";
-    for (const char* c : kCauseOrder) {
+    for (const char* c : kLotCauseOrder) {
         causes +=
             (causes.size() > 1 ? ", " : "") + JsonString(c) + ": " + std::to_string(s.causes.at(c));
     }
@@ -396,26 +397,15 @@ bool WriteHtml(const std::string& path, const LotStats& s, const std::vector<Cur
         "padding:3px 8px;text-align:right}th{background:#f0f0f0}td.l,th.l{text-align:left}"
         ".figs{display:flex;flex-wrap:wrap;gap:12px}figure{margin:0}figcaption{font-weight:bold;"
         "margin:4px 0}</style></head><body>\n<h1>Lot report</h1>\n";
-    std::string filters;
-    auto addFilter = [&filters](const char* name, const std::string& v) {
-        if (!v.empty()) {
-            filters += (filters.empty() ? "" : ", ") + std::string(name) + " " + Html(v);
-        }
-    };
-    addFilter("since", filter.since);
-    addFilter("until", filter.until);
-    addFilter("model", filter.model);
-    addFilter("definition", filter.definition);
-    addFilter("station", filter.station);
-    addFilter("serial", filter.serial);
+    const std::string filters = Html(LotFilterText(filter));
     h += "<p>" + Html(database) + (filters.empty() ? "" : "; " + filters) + "</p>\n";
     h += Format("<table><tr><th class=\"l\">Tests</th><td>%d</td></tr><tr><th class=\"l\">PASS"
                 "</th><td>%d</td></tr><tr><th class=\"l\">FAIL</th><td>%d</td></tr><tr><th "
                 "class=\"l\">INCOMPLETE</th><td>%d</td></tr><tr><th class=\"l\">Units</th><td>%d"
                 "</td></tr>",
                 s.tests, s.pass, s.fail, s.incomplete, s.units);
-    h += "<tr><th class=\"l\">First-pass yield</th><td>" + Percent(s.firstPassYield) +
-         "</td></tr><tr><th class=\"l\">Final yield</th><td>" + Percent(s.finalYield) +
+    h += "<tr><th class=\"l\">First-pass yield</th><td>" + LotPercent(s.firstPassYield) +
+         "</td></tr><tr><th class=\"l\">Final yield</th><td>" + LotPercent(s.finalYield) +
          "</td></tr></table>\n";
     h += "<h2>Dynamic range</h2><table><tr><th>tests</th><th>mean</th><th>sd</th><th>min</th>"
          "<th>p5</th><th>median</th><th>p95</th><th>max</th><th>required</th><th>margin</th>"
@@ -423,7 +413,7 @@ bool WriteHtml(const std::string& path, const LotStats& s, const std::vector<Cur
     h += "<td>" + std::to_string(s.drCount) + "</td>";
     for (const auto& v : {s.drMean, s.drSd, s.drMin, s.drP5, s.drMedian, s.drP95, s.drMax,
                           s.requiredRange, s.margin, s.capability}) {
-        h += "<td>" + Num(v) + "</td>";
+        h += "<td>" + LotNumber(v) + "</td>";
     }
     h += "</tr></table>\n<div class=\"figs\">";
     h += "<figure><figcaption>Dynamic range</figcaption>" + Histogram(s) + "</figure>";
@@ -431,8 +421,8 @@ bool WriteHtml(const std::string& path, const LotStats& s, const std::vector<Cur
     h += "<figure><figcaption>NPR of the lot</figcaption>" + NprBand(bands, s.specLimit) +
          "</figure></div>\n";
     h += "<h2>Failure causes</h2><table>";
-    for (const char* c : kCauseOrder) {
-        h += Format("<tr><th class=\"l\">%s</th><td>%d</td></tr>", CauseText(c), s.causes.at(c));
+    for (const char* c : kLotCauseOrder) {
+        h += Format("<tr><th class=\"l\">%s</th><td>%d</td></tr>", LotCauseText(c), s.causes.at(c));
     }
     h += "</table>\n";
     auto groups = [&h](const char* title, const std::vector<GroupYield>& g) {
@@ -441,7 +431,7 @@ bool WriteHtml(const std::string& path, const LotStats& s, const std::vector<Cur
                     title, title);
         for (const GroupYield& y : g) {
             h += "<tr><td class=\"l\">" + Html(y.key) + "</td><td>" + std::to_string(y.tests) +
-                 "</td><td>" + std::to_string(y.pass) + "</td><td>" + Percent(y.Yield()) +
+                 "</td><td>" + std::to_string(y.pass) + "</td><td>" + LotPercent(y.Yield()) +
                  "</td></tr>";
         }
         h += "</table>\n";
@@ -454,7 +444,8 @@ bool WriteHtml(const std::string& path, const LotStats& s, const std::vector<Cur
     for (const TestRow& r : s.failed) {
         h += "<tr><td class=\"l\">" + Html(r.serial) + "</td><td class=\"l\">" + Html(r.savedAt) +
              "</td><td class=\"l\">" + VerdictName(r.verdict) + "</td><td class=\"l\">" +
-             CauseText(r.failureCause) + "</td><td class=\"l\">" + Html(r.filePath) + "</td></tr>";
+             LotCauseText(r.failureCause) + "</td><td class=\"l\">" + Html(r.filePath) +
+             "</td></tr>";
     }
     h += "</table>\n</body></html>\n";
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -463,12 +454,36 @@ bool WriteHtml(const std::string& path, const LotStats& s, const std::vector<Cur
     return static_cast<bool>(out);
 }
 
+// The PDF report. It counts only when the whole file is there ("%PDF-" at its start, "%%EOF"
+// at its end): a full disk leaves a file cut short that the writer may not report, and such
+// a file is removed rather than left to be mistaken for the report.
+int WritePdf(const std::string& path, const LotStats& stats, std::vector<CurveBand> bands,
+             const std::string& database, const LotFilter& filter) {
+    LotReportPages pages(stats, std::move(bands), database, LotFilterText(filter));
+    const bool written = WritePrintedPagesPdf(pages, path, "Lot report");
+    if (written && IsWholePdf(path)) {
+        return 0;
+    }
+    const std::string why = written ? "the file could not be written whole (is the disk full?)"
+                                    : WriteFailureReason(path);
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(path, ec)) {
+        std::filesystem::remove(path, ec);
+    }
+    return CliInputError("cannot write " + path + ": " + why);
+}
+
 int RunLot(const CliContext& context, const std::vector<std::string>& args) {
     std::string db;
     LotFilter filter;
     bool json = false;
     bool csv = false;
     std::string html;
+    std::string pdf;
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        std::fputs(kHelp, stdout);
+        return 0;
+    }
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         const bool hasValue = i + 1 < args.size();
@@ -480,6 +495,7 @@ int RunLot(const CliContext& context, const std::vector<std::string>& args) {
                               : a == "--station"    ? &filter.station
                               : a == "--serial"     ? &filter.serial
                               : a == "--html"       ? &html
+                              : a == "--pdf"        ? &pdf
                                                     : nullptr;
         if (target && hasValue) {
             *target = args[++i];
@@ -491,7 +507,7 @@ int RunLot(const CliContext& context, const std::vector<std::string>& args) {
             return CliUsageError(kLot);
         }
     }
-    if ((json ? 1 : 0) + (csv ? 1 : 0) + (html.empty() ? 0 : 1) > 1) {
+    if ((json ? 1 : 0) + (csv ? 1 : 0) + (html.empty() ? 0 : 1) + (pdf.empty() ? 0 : 1) > 1) {
         return CliUsageError(kLot);
     }
     const StoreConfig config =
@@ -515,10 +531,13 @@ int RunLot(const CliContext& context, const std::vector<std::string>& args) {
     }
     if (json) {
         PrintJson(stats, store->Describe());
-    } else if (!html.empty()) {
+    } else if (!html.empty() || !pdf.empty()) {
         std::vector<CurvePoint> points;
         if (!store->SelectCurves(filter, kCurveTests, points, error)) {
             return CliInputError(error);
+        }
+        if (!pdf.empty()) {
+            return WritePdf(pdf, stats, ComputeCurveBands(points), store->Describe(), filter);
         }
         if (!WriteHtml(html, stats, ComputeCurveBands(points), store->Describe(), filter)) {
             return CliInputError("cannot write " + html);

@@ -5,6 +5,8 @@
 // The report page of a results file, as the test application shows it, with the header picture
 // of the install directory and up to nine overlays (kHelp below says it to the user).
 
+#include "CliRender.h"
+
 #include "CliCommands.h"
 #include "CliSupport.h"
 #include "graph/ReportLayout.h"
@@ -220,6 +222,25 @@ bool RenderPdf(CVorlaneView& view, const RenderOptions& o, const std::string& ti
         {kPdfResolution, kPdfMarginMm, PathToQt(title), QStringLiteral("vorlane-cli")});
 }
 
+// Fonts need the GUI application; no display is needed.
+std::unique_ptr<QGuiApplication> MakeGuiApplication() {
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr)
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Without a runtime directory Qt writes a warning to standard error, which would break the
+    // one-line messages of this command: provide the one Qt would fall back to.
+    if (std::getenv("XDG_RUNTIME_DIR") == nullptr) {
+        std::string runtime = "/tmp/runtime-" + std::to_string(getuid());
+        mkdir(runtime.c_str(), 0700);
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    }
+    static int argc = 1;
+    static char name[] = "vorlane-cli";
+    static char* argv[] = {name, nullptr};
+    auto app = std::make_unique<QGuiApplication>(argc, argv);
+    EnsureClassicNumericLocale();
+    return app;
+}
+
 int RunRender(const CliContext& context, const std::vector<std::string>& args) {
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
         std::fputs(kHelp, stdout);
@@ -243,21 +264,7 @@ int RunRender(const CliContext& context, const std::vector<std::string>& args) {
     if (o.carrier)
         doc.m_nViewMode = 2;
 
-    // Fonts need the GUI application; no display is needed.
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr)
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    // Without a runtime directory Qt writes a warning to standard error, which would break the
-    // one-line messages of this command: provide the one Qt would fall back to.
-    if (std::getenv("XDG_RUNTIME_DIR") == nullptr) {
-        std::string runtime = "/tmp/runtime-" + std::to_string(getuid());
-        mkdir(runtime.c_str(), 0700);
-        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-    }
-    static int argc = 1;
-    static char name[] = "vorlane-cli";
-    static char* argv[] = {name, nullptr};
-    QGuiApplication app(argc, argv);
-    EnsureClassicNumericLocale();
+    const std::unique_ptr<QGuiApplication> app = MakeGuiApplication();
 
     std::unique_ptr<Picture> header = LoadPictureFile(context.m_values.HeaderPictureFile());
     PageHost host(o.width, o.height, header.get());
@@ -308,3 +315,10 @@ int RunRender(const CliContext& context, const std::vector<std::string>& args) {
 }
 
 } // namespace
+
+bool WritePrintedPagesPdf(PrintedPages& pages, const std::string& path, const std::string& title) {
+    const std::unique_ptr<QGuiApplication> app = MakeGuiApplication();
+    return WritePagesPdf(
+        pages, PathToQt(path),
+        {kPdfResolution, kPdfMarginMm, PathToQt(title), QStringLiteral("vorlane-cli")});
+}
