@@ -67,13 +67,13 @@ protected:
     // The text of a PDF (pdftotext -layout) and its page count and size (pdfinfo).
     std::string PdfText(const std::string& pdf) {
         const std::string txt = m_dir.Path("pdf.txt");
-        EXPECT_EQ(std::system(("pdftotext -layout " + pdf + " " + txt).c_str()), 0);
+        EXPECT_EQ(RunProcess(FindProgram("pdftotext"), {"-layout", pdf, txt}).status, 0);
         return TempDir::Read(txt);
     }
     std::string PdfInfo(const std::string& pdf) {
-        const std::string info = m_dir.Path("pdf.info");
-        EXPECT_EQ(std::system(("pdfinfo " + pdf + " > " + info).c_str()), 0);
-        return TempDir::Read(info);
+        const ProcessRun info = RunProcess(FindProgram("pdfinfo"), {pdf});
+        EXPECT_EQ(info.status, 0) << info.err;
+        return info.out;
     }
 
     TempDir m_dir;
@@ -81,8 +81,7 @@ protected:
 };
 
 bool HasPdfTools() {
-    return std::system("command -v pdftotext >/dev/null 2>&1 && command -v pdfinfo >/dev/null "
-                       "2>&1") == 0;
+    return !FindProgram("pdftotext").empty() && !FindProgram("pdfinfo").empty();
 }
 
 int PageCount(const std::string& info) {

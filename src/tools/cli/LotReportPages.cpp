@@ -79,8 +79,8 @@ SurfaceRect PlotBox(const SurfaceRect& area, int c, int h) {
 // The frame, the grid at the y ticks with their labels, the axis titles. `yUnit` follows each
 // y label ("%"). The x ticks are the caller's.
 void DrawFrame(DrawSurface& surface, const Plot& plot, double yStep, const std::string& yUnit,
-               const std::string& xTitle, const std::string& yTitle, const FontSpec& small,
-               int c, int h) {
+               const std::string& xTitle, const std::string& yTitle, const FontSpec& small, int c,
+               int h) {
     const FontSpec font = surface.SelectFont(small);
     const int sh = surface.GetTextMetrics().height;
     for (double v = plot.y0; v <= plot.y1 + yStep / 1000; v += yStep) {
@@ -105,8 +105,7 @@ void DrawFrame(DrawSurface& surface, const Plot& plot, double yStep, const std::
 }
 
 // Tick marks and labels on the x axis from x0 to x1 in steps of `step`.
-void DrawXTicks(DrawSurface& surface, const Plot& plot, double step, const FontSpec& small,
-                int h) {
+void DrawXTicks(DrawSurface& surface, const Plot& plot, double step, const FontSpec& small, int h) {
     const FontSpec font = surface.SelectFont(small);
     for (double v = plot.x0; v <= plot.x1 + step / 1000; v += step) {
         const int x = plot.X(v);
@@ -199,7 +198,10 @@ std::vector<LotReportPages::Block> LotReportBlocks(const LotStats& s) {
     using Block = LotReportPages::Block;
     std::vector<Block> blocks;
 
-    Block summary{"Summary", false, {}, {{"Tests and units"}, {"", true}, {"Failure cause"}, {"tests", true}},
+    Block summary{"Summary",
+                  false,
+                  {},
+                  {{"Tests and units"}, {"", true}, {"Failure cause"}, {"tests", true}},
                   {}};
     const std::string units[7][2] = {
         {"Tests", std::to_string(s.tests)},
@@ -214,9 +216,8 @@ std::vector<LotReportPages::Block> LotReportBlocks(const LotStats& s) {
         std::vector<std::string> row{units[i][0], units[i][1], "", ""};
         if (i < 5) {
             row[2] = LotCauseText(kLotCauseOrder[i]);
-            row[3] = std::to_string(s.causes.count(kLotCauseOrder[i]) != 0
-                                        ? s.causes.at(kLotCauseOrder[i])
-                                        : 0);
+            row[3] = std::to_string(
+                s.causes.count(kLotCauseOrder[i]) != 0 ? s.causes.at(kLotCauseOrder[i]) : 0);
         }
         summary.rows.push_back(row);
     }
@@ -225,22 +226,22 @@ std::vector<LotReportPages::Block> LotReportBlocks(const LotStats& s) {
     Block dr{"Dynamic range, dB", false, {}, {{"tests", true}}, {}};
     dr.rows.push_back({std::to_string(s.drCount)});
     const std::pair<const char*, std::optional<double>> figures[] = {
-        {"mean", s.drMean}, {"sd", s.drSd},         {"min", s.drMin}, {"p5", s.drP5},
-        {"p25", s.drP25},   {"median", s.drMedian}, {"p75", s.drP75}, {"p95", s.drP95},
-        {"max", s.drMax}};
+        {"mean", s.drMean}, {"sd", s.drSd},   {"min", s.drMin},
+        {"p5", s.drP5},     {"p25", s.drP25}, {"median", s.drMedian},
+        {"p75", s.drP75},   {"p95", s.drP95}, {"max", s.drMax}};
     for (const auto& [name, value] : figures) {
         dr.columns.push_back({name, true});
         dr.rows.back().push_back(LotNumber(value));
     }
     blocks.push_back(dr);
-    blocks.push_back(Block{"",
-                           false,
-                           {},
-                           {{"required range", true},
-                            {"margin (mean less required)", true},
-                            {"capability (margin / 3 sd)", true}},
-                           {{LotNumber(s.requiredRange), LotNumber(s.margin),
-                             LotNumber(s.capability)}}});
+    blocks.push_back(
+        Block{"",
+              false,
+              {},
+              {{"required range", true},
+               {"margin (mean less required)", true},
+               {"capability (margin / 3 sd)", true}},
+              {{LotNumber(s.requiredRange), LotNumber(s.margin), LotNumber(s.capability)}}});
 
     blocks.push_back(Block{"Dynamic range", true, LotReportPages::Figure::Histogram, {}, {}});
     blocks.push_back(Block{"Yield per day", true, LotReportPages::Figure::YieldPerDay, {}, {}});
@@ -250,8 +251,8 @@ std::vector<LotReportPages::Block> LotReportBlocks(const LotStats& s) {
                             const std::vector<GroupYield>& g) {
         Block b{heading, false, {}, {{key}, {"tests", true}, {"pass", true}, {"yield", true}}, {}};
         for (const GroupYield& y : g) {
-            b.rows.push_back({y.key, std::to_string(y.tests), std::to_string(y.pass),
-                              LotPercent(y.Yield())});
+            b.rows.push_back(
+                {y.key, std::to_string(y.tests), std::to_string(y.pass), LotPercent(y.Yield())});
         }
         blocks.push_back(b);
     };
@@ -336,8 +337,9 @@ void LotReportPages::MeasureTable(DrawSurface& surface, int index) {
     for (const auto& row : block.rows) {
         int count = 1;
         if (wrapColumn >= 0 && static_cast<std::size_t>(wrapColumn) < row.size()) {
-            const auto wrapped = WrapKeepingEnd(surface, row[static_cast<std::size_t>(wrapColumn)],
-                                                widths[static_cast<std::size_t>(wrapColumn)] - 2 * c);
+            const auto wrapped =
+                WrapKeepingEnd(surface, row[static_cast<std::size_t>(wrapColumn)],
+                               widths[static_cast<std::size_t>(wrapColumn)] - 2 * c);
             count = std::max<int>(1, static_cast<int>(wrapped.size()));
         }
         lines.push_back(count);
@@ -624,8 +626,7 @@ void LotReportPages::DrawYieldPerDay(DrawSurface& surface, const SurfaceRect& ar
     for (int i = 0; i < n; ++i) {
         const GroupYield& g = days[static_cast<std::size_t>(i)];
         const int x0 = plot.X(i) + gap, x1 = plot.X(i + 1) - gap;
-        FilledBox(surface, kBarGreen, x0, plot.Y(g.Yield() * 100), std::max(x1, x0 + 1),
-                  plot.Y(0));
+        FilledBox(surface, kBarGreen, x0, plot.Y(g.Yield() * 100), std::max(x1, x0 + 1), plot.Y(0));
         if (i % every == 0) {
             TextAt(surface, TextAlign::Center, (x0 + x1) / 2, plot.box.bottom + h / 3,
                    g.key.size() > 5 ? g.key.substr(5) : g.key);
@@ -658,8 +659,7 @@ void LotReportPages::DrawNprBand(DrawSurface& surface, const SurfaceRect& area) 
     xlo = std::floor(xlo / xStep) * xStep;
     xhi = std::max(std::ceil(xhi / xStep) * xStep, xlo + xStep);
     Plot plot{PlotBox(area, c, h), xlo, xhi, ylo, yhi};
-    DrawFrame(surface, plot, yStep, "", "input power, dBm", "NPR, dB",
-              m_m.small, c, h);
+    DrawFrame(surface, plot, yStep, "", "input power, dBm", "NPR, dB", m_m.small, c, h);
     // The band as narrow columns from the 5 % to the 95 % curve, each as high as the band at
     // its middle: the surface draws rectangles, and columns half a millimetre wide read as one
     // shaded area on paper.
@@ -667,8 +667,8 @@ void LotReportPages::DrawNprBand(DrawSurface& surface, const SurfaceRect& area) 
     const int from = plot.X(bands.front().input), to = plot.X(bands.back().input);
     for (int x = from; x < to; x += step) {
         const int right = std::min(x + step, to);
-        const double at = xlo + (x + (right - x) / 2.0 - plot.box.left) / plot.box.Width() *
-                                    (xhi - xlo);
+        const double at =
+            xlo + (x + (right - x) / 2.0 - plot.box.left) / plot.box.Width() * (xhi - xlo);
         FilledBox(surface, kBandFill, x, plot.Y(BandAt(bands, at, &CurveBand::p95)), right,
                   plot.Y(BandAt(bands, at, &CurveBand::p5)) + 1);
     }

@@ -4,10 +4,9 @@
 
 #include <cmath>
 
-const char* const kLotCauseOrder[5] = {FailureCause::kNoLowerCrossing,
-                                       FailureCause::kNoUpperCrossing,
-                                       FailureCause::kRangeTooNarrow, FailureCause::kNprBelowLimit,
-                                       FailureCause::kIncomplete};
+const char* const kLotCauseOrder[5] = {
+    FailureCause::kNoLowerCrossing, FailureCause::kNoUpperCrossing, FailureCause::kRangeTooNarrow,
+    FailureCause::kNprBelowLimit, FailureCause::kIncomplete};
 
 std::string LotNumber(const std::optional<double>& value) {
     if (!value || !std::isfinite(*value)) {
