@@ -26,6 +26,16 @@ function(vorlane_test target)
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()
 
+# Test binaries that need a QApplication: the toolkit's one main() (tests/toolkit/QtTestMain.cpp)
+# in place of GoogleTest's.
+function(vorlane_qt_test target)
+  vorlane_warnings(${target})
+  target_link_libraries(${target} PRIVATE qt_test_main GTest::gtest)
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests-bin)
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 ${ARGN} PROPERTIES TIMEOUT 300)
+endfunction()
+
 # Benchmark programs: our warnings, and kept out of the install-like bin/ directory.
 function(vorlane_bench target)
   vorlane_warnings(${target})

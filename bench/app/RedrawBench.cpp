@@ -8,7 +8,7 @@
 #include "platform/ProcessLauncher.h"
 #include "platform/qt/QtEventLoop.h"
 #include "results/VorlaneDoc.h"
-#include "support/TempDir.h"
+#include "toolkit/TempDir.h"
 #include "vorlane/ReportWidget.h"
 #include "vorlane/VorlaneApp.h"
 

@@ -11,9 +11,9 @@
 #include "context/ProgramContext.h"
 #include "platform/Profile.h"
 #include "platform/Text.h"
-#include "support/SimProcess.h"
-#include "support/TempDir.h"
-#include "testsupport/TestEventLoop.h"
+#include "testdoubles/TestEventLoop.h"
+#include "toolkit/SimProcess.h"
+#include "toolkit/TempDir.h"
 
 #include <chrono>
 #include <cstdio>

@@ -14,10 +14,10 @@
 #include "platform/Profile.h"
 #include "platform/Text.h"
 #include "results/VorlaneDoc.h"
-#include "support/SimProcess.h"
-#include "support/TempDir.h"
 #include "sweep/PwrSweep.h"
-#include "testsupport/TestEventLoop.h"
+#include "testdoubles/TestEventLoop.h"
+#include "toolkit/SimProcess.h"
+#include "toolkit/TempDir.h"
 
 #include <chrono>
 #include <cstdio>

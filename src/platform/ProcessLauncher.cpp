@@ -26,7 +26,7 @@ std::string_view NameOf(std::string_view entry) {
 } // namespace
 
 pid_t SpawnProcess(const std::string& program, const std::vector<std::string>& arguments,
-                   const std::optional<WindowPosition>& position, bool quiet,
+                   const std::optional<WindowPosition>& position, const ProcessOutput& output,
                    const std::vector<std::string>& environment) {
     // posix_spawn reports a program that cannot be executed, but checking first also
     // refuses a directory or a file without execute permission with a clear answer.
@@ -73,8 +73,13 @@ pid_t SpawnProcess(const std::string& program, const std::vector<std::string>& a
     }
     // The serial port and every other descriptor stay with this program.
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-    if (quiet) {
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    if (!output.out.empty()) {
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.out.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    }
+    if (!output.err.empty()) {
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, output.err.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
     }
     pid_t pid = 0;
     const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
@@ -85,7 +90,7 @@ pid_t SpawnProcess(const std::string& program, const std::vector<std::string>& a
 bool SpawnProcessLauncher::Start(const std::string& program,
                                  const std::vector<std::string>& arguments,
                                  const std::optional<WindowPosition>& position) {
-    const pid_t pid = SpawnProcess(program, arguments, position, false, m_environment);
+    const pid_t pid = SpawnProcess(program, arguments, position, {}, m_environment);
     if (pid < 0) {
         return false;
     }

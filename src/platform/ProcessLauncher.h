@@ -47,11 +47,18 @@ private:
     std::vector<std::string> m_environment; // "NAME=value"
 };
 
+// Where a started program's standard output and error go: an empty path keeps this program's,
+// any other is opened for writing (created, or emptied); "/dev/null" throws the text away.
+struct ProcessOutput {
+    std::string out;
+    std::string err;
+};
+
 // Starts a program as SpawnProcessLauncher does (the same checks, argument vector, environment
 // and descriptors) and gives its process id, or -1; the caller stops and reaps the process
-// itself. With `quiet` its standard output goes to /dev/null. `environment` ("NAME=value")
+// itself. `output` says where its standard output and error go. `environment` ("NAME=value")
 // replaces or adds those variables. Nothing is allocated between the fork and the exec, so this
 // is safe in a program with threads.
 pid_t SpawnProcess(const std::string& program, const std::vector<std::string>& arguments,
-                   const std::optional<WindowPosition>& position, bool quiet = false,
+                   const std::optional<WindowPosition>& position, const ProcessOutput& output = {},
                    const std::vector<std::string>& environment = {});

@@ -4,9 +4,10 @@
 
 #include "context/ProgramContext.h"
 #include "platform/qt/QtEventLoop.h"
-#include "support/SimProcess.h"
-#include "support/TempDir.h"
-#include "testsupport/RecordingProcessLauncher.h"
+#include "testdoubles/RecordingProcessLauncher.h"
+#include "toolkit/QtWait.h"
+#include "toolkit/SimProcess.h"
+#include "toolkit/TempDir.h"
 #include "vorlane/MainWindow.h"
 #include "vorlane/VorlaneApp.h"
 
@@ -17,16 +18,6 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
-
-// Runs the Qt loop until `done` holds; the bound only stops a broken run from hanging.
-inline bool Spin(const std::function<bool()>& done, int limitMs = 60000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < limitMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
-    }
-    return done();
-}
 
 // Calls `step` every 10 ms - inside whichever modal loop runs at the time - until it returns
 // true. The driver of a user's clicks while the program sits in its dialogs.

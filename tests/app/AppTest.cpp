@@ -138,8 +138,7 @@ TEST_P(InteractiveSweep, ThenSaveAs) {
         // still show the sweep's INCOMPLETE when the check first looks).
         const std::string verdict = doc.m_bPass ? "PASS" : "FAIL";
         EXPECT_EQ(doc.VerdictText(), verdict);
-        EXPECT_TRUE(Spin([&] { return pane("VerdictPane") == verdict; }, 5000))
-            << pane("VerdictPane");
+        EXPECT_TRUE(Spin([&] { return pane("VerdictPane") == verdict; })) << pane("VerdictPane");
         EXPECT_EQ(pane("InstrumentPane"),
                   "COM1 (" + m_sim.Link() + ")  KVAX 7300  V3.00  S/N 0012345");
         if (accept) {
@@ -313,11 +312,10 @@ TEST_F(AppTest, WindowKeysTheWindowListAndTheModifiedMark) {
     main.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
     QTest::keyClick(&main, Qt::Key_F6, Qt::ControlModifier);
-    EXPECT_TRUE(Spin([&] { return main.ActiveResultsWindow() == first; }, 5000));
+    EXPECT_TRUE(Spin([&] { return main.ActiveResultsWindow() == first; }));
 
     first->Document()->SetModifiedFlag(true);
-    EXPECT_TRUE(
-        Spin([&] { return first->isWindowModified() && second->isWindowModified(); }, 5000));
+    EXPECT_TRUE(Spin([&] { return first->isWindowModified() && second->isWindowModified(); }));
     EXPECT_EQ(first->Title(), "Vorlan1");
     QMenu* windowMenu = nullptr;
     for (QAction* top : main.menuBar()->actions()) {
@@ -334,7 +332,7 @@ TEST_F(AppTest, WindowKeysTheWindowListAndTheModifiedMark) {
 
     // Not the document's last window: it closes without a question.
     QTest::keyClick(main.ActiveReport(), Qt::Key_F4, Qt::ControlModifier);
-    EXPECT_TRUE(Spin([&] { return main.ResultsWindows().size() == 1; }, 5000));
+    EXPECT_TRUE(Spin([&] { return main.ResultsWindows().size() == 1; }));
     main.ResultsWindows().front()->Document()->SetModifiedFlag(false);
 }
 

@@ -5,15 +5,16 @@
 #include "results/ResultsFile.h"
 #include "results/VorlaneDoc.h"
 #include "store/ResultsStore.h"
-#include "support/SimProcess.h"
-#include "support/TempDir.h"
+#include "toolkit/ChildProcess.h"
+#include "toolkit/SimProcess.h"
+#include "toolkit/TempDir.h"
 
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -22,61 +23,19 @@
 
 namespace {
 
-struct ProcessRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-// Starts Vorlane with `args` on the settings file, offscreen, its output into files of `dir`.
-pid_t StartVorlane(const TempDir& dir, const std::string& settings,
-                   const std::vector<std::string>& args) {
-    const std::string out = dir.Path("stdout.txt"), err = dir.Path("stderr.txt");
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        ::setenv("VORLANE_SETTINGS", settings.c_str(), 1);
-        ::setenv("VORLANE_PRINT_TO_PDF", "1", 1);
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::dup2(o, STDOUT_FILENO);
-        ::dup2(e, STDERR_FILENO);
-        std::vector<std::string> all = {VORLANE_PATH};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& a : all)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    return pid;
+// Starts Vorlane with `args` on the settings file, offscreen, its output captured.
+std::unique_ptr<ChildProcess> StartVorlane(const std::string& settings,
+                                           const std::vector<std::string>& args) {
+    ChildOptions options;
+    options.environment = {"VORLANE_SETTINGS=" + settings, "VORLANE_PRINT_TO_PDF=1",
+                           "QT_QPA_PLATFORM=offscreen"};
+    return std::make_unique<ChildProcess>(VORLANE_PATH, args, options);
 }
 
-// Waits for a Vorlane started by StartVorlane (one that does not end within 3 minutes is killed
-// and reported as status -1).
-ProcessRun WaitVorlane(const TempDir& dir, pid_t pid) {
-    ProcessRun run;
-    int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
-    while (::waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            return run;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = TempDir::Read(dir.Path("stdout.txt"));
-    run.err = TempDir::Read(dir.Path("stderr.txt"));
-    return run;
-}
-
-// Runs Vorlane with `args` on the settings file and waits for it.
-ProcessRun RunVorlane(const TempDir& dir, const std::string& settings,
-                      const std::vector<std::string>& args) {
-    return WaitVorlane(dir, StartVorlane(dir, settings, args));
+// Runs Vorlane with `args` on the settings file and waits for it (one that does not end within
+// the toolkit's bound is killed and reported as status -1).
+ProcessRun RunVorlane(const std::string& settings, const std::vector<std::string>& args) {
+    return StartVorlane(settings, args)->Wait();
 }
 
 // The points in the journal of the sweep under way in `dataDir` (0 when there is none).
@@ -137,7 +96,7 @@ TEST_F(UnattendedRunTest, FailAndPassDevicesGiveTheirVerdictsFilesAndReports) {
         const std::string settings = Settings(sim.Link());
         // An earlier result under the name stays as it is: the run takes the next number.
         m_dir.Write("Data/Amp12.txt", "earlier");
-        const ProcessRun run = RunVorlane(m_dir, settings, {"Amp12", "Sample", "1", "1", "/p"});
+        const ProcessRun run = RunVorlane(settings, {"Amp12", "Sample", "1", "1", "/p"});
         EXPECT_EQ(run.status, device.status) << run.err;
         EXPECT_EQ(run.out, "Vorlane: results=" + Data("Amp12_001.txt") +
                                " report=" + Data("Amp12_001.pdf") + " verdict=" + device.verdict +
@@ -158,10 +117,10 @@ TEST_F(UnattendedRunTest, FailAndPassDevicesGiveTheirVerdictsFilesAndReports) {
 TEST_F(UnattendedRunTest, NamedArgumentsRecordTheUnitsIdentity) {
     SimProcess sim({"--instant"});
     ASSERT_TRUE(sim.Ready());
-    const ProcessRun run = RunVorlane(m_dir, Settings(sim.Link()),
-                                      {"Amp12", "Sample", "1", "1", "--serial", "SN1001",
-                                       "--model=Amp \"12\"; DROP TABLE tests", "--technician",
-                                       "J. M\xC3\xBCller", "--notes", "retest after rework"});
+    const ProcessRun run =
+        RunVorlane(Settings(sim.Link()), {"Amp12", "Sample", "1", "1", "--serial", "SN1001",
+                                          "--model=Amp \"12\"; DROP TABLE tests", "--technician",
+                                          "J. M\xC3\xBCller", "--notes", "retest after rework"});
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_EQ(run.out,
               "Vorlane: results=" + Data("Amp12.txt") + " report=none verdict=FAIL recorded=yes\n");
@@ -186,8 +145,8 @@ TEST_F(UnattendedRunTest, NamedArgumentsRecordTheUnitsIdentity) {
 }
 
 TEST_F(UnattendedRunTest, NoInstrumentEndsWithStatusTwoAndNothingSaved) {
-    const ProcessRun run = RunVorlane(m_dir, Settings(m_dir.Path("no-such-port")),
-                                      {"Amp12", "Sample", "1", "1", "/p"});
+    const ProcessRun run =
+        RunVorlane(Settings(m_dir.Path("no-such-port")), {"Amp12", "Sample", "1", "1", "/p"});
     EXPECT_EQ(run.status, 2) << run.err;
     EXPECT_EQ(run.out, "Vorlane: results=none report=none verdict=INCOMPLETE\n");
     EXPECT_NE(run.err.find("Vorlane: "), std::string::npos);
@@ -198,8 +157,7 @@ TEST_F(UnattendedRunTest, AnInstrumentThatFallsSilentKeepsItsPointsButNeverPasse
     SimProcess sim({"--instant", "--noise-floor", "-70", "--npr-at-compression", "30",
                     "--silent-after", "20"});
     ASSERT_TRUE(sim.Ready());
-    const ProcessRun run =
-        RunVorlane(m_dir, Settings(sim.Link()), {"Amp12", "Sample", "1", "1", "/p"});
+    const ProcessRun run = RunVorlane(Settings(sim.Link()), {"Amp12", "Sample", "1", "1", "/p"});
     EXPECT_EQ(run.status, 2) << run.err;
     EXPECT_EQ(run.out, "Vorlane: results=" + Data("Amp12.txt") +
                            " report=none verdict=INCOMPLETE recorded=yes\n");
@@ -217,11 +175,11 @@ TEST_F(UnattendedRunTest, SignalsEndTheRunEarlyWithItsPointsSaved) {
         std::filesystem::remove_all(m_dir.Path("Data"));
         SimProcess sim({"--delay", "100"}); // a tenth of a second a step
         ASSERT_TRUE(sim.Ready());
-        const pid_t pid =
-            StartVorlane(m_dir, Settings(sim.Link()), {"Amp12", "Sample", "1", "1", "/p"});
+        const auto vorlane =
+            StartVorlane(Settings(sim.Link()), {"Amp12", "Sample", "1", "1", "/p"});
         ASSERT_TRUE(WaitForJournalPoints(Data(""), 5));
-        ::kill(pid, signal);
-        const ProcessRun run = WaitVorlane(m_dir, pid);
+        ::kill(vorlane->Pid(), signal);
+        const ProcessRun run = vorlane->Wait();
         EXPECT_EQ(run.status, 2) << run.err;
         EXPECT_EQ(run.out, "Vorlane: results=" + Data("Amp12.txt") +
                                " report=none verdict=INCOMPLETE recorded=yes\n");
@@ -241,16 +199,15 @@ TEST_F(UnattendedRunTest, AKilledRunIsRecoveredByTheNextRunOfItsName) {
     {
         SimProcess sim({"--delay", "100"});
         ASSERT_TRUE(sim.Ready());
-        const pid_t pid = StartVorlane(m_dir, Settings(sim.Link()), {"Amp12", "Sample", "1", "1"});
+        const auto vorlane = StartVorlane(Settings(sim.Link()), {"Amp12", "Sample", "1", "1"});
         ASSERT_TRUE(WaitForJournalPoints(Data(""), 8));
-        ::kill(pid, SIGKILL);
-        WaitVorlane(m_dir, pid);
+        vorlane->Stop(SIGKILL);
     }
     const int kept = JournalPoints(Data(""));
     EXPECT_GE(kept, 8);
     SimProcess sim({"--instant"});
     ASSERT_TRUE(sim.Ready());
-    const ProcessRun run = RunVorlane(m_dir, Settings(sim.Link()), {"Amp12", "Sample", "1", "1"});
+    const ProcessRun run = RunVorlane(Settings(sim.Link()), {"Amp12", "Sample", "1", "1"});
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_NE(run.err.find("Vorlane: an interrupted sweep of Amp12 (" + std::to_string(kept) +
                            " of 51 steps) was recovered into " + Data("Amp12_recovered.txt")),
@@ -281,7 +238,7 @@ TEST_F(UnattendedRunTest, BadArgumentsAreRefusedBeforeTheInstrumentIsTouched) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.named);
         // No instrument at all: a run that got as far as the port would say so.
-        const ProcessRun run = RunVorlane(m_dir, Settings(m_dir.Path("no-such-port")), c.args);
+        const ProcessRun run = RunVorlane(Settings(m_dir.Path("no-such-port")), c.args);
         EXPECT_EQ(run.status, 2);
         EXPECT_NE(run.err.find(c.named), std::string::npos) << run.err;
         EXPECT_EQ(run.err.find("No response"), std::string::npos) << run.err;

@@ -5,9 +5,9 @@
 #include "context/ProgramContext.h"
 #include "platform/Profile.h"
 #include "sim/SimTransport.h"
-#include "support/TempDir.h"
-#include "testsupport/RecordingProcessLauncher.h"
-#include "testsupport/TestEventLoop.h"
+#include "testdoubles/RecordingProcessLauncher.h"
+#include "testdoubles/TestEventLoop.h"
+#include "toolkit/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <vector>

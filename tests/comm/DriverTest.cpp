@@ -9,8 +9,8 @@
 #include "comm/SerialLink.h"
 #include "platform/LineRate.h"
 #include "platform/Profile.h"
-#include "support/TempDir.h"
-#include "testsupport/TestEventLoop.h"
+#include "testdoubles/TestEventLoop.h"
+#include "toolkit/TempDir.h"
 
 #include <climits>
 #include <gtest/gtest.h>

@@ -3,10 +3,10 @@
 // with. Each case runs on both; only the way a test lets the loop run differs.
 
 #include "platform/qt/QtEventLoop.h"
-#include "testsupport/TestEventLoop.h"
+#include "testdoubles/TestEventLoop.h"
+#include "toolkit/QtWait.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -33,13 +33,7 @@ public:
     QtLoopDriver() : m_app(m_argc, m_argv) {}
     EventLoop& Loop() { return m_loop; }
     bool RunUntil(const std::function<bool()>& done, unsigned limitMs) {
-        QElapsedTimer clock;
-        clock.start();
-        while (!done() && clock.elapsed() < static_cast<qint64>(limitMs)) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents,
-                                            10);
-        }
-        return done();
+        return Spin(done, static_cast<int>(limitMs));
     }
 
 private:

@@ -1,6 +1,6 @@
 // The deterministic test loop: posted messages, timers and virtual time; its real-time mode.
 
-#include "testsupport/TestEventLoop.h"
+#include "testdoubles/TestEventLoop.h"
 
 #include <gtest/gtest.h>
 #include <thread>

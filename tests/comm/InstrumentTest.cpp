@@ -7,7 +7,7 @@
 #include "comm/SerialLink.h"
 #include "platform/Text.h"
 #include "sim/InstrumentModel.h"
-#include "testsupport/TestEventLoop.h"
+#include "testdoubles/TestEventLoop.h"
 
 #include <functional>
 #include <gtest/gtest.h>

@@ -2,6 +2,8 @@
 
 #include "platform/qt/QtEventLoop.h"
 
+#include "toolkit/QtWait.h"
+
 #include <QCoreApplication>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -9,16 +11,6 @@
 #include <vector>
 
 namespace {
-
-// Runs the Qt loop until `done` holds or `limitMs` have passed.
-bool Spin(const std::function<bool()>& done, int limitMs) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < limitMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
-    }
-    return done();
-}
 
 TEST(QtEventLoopTest, MessagesTimersAndWindows) {
     int argc = 1;
@@ -42,7 +34,7 @@ TEST(QtEventLoopTest, MessagesTimersAndWindows) {
     });
     other.join();
     EXPECT_TRUE(got.empty());
-    ASSERT_TRUE(Spin([&] { return got.size() == 50; }, 5000));
+    ASSERT_TRUE(Spin([&] { return got.size() == 50; }));
     for (WPARAM i = 0; i < 50; ++i)
         EXPECT_EQ(got[i], i + 1);
 
@@ -52,7 +44,7 @@ TEST(QtEventLoopTest, MessagesTimersAndWindows) {
         ++callbacks;
     });
     loop.SetTimer(handle, 1128, 10);
-    ASSERT_TRUE(Spin([&] { return callbacks == 1 && timers.size() >= 2; }, 5000));
+    ASSERT_TRUE(Spin([&] { return callbacks == 1 && timers.size() >= 2; }));
     EXPECT_EQ(timers[0], 1128u);
     loop.KillTimer(handle, 1128);
 

@@ -7,7 +7,7 @@
 #include "ScriptedTransport.h"
 #include "comm/CommContext.h"
 #include "sim/SimTransport.h"
-#include "testsupport/TestEventLoop.h"
+#include "testdoubles/TestEventLoop.h"
 
 #include <gtest/gtest.h>
 #include <memory>

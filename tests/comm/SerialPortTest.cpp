@@ -6,10 +6,10 @@
 #include "comm/PortOpenError.h"
 #include "context/ProgramContext.h"
 #include "platform/Profile.h"
-#include "support/SimProcess.h"
-#include "support/TempDir.h"
-#include "testsupport/RecordingProcessLauncher.h"
-#include "testsupport/TestEventLoop.h"
+#include "testdoubles/RecordingProcessLauncher.h"
+#include "testdoubles/TestEventLoop.h"
+#include "toolkit/SimProcess.h"
+#include "toolkit/TempDir.h"
 
 #include <algorithm>
 #include <cerrno>

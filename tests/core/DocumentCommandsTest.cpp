@@ -4,9 +4,9 @@
 #include "core/Startup.h"
 #include "results/ResultsFile.h"
 #include "setup/NprSetup.h"
-#include "support/TempDir.h"
-#include "testsupport/RecordingProcessLauncher.h"
-#include "testsupport/TestEventLoop.h"
+#include "testdoubles/RecordingProcessLauncher.h"
+#include "testdoubles/TestEventLoop.h"
+#include "toolkit/TempDir.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "core/CommandLineCheck.h"
 #include "platform/Profile.h"
 #include "setup/NprSetup.h"
-#include "support/TempDir.h"
+#include "toolkit/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include "graph/Graph.h"
 #include "graph/GraphTestSupport.h"
 #include "graph/VorlaneView.h"
-#include "support/TempDir.h"
-#include "testsupport/RecordingSurface.h"
+#include "testdoubles/RecordingSurface.h"
+#include "toolkit/TempDir.h"
 
 #include <filesystem>
 #include <fstream>

@@ -6,9 +6,9 @@
 #include "ScriptedDialogControls.h"
 #include "context/ProgramContext.h"
 #include "sim/SimTransport.h"
-#include "support/TempDir.h"
-#include "testsupport/RecordingProcessLauncher.h"
-#include "testsupport/TestEventLoop.h"
+#include "testdoubles/RecordingProcessLauncher.h"
+#include "testdoubles/TestEventLoop.h"
+#include "toolkit/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <map>

@@ -14,8 +14,8 @@
 #include "platform/qt/QtEventLoop.h"
 #include "platform/qt/QtSurface.h"
 #include "sim/SimTransport.h"
-#include "support/TempDir.h"
-#include "testsupport/RecordingProcessLauncher.h"
+#include "testdoubles/RecordingProcessLauncher.h"
+#include "toolkit/TempDir.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -322,14 +322,3 @@ TEST(CopyTest, TheClipboardHoldsThePageImageOfTheCopyGeometry) {
 }
 
 } // namespace
-
-int main(int argc, char** argv) {
-    // Test discovery runs this program at build time without the test's environment.
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    }
-    QApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -6,7 +6,7 @@
 #include "ScriptedDialogControls.h"
 #include "graph/GraphTestSupport.h"
 #include "graph/VorlaneView.h"
-#include "testsupport/RecordingSurface.h"
+#include "testdoubles/RecordingSurface.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "ScriptedDialogControls.h"
 #include "graph/GraphTestSupport.h"
 #include "platform/Profile.h"
-#include "support/TempDir.h"
+#include "toolkit/TempDir.h"
 
 #include <gtest/gtest.h>
 

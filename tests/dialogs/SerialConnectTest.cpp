@@ -6,10 +6,10 @@
 #include "comm/CommPort.h"
 #include "context/ProgramContext.h"
 #include "dialogs/Connect.h"
-#include "support/SimProcess.h"
-#include "support/TempDir.h"
-#include "testsupport/RecordingProcessLauncher.h"
-#include "testsupport/TestEventLoop.h"
+#include "testdoubles/RecordingProcessLauncher.h"
+#include "testdoubles/TestEventLoop.h"
+#include "toolkit/SimProcess.h"
+#include "toolkit/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <memory>

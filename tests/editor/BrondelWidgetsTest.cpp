@@ -11,7 +11,9 @@
 #include "editor/MainFrame.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/Text.h"
-#include "support/TempDir.h"
+#include "toolkit/ChildProcess.h"
+#include "toolkit/QtWait.h"
+#include "toolkit/TempDir.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,7 +26,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QProcess>
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -40,16 +41,6 @@
 #include <unistd.h>
 
 namespace {
-
-bool Spin(const std::function<bool()>& done, int limitMs = 10000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < limitMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QTest::qWait(5);
-    }
-    return done();
-}
 
 class BrondelWindow : public ::testing::Test {
 protected:
@@ -295,13 +286,9 @@ TEST_F(BrondelWindow, DroppedFilesOpenAndJoinTheRecentFiles) {
 
 // Output of "vorlane-cli plan" for a file, line by line.
 std::vector<std::string> Plan(const std::string& path) {
-    QProcess cli;
-    cli.start(VORLANE_CLI, {"plan", QString::fromLocal8Bit(path.c_str())});
-    if (!cli.waitForFinished(30000)) {
-        return {};
-    }
+    const ProcessRun cli = RunProcess(VORLANE_CLI, {"plan", path});
     std::vector<std::string> lines;
-    std::istringstream out(cli.readAllStandardOutput().toStdString());
+    std::istringstream out(cli.out);
     for (std::string line; std::getline(out, line);) {
         lines.push_back(line);
     }
@@ -442,14 +429,3 @@ TEST(BrondelProgram, OpensAPathWithBlanks) {
 }
 
 } // namespace
-
-int main(int argc, char** argv) {
-    // Test discovery runs this program at build time without the test's environment.
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    }
-    QApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -8,7 +8,7 @@
 #include "editor/ChildFrame.h"
 #include "editor/EditorPaths.h"
 #include "editor/SweepDocument.h"
-#include "support/TempDir.h"
+#include "toolkit/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <memory>

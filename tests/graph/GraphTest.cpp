@@ -1,6 +1,6 @@
 #include "graph/Graph.h"
 
-#include "testsupport/RecordingSurface.h"
+#include "testdoubles/RecordingSurface.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

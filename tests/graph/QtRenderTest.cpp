@@ -6,8 +6,9 @@
 #include "platform/Text.h"
 #include "platform/qt/QtSurface.h"
 #include "results/ResultsFile.h"
-#include "support/TempDir.h"
-#include "testsupport/RecordingSurface.h"
+#include "testdoubles/RecordingSurface.h"
+#include "toolkit/ChildProcess.h"
+#include "toolkit/TempDir.h"
 
 #include <QFontInfo>
 #include <QGuiApplication>
@@ -18,28 +19,26 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <sstream>
-#include <sys/wait.h>
 
 namespace {
 
-struct CliResult {
-    int status = -1;
-    std::string err;
-};
+using CliResult = ProcessRun;
+using Args = std::vector<std::string>;
 
-CliResult RunCli(const TempDir& dir, const std::string& args) {
-    const std::string errFile = dir.Path("stderr.txt");
-    std::string command =
-        std::string("'") + VORLANE_CLI + "' render " + args + " 2>'" + errFile + "'";
-    int raw = std::system(command.c_str());
-    CliResult r;
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.err = TempDir::Read(errFile);
-    return r;
+// vorlane-cli render with `args`.
+CliResult RunCli(const Args& args) {
+    Args all = {"render"};
+    all.insert(all.end(), args.begin(), args.end());
+    return RunProcess(VORLANE_CLI, all);
 }
 
-std::string Quoted(const std::string& path) {
-    return "'" + path + "'";
+// The arguments of a case, for its message.
+std::string Joined(const Args& args) {
+    std::string text;
+    for (const std::string& a : args) {
+        text += (text.empty() ? "" : " ") + a;
+    }
+    return text;
 }
 
 TEST(QtSurface, MetricsOfThePageFontsAtScreenAndPrinterResolution) {
@@ -102,7 +101,11 @@ TEST(Render, EachModeDrawsItsPageIntoThePng) {
     TempDir dir;
     for (const char* mode : {"", "--carrier", "--table"}) {
         const std::string png = dir.Path("page.png");
-        CliResult r = RunCli(dir, Quoted(VORLANE_SAMPLE) + " --png " + Quoted(png) + " " + mode);
+        Args args = {VORLANE_SAMPLE, "--png", png};
+        if (*mode != '\0') {
+            args.push_back(mode);
+        }
+        CliResult r = RunCli(args);
         ASSERT_EQ(r.status, 0) << mode << r.err;
         QImage image(QString::fromStdString(png));
         // Without --size the window is 1000 x 900, or as high as a longer table.
@@ -125,14 +128,13 @@ TEST(Render, EachModeDrawsItsPageIntoThePng) {
 }
 
 TEST(Render, PdfHoldsThePageAsText) {
-    if (std::system("command -v pdftotext >/dev/null 2>&1") != 0)
+    if (FindProgram("pdftotext").empty())
         GTEST_SKIP() << "pdftotext missing";
     TempDir dir;
     const std::string pdf = dir.Path("page.pdf"), txt = dir.Path("page.txt");
-    CliResult r = RunCli(dir, Quoted(VORLANE_SAMPLE) + " --pdf " + Quoted(pdf) + " --overlay " +
-                                  Quoted(VORLANE_SAMPLE));
+    CliResult r = RunCli({VORLANE_SAMPLE, "--pdf", pdf, "--overlay", VORLANE_SAMPLE});
     ASSERT_EQ(r.status, 0) << r.err;
-    ASSERT_EQ(std::system(("pdftotext -layout " + Quoted(pdf) + " " + Quoted(txt)).c_str()), 0);
+    ASSERT_EQ(RunProcess(FindProgram("pdftotext"), {"-layout", pdf, txt}).status, 0);
     const std::string text = TempDir::Read(txt);
     for (const char* expected : {"Noise Power Ratio", "Power Sweep Graph", "Input Power (dBm)",
                                  "NPR (dB)", "Dynamic Range : 19.8", "PASS", "DUT Serial# : A10342",
@@ -162,16 +164,16 @@ std::string WriteResults(const TempDir& dir, const std::string& name, const Resu
     return dir.Write(name, text);
 }
 
-std::string PdfText(const std::string& pdf, const std::string& options = "-layout") {
+std::string PdfText(const std::string& pdf, Args options = {"-layout"}) {
     const std::string txt = pdf + ".txt";
-    EXPECT_EQ(std::system(("pdftotext " + options + " " + Quoted(pdf) + " " + Quoted(txt)).c_str()),
-              0);
+    options.push_back(pdf);
+    options.push_back(txt);
+    EXPECT_EQ(RunProcess(FindProgram("pdftotext"), options).status, 0);
     return TempDir::Read(txt);
 }
 
 bool HasPdfTools() {
-    return std::system("command -v pdftotext >/dev/null 2>&1 && command -v pdftoppm >/dev/null "
-                       "2>&1") == 0;
+    return !FindProgram("pdftotext").empty() && !FindProgram("pdftoppm").empty();
 }
 
 TEST(Render, ALongTableGoesOnOverPagesWithItsHeadingsInPdfAndPng) {
@@ -184,12 +186,13 @@ TEST(Render, ALongTableGoesOnOverPagesWithItsHeadingsInPdfAndPng) {
     spec.xMax = 11;
     const std::string results = WriteResults(dir, "Long.txt", spec);
     const std::string pdf = dir.Path("long.pdf");
-    ASSERT_EQ(RunCli(dir, Quoted(results) + " --table --pdf " + Quoted(pdf)).status, 0);
+    ASSERT_EQ(RunCli({results, "--table", "--pdf", pdf}).status, 0);
     int rows = 0;
     std::string all;
     for (int page = 1; page <= 2; ++page) {
         SCOPED_TRACE(page);
-        const std::string text = PdfText(pdf, Format("-layout -f %d -l %d", page, page));
+        const std::string text =
+            PdfText(pdf, {"-layout", "-f", std::to_string(page), "-l", std::to_string(page)});
         // Each page: the title, the column headings, the footer.
         for (const char* expected : {"Noise Power Ratio", "Input", "Carrier", "Noise", "NPR",
                                      "File: Long.txt", "Definition: Bench run"})
@@ -210,8 +213,7 @@ TEST(Render, ALongTableGoesOnOverPagesWithItsHeadingsInPdfAndPng) {
 
     // The PNG of a window too short for the table: one file per page of its size.
     const std::string png = dir.Path("long.png");
-    CliResult r =
-        RunCli(dir, Quoted(results) + " --table --png " + Quoted(png) + " --size 1000x800");
+    CliResult r = RunCli({results, "--table", "--png", png, "--size", "1000x800"});
     ASSERT_EQ(r.status, 0) << r.err;
     int pages = 0;
     for (int k = 1; k <= 10; ++k) {
@@ -229,7 +231,7 @@ TEST(Render, ALongTableGoesOnOverPagesWithItsHeadingsInPdfAndPng) {
 TEST(Render, CarrierViewPassingLinesStandWhereTheCurveCrossesTheLimit) {
     TempDir dir;
     const std::string png = dir.Path("carrier.png");
-    ASSERT_EQ(RunCli(dir, Quoted(VORLANE_SAMPLE) + " --carrier --png " + Quoted(png)).status, 0);
+    ASSERT_EQ(RunCli({VORLANE_SAMPLE, "--carrier", "--png", png}).status, 0);
     QImage image(QString::fromStdString(png));
     const SurfaceRect plot = SamplePlotRect(2);
     ASSERT_GT(plot.Width(), 400);
@@ -250,8 +252,7 @@ TEST(Render, CarrierViewPassingLinesStandWhereTheCurveCrossesTheLimit) {
     EXPECT_NEAR(at[1], 4.9, 0.3);
     if (HasPdfTools()) {
         const std::string pdf = dir.Path("carrier.pdf");
-        ASSERT_EQ(RunCli(dir, Quoted(VORLANE_SAMPLE) + " --carrier --pdf " + Quoted(pdf)).status,
-                  0);
+        ASSERT_EQ(RunCli({VORLANE_SAMPLE, "--carrier", "--pdf", pdf}).status, 0);
         // The passing range is of input powers, and says so.
         std::string text = PdfText(pdf);
         text.erase(std::unique(text.begin(), text.end(),
@@ -271,9 +272,7 @@ TEST(Render, PointsAndLimitsOffTheAxesAreSaidNotDrawnOnTheFrame) {
     for (int i = 0; i < 51; ++i)
         peak.points.push_back({-40.0 + i, 45 + 15.5 * std::exp(-std::pow((i - 25) / 8.0, 2))});
     const std::string pdf = dir.Path("peak.pdf");
-    ASSERT_EQ(
-        RunCli(dir, Quoted(WriteResults(dir, "Peak.txt", peak)) + " --pdf " + Quoted(pdf)).status,
-        0);
+    ASSERT_EQ(RunCli({WriteResults(dir, "Peak.txt", peak), "--pdf", pdf}).status, 0);
     EXPECT_NE(PdfText(pdf).find("3 points above the axis"), std::string::npos);
 
     // A 40 dB limit under a 42..48 dB axis, the lower passing end left of it: arrows with
@@ -285,11 +284,11 @@ TEST(Render, PointsAndLimitsOffTheAxesAreSaidNotDrawnOnTheFrame) {
     narrow.yMax = 48;
     const std::string narrowFile = WriteResults(dir, "Narrow.txt", narrow);
     const std::string narrowPdf = dir.Path("narrow.pdf");
-    ASSERT_EQ(RunCli(dir, Quoted(narrowFile) + " --pdf " + Quoted(narrowPdf)).status, 0);
+    ASSERT_EQ(RunCli({narrowFile, "--pdf", narrowPdf}).status, 0);
     const std::string text = PdfText(narrowPdf);
     EXPECT_NE(text.find("40.0"), std::string::npos);
     const std::string png = dir.Path("narrow.png");
-    ASSERT_EQ(RunCli(dir, Quoted(narrowFile) + " --png " + Quoted(png)).status, 0);
+    ASSERT_EQ(RunCli({narrowFile, "--png", png}).status, 0);
     QImage image(QString::fromStdString(png));
     CVorlaneDoc doc{Profile()};
     ASSERT_TRUE(OpenResultsFile(narrowFile, doc));
@@ -322,7 +321,7 @@ TEST(Render, AFileWithoutPointsPrintsItsHeaderAndFails) {
     TempDir dir;
     const std::string empty = WriteResults(dir, "Empty.txt", ResultsSpec{});
     const std::string pdf = dir.Path("empty.pdf");
-    CliResult r = RunCli(dir, Quoted(empty) + " --pdf " + Quoted(pdf));
+    CliResult r = RunCli({empty, "--pdf", pdf});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("no measured points"), std::string::npos) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
@@ -330,44 +329,53 @@ TEST(Render, AFileWithoutPointsPrintsItsHeaderAndFails) {
     for (const char* expected : {"No measured points", "DUT Serial# : A10342", "Page 1 of 1"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
     const std::string png = dir.Path("empty.png");
-    EXPECT_EQ(RunCli(dir, Quoted(empty) + " --png " + Quoted(png)).status, 1);
+    EXPECT_EQ(RunCli({empty, "--png", png}).status, 1);
     EXPECT_GT(CountPixels(QImage(QString::fromStdString(png)), {60, 100, 720, 300}).dark, 300);
 }
 
 TEST(Render, BadInputAndUsageErrors) {
     TempDir dir;
-    const std::string sample = Quoted(VORLANE_SAMPLE);
+    const Args sample = {VORLANE_SAMPLE};
     const std::string notResults = dir.Write("notes.txt", "Hello\r\n");
     const std::string missing = dir.Path("missing.txt");
-    std::string nineOverlays, tenOverlays;
-    for (int i = 0; i < 9; ++i)
-        nineOverlays += " --overlay " + sample;
-    tenOverlays = nineOverlays + " --overlay " + sample;
-    const std::string png = " --png " + Quoted(dir.Path("out.png"));
+    Args nineOverlays, tenOverlays;
+    for (int i = 0; i < 9; ++i) {
+        nineOverlays.insert(nineOverlays.end(), {"--overlay", VORLANE_SAMPLE});
+    }
+    tenOverlays = nineOverlays;
+    tenOverlays.insert(tenOverlays.end(), {"--overlay", VORLANE_SAMPLE});
+    const Args png = {"--png", dir.Path("out.png")};
+    auto cat = [](std::initializer_list<Args> parts) {
+        Args all;
+        for (const Args& part : parts) {
+            all.insert(all.end(), part.begin(), part.end());
+        }
+        return all;
+    };
     struct Case {
-        std::string args;
+        Args args;
         int status;
         std::string inMessage;
     };
     const Case cases[] = {
-        {Quoted(missing) + png, 1, missing},
-        {Quoted(notResults) + png, 1, notResults},
-        {sample + " --overlay " + Quoted(missing) + png, 1, missing},
-        {sample + nineOverlays + png, 0, ""},
-        {sample + tenOverlays + png, 2, "usage: vorlane-cli render"},
-        {sample + png + " --pdf " + Quoted(dir.Path("out.pdf")), 2, "usage:"},
+        {cat({{missing}, png}), 1, missing},
+        {cat({{notResults}, png}), 1, notResults},
+        {cat({sample, {"--overlay", missing}, png}), 1, missing},
+        {cat({sample, nineOverlays, png}), 0, ""},
+        {cat({sample, tenOverlays, png}), 2, "usage: vorlane-cli render"},
+        {cat({sample, png, {"--pdf", dir.Path("out.pdf")}}), 2, "usage:"},
         {sample, 2, "usage:"},
-        {sample + " --pdf x.pdf --size 10x10", 2, "usage:"},
-        {sample + png + " --size 0x10", 2, "usage:"},
-        {sample + png + " --table --carrier", 2, "usage:"},
-        {sample + png + " --colour", 2, "usage:"},
-        {"--help", 0, ""},
-        {sample + " " + sample + png, 2, "usage:"},
+        {cat({sample, {"--pdf", "x.pdf", "--size", "10x10"}}), 2, "usage:"},
+        {cat({sample, png, {"--size", "0x10"}}), 2, "usage:"},
+        {cat({sample, png, {"--table", "--carrier"}}), 2, "usage:"},
+        {cat({sample, png, {"--colour"}}), 2, "usage:"},
+        {{"--help"}, 0, ""},
+        {cat({sample, sample, png}), 2, "usage:"},
     };
     for (const Case& c : cases) {
-        CliResult r = RunCli(dir, c.args);
-        EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;
-        EXPECT_NE(r.err.find(c.inMessage), std::string::npos) << c.args << "\n" << r.err;
+        CliResult r = RunCli(c.args);
+        EXPECT_EQ(r.status, c.status) << Joined(c.args) << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.inMessage), std::string::npos) << Joined(c.args) << "\n" << r.err;
         if (c.status == 1) {
             EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
         }
@@ -533,7 +541,7 @@ TEST(Render, VorlanePdfStaysInsideItsMarginsWithTheFooterOnEveryPage) {
             WritePagePdf(view, QString::fromStdString(pdf),
                          {600, 12.7, QStringLiteral("Sample.txt"), QStringLiteral("Vorlane")}));
         // Every word inside the margins of 36 points on an A4 page of 595 x 842 points.
-        const std::string bbox = PdfText(pdf, "-bbox");
+        const std::string bbox = PdfText(pdf, {"-bbox"});
         std::size_t words = 0;
         for (std::size_t at = bbox.find("<word"); at != std::string::npos;
              at = bbox.find("<word", at + 1)) {
@@ -550,9 +558,9 @@ TEST(Render, VorlanePdfStaysInsideItsMarginsWithTheFooterOnEveryPage) {
         }
         EXPECT_GT(words, 100u);
         // Nothing inked in the margins either (rules, graph, picture), and the page centred.
-        ASSERT_EQ(std::system(("pdftoppm -r 72 -f 1 -l 1 -png " + Quoted(pdf) + " " +
-                               Quoted(dir.Path("page")))
-                                  .c_str()),
+        ASSERT_EQ(RunProcess(FindProgram("pdftoppm"),
+                             {"-r", "72", "-f", "1", "-l", "1", "-png", pdf, dir.Path("page")})
+                      .status,
                   0);
         QImage image(QString::fromStdString(dir.Path("page-1.png")));
         ASSERT_FALSE(image.isNull());
@@ -570,7 +578,7 @@ TEST(Render, VorlanePdfStaysInsideItsMarginsWithTheFooterOnEveryPage) {
         EXPECT_NEAR(left, 595 - 1 - right, 3);
 
         // The footer: file, definition, instrument, program, ISO 8601 time, page of pages.
-        const std::string text = PdfText(pdf, "-f 1 -l 1");
+        const std::string text = PdfText(pdf, {"-f", "1", "-l", "1"});
         for (const char* expected :
              {"File: Sample.txt", "Definition: Sample", "Instrument: NP-2 SN 004711 firmware 3.07",
               "Vorlane 2.13", viewMode == 1 ? "Page 1 of 2" : "Page 1 of 1"})
@@ -628,13 +636,3 @@ TEST(Render, OverlayLinesStayApartInGrey) {
 }
 
 } // namespace
-
-int main(int argc, char** argv) {
-    // Test discovery runs this binary at build time, without the test environment.
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QGuiApplication app(argc, argv);
-    EnsureClassicNumericLocale();
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

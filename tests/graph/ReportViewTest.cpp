@@ -2,7 +2,7 @@
 #include "graph/ReportLayout.h"
 #include "graph/VorlaneView.h"
 #include "platform/Text.h"
-#include "testsupport/RecordingSurface.h"
+#include "testdoubles/RecordingSurface.h"
 
 #include <gtest/gtest.h>
 #include <map>

@@ -5,7 +5,7 @@
 #include "GraphTestSupport.h"
 #include "graph/VorlaneView.h"
 #include "platform/qt/QtSurface.h"
-#include "testsupport/RecordingSurface.h"
+#include "testdoubles/RecordingSurface.h"
 
 #include <QImage>
 #include <QPainter>

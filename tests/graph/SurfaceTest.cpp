@@ -1,4 +1,4 @@
-#include "testsupport/RecordingSurface.h"
+#include "testdoubles/RecordingSurface.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "platform/AtomicFile.h"
 
 #include "platform/Profile.h"
-#include "support/TempDir.h"
+#include "toolkit/TempDir.h"
 
 #include <cerrno>
 #include <filesystem>

@@ -1,6 +1,6 @@
 #include "platform/Profile.h"
 
-#include "support/TempDir.h"
+#include "toolkit/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include "platform/ProgramLayout.h"
 
-#include "support/TempDir.h"
+#include "toolkit/TempDir.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

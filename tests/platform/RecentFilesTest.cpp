@@ -5,7 +5,7 @@
 #include "platform/RecentFiles.h"
 
 #include "platform/Profile.h"
-#include "support/TempDir.h"
+#include "toolkit/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,5 +1,5 @@
 #include "results/VorlaneDoc.h"
-#include "support/SettingsFixture.h"
+#include "toolkit/SettingsFixture.h"
 
 #include <cmath>
 #include <limits>

@@ -1,6 +1,6 @@
 #include "results/PathHelpers.h"
 
-#include "support/TempDir.h"
+#include "toolkit/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

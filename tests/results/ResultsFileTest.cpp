@@ -1,7 +1,7 @@
 #include "results/ResultsFile.h"
 
 #include "platform/AtomicFile.h"
-#include "support/SettingsFixture.h"
+#include "toolkit/SettingsFixture.h"
 
 #include <cerrno>
 #include <filesystem>

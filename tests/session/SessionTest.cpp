@@ -10,9 +10,9 @@
 #include "results/VorlaneDoc.h"
 #include "session/ReportSession.h"
 #include "session/VorlaneSession.h"
-#include "support/TempDir.h"
-#include "testsupport/RecordingProcessLauncher.h"
-#include "testsupport/TestEventLoop.h"
+#include "testdoubles/RecordingProcessLauncher.h"
+#include "testdoubles/TestEventLoop.h"
+#include "toolkit/TempDir.h"
 
 #include <chrono>
 #include <csignal>

@@ -4,7 +4,7 @@
 #include "fileformat/PowerUnits.h"
 #include "platform/AtomicFile.h"
 #include "setup/SetupFile.h"
-#include "support/SettingsFixture.h"
+#include "toolkit/SettingsFixture.h"
 
 #include <cerrno>
 #include <cmath>

@@ -5,11 +5,13 @@
 
 #include "platform/Text.h"
 #include "store/ResultsText.h"
-#include "support/TempDir.h"
+#include "toolkit/ChildProcess.h"
+#include "toolkit/TempDir.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <unistd.h>
 
 namespace {
@@ -24,13 +26,18 @@ protected:
         m_db = m_dir.Path("lot.sqlite");
     }
 
-    // Runs the program; its standard output and error land in m_out and m_err.
+    // Runs the program with `args`, one argument per blank-separated word (the test's paths
+    // have no blanks); its standard output and error land in m_out and m_err.
     int Run(const std::string& args) {
-        const int rc = std::system(
-            (m_cli + " " + args + " > " + m_dir.Path("out") + " 2> " + m_dir.Path("err")).c_str());
-        m_out = TempDir::Read(m_dir.Path("out"));
-        m_err = TempDir::Read(m_dir.Path("err"));
-        return WEXITSTATUS(rc);
+        std::vector<std::string> words;
+        std::istringstream in(args);
+        for (std::string word; in >> word;) {
+            words.push_back(word);
+        }
+        const ProcessRun run = RunProcess(m_cli, words);
+        m_out = run.out;
+        m_err = run.err;
+        return run.status;
     }
 
     // A small lot: SN1 fails (range too narrow) and passes on its retest, SN2 passes, SN3's
@@ -60,13 +67,13 @@ protected:
     // The text of a PDF (pdftotext -layout) and its page count and size (pdfinfo).
     std::string PdfText(const std::string& pdf) {
         const std::string txt = m_dir.Path("pdf.txt");
-        EXPECT_EQ(std::system(("pdftotext -layout " + pdf + " " + txt).c_str()), 0);
+        EXPECT_EQ(RunProcess(FindProgram("pdftotext"), {"-layout", pdf, txt}).status, 0);
         return TempDir::Read(txt);
     }
     std::string PdfInfo(const std::string& pdf) {
-        const std::string info = m_dir.Path("pdf.info");
-        EXPECT_EQ(std::system(("pdfinfo " + pdf + " > " + info).c_str()), 0);
-        return TempDir::Read(info);
+        const ProcessRun info = RunProcess(FindProgram("pdfinfo"), {pdf});
+        EXPECT_EQ(info.status, 0) << info.err;
+        return info.out;
     }
 
     TempDir m_dir;
@@ -74,8 +81,7 @@ protected:
 };
 
 bool HasPdfTools() {
-    return std::system("command -v pdftotext >/dev/null 2>&1 && command -v pdfinfo >/dev/null "
-                       "2>&1") == 0;
+    return !FindProgram("pdftotext").empty() && !FindProgram("pdfinfo").empty();
 }
 
 int PageCount(const std::string& info) {
@@ -135,15 +141,15 @@ TEST_F(CliStore, HtmlReportShowsInChromium) {
     EXPECT_EQ(page.find("<script"), std::string::npos);
     EXPECT_EQ(page.find("src="), std::string::npos);
 
-    const std::string flags = std::string(chromium) +
-                              " --headless --no-sandbox --disable-gpu --disable-dev-shm-usage "
-                              "--no-first-run --user-data-dir=" +
-                              m_dir.Path("profile") + " --window-size=1400,1800 ";
-    const std::string dom = m_dir.Path("dom.html");
-    ASSERT_EQ(
-        std::system((flags + "--dump-dom file://" + html + " > " + dom + " 2>/dev/null").c_str()),
-        0);
-    const std::string shown = TempDir::Read(dom);
+    auto browse = [&](const std::string& what) {
+        return RunProcess(chromium,
+                          {"--headless", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage",
+                           "--no-first-run", "--user-data-dir=" + m_dir.Path("profile"),
+                           "--window-size=1400,1800", what, "file://" + html});
+    };
+    const ProcessRun dom = browse("--dump-dom");
+    ASSERT_EQ(dom.status, 0) << dom.err;
+    const std::string& shown = dom.out;
     EXPECT_NE(shown.find("Lot report"), std::string::npos);
     EXPECT_NE(shown.find("required 20.0 dB"), std::string::npos);
     EXPECT_NE(shown.find("limit 40.0 dB"), std::string::npos);
@@ -155,10 +161,7 @@ TEST_F(CliStore, HtmlReportShowsInChromium) {
     }
     EXPECT_EQ(svgs, 3u);
     const std::string png = m_dir.Path("lot.png");
-    ASSERT_EQ(
-        std::system(
-            (flags + "--screenshot=" + png + " file://" + html + " > /dev/null 2>&1").c_str()),
-        0);
+    ASSERT_EQ(browse("--screenshot=" + png).status, 0);
     EXPECT_GT(fs::file_size(png), 20000u); // a page with pictures, not a blank one
     if (const char* keep = std::getenv("VORLANE_KEEP_SCREENSHOT")) {
         fs::copy_file(png, keep, fs::copy_options::overwrite_existing);

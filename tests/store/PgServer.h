@@ -2,7 +2,8 @@
 // The throw-away PostgreSQL server of the results database tests (pg-server.sh), started once
 // per test program and stopped when it ends; each test gets a database of its own on it.
 
-#include "support/TempDir.h"
+#include "toolkit/ChildProcess.h"
+#include "toolkit/TempDir.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -67,13 +68,11 @@ public:
             return false;
         }
         m_dir = tmpl;
-        const std::string out = m_dir + ".conn";
-        const int rc = std::system((std::string(PG_SERVER_SCRIPT) + " start " + m_dir + " " +
-                                    std::to_string(getpid()) + " > " + out)
-                                       .c_str());
-        std::remove(out.c_str());
+        const int rc = RunProcess(PG_SERVER_SCRIPT, {"start", m_dir, std::to_string(getpid())},
+                                  {ChildOptions::Output::Discard, {}})
+                           .status;
         if (rc != 0) {
-            why = WEXITSTATUS(rc) == 77
+            why = rc == 77
                       ? "PostgreSQL server binaries are not installed (scripts/deps.sh installs "
                         "the package postgresql)"
                       : "the PostgreSQL server did not start; see " + m_dir + "/server.log";
@@ -85,7 +84,8 @@ public:
 
 private:
     int Script(const char* command) {
-        return std::system((std::string(PG_SERVER_SCRIPT) + " " + command + " " + m_dir).c_str());
+        return RunProcess(PG_SERVER_SCRIPT, {command, m_dir}, {ChildOptions::Output::Inherit, {}})
+            .status;
     }
     void Admin(const std::string& sql) { Exec(Conn("postgres"), sql); }
 

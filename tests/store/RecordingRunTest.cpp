@@ -10,9 +10,9 @@
 #include "session/VorlaneSession.h"
 #include "store/RecordQueue.h"
 #include "store/ResultsStore.h"
-#include "support/TempDir.h"
-#include "testsupport/RecordingProcessLauncher.h"
-#include "testsupport/TestEventLoop.h"
+#include "testdoubles/RecordingProcessLauncher.h"
+#include "testdoubles/TestEventLoop.h"
+#include "toolkit/TempDir.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

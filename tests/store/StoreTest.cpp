@@ -10,10 +10,12 @@
 #include "store/Recorder.h"
 #include "store/ResultsStore.h"
 #include "store/ResultsText.h"
-#include "support/TempDir.h"
+#include "toolkit/ChildProcess.h"
+#include "toolkit/TempDir.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sqlite3.h>
 #include <tuple>
 
@@ -321,22 +323,22 @@ TYPED_TEST(StoreTest, TwoProcessesRecordingAtOnceLoseNothing) {
     }
     const std::string cli = this->m_files.Path("vorlane-cli");
     fs::copy_file(VORLANE_CLI, cli);
-    auto ingest = [&](int p, const char* suffix) {
-        return cli + " ingest --db '" + this->m_db.Target() + "' " +
-               this->m_files.Path("in" + std::to_string(p)) + " > " +
-               this->m_files.Path("out" + std::to_string(p)) + " 2>&1" + suffix;
+    auto ingest = [&](int p) {
+        return std::make_unique<ChildProcess>(
+            cli, std::vector<std::string>{"ingest", "--db", this->m_db.Target(),
+                                          this->m_files.Path("in" + std::to_string(p))});
     };
-    const std::string both = "(" + ingest(0, " & ") + ingest(1, " & ") + " wait)";
-    ASSERT_EQ(std::system(both.c_str()), 0);
-    for (int p = 0; p < 2; ++p) {
-        EXPECT_NE(TempDir::Read(this->m_files.Path("out" + std::to_string(p)))
-                      .find("imported 500, already there 0, refused 0"),
-                  std::string::npos)
-            << TempDir::Read(this->m_files.Path("out" + std::to_string(p)));
+    const auto first = ingest(0), second = ingest(1); // both at once
+    const ProcessRun runs[] = {first->Wait(), second->Wait()};
+    for (const ProcessRun& run : runs) {
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.out.find("imported 500, already there 0, refused 0"), std::string::npos)
+            << run.out << run.err;
     }
-    ASSERT_EQ(std::system((ingest(0, "") + " && " + ingest(1, "")).c_str()), 0);
-    EXPECT_NE(TempDir::Read(this->m_files.Path("out1")).find("imported 0, already there 500"),
-              std::string::npos);
+    const ProcessRun again[] = {ingest(0)->Wait(), ingest(1)->Wait()};
+    EXPECT_EQ(again[0].status, 0) << again[0].err;
+    ASSERT_EQ(again[1].status, 0) << again[1].err;
+    EXPECT_NE(again[1].out.find("imported 0, already there 500"), std::string::npos);
     auto store = this->Open();
     ASSERT_TRUE(store);
     EXPECT_EQ(this->Count(*store), 1000);

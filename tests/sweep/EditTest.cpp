@@ -3,7 +3,7 @@
 
 #include "SweepFixture.h"
 #include "platform/ProcessLauncher.h"
-#include "testsupport/RecordingProcessLauncher.h"
+#include "testdoubles/RecordingProcessLauncher.h"
 
 #include <chrono>
 #include <cstdlib>

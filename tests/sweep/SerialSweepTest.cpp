@@ -2,8 +2,8 @@
 // 9600 baud. Real time: the bounds are generous, the definition short.
 
 #include "SweepFixture.h"
-#include "support/SimProcess.h"
-#include "support/TempDir.h"
+#include "toolkit/SimProcess.h"
+#include "toolkit/TempDir.h"
 
 #include <unistd.h>
 

@@ -9,10 +9,10 @@
 #include "results/VorlaneDoc.h"
 #include "sim/InstrumentModel.h"
 #include "sim/SimTransport.h"
-#include "support/TempDir.h"
 #include "sweep/PwrSweep.h"
-#include "testsupport/RecordingProcessLauncher.h"
-#include "testsupport/TestEventLoop.h"
+#include "testdoubles/RecordingProcessLauncher.h"
+#include "testdoubles/TestEventLoop.h"
+#include "toolkit/TempDir.h"
 
 #include <algorithm>
 #include <cstdio>

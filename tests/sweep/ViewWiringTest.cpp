@@ -4,7 +4,7 @@
 #include "SweepFixture.h"
 #include "graph/ReportViewHost.h"
 #include "graph/VorlaneView.h"
-#include "testsupport/RecordingSurface.h"
+#include "testdoubles/RecordingSurface.h"
 
 namespace {
 

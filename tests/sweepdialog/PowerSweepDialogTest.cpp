@@ -9,6 +9,7 @@
 #include "store/Recorder.h"
 #include "store/ResultsText.h"
 #include "sweep/SweepFixture.h"
+#include "toolkit/QtWait.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -31,16 +32,6 @@
 #include <set>
 
 namespace {
-
-// Runs the Qt loop until `done` holds; the bound only stops a broken run from hanging.
-bool Spin(const std::function<bool()>& done, int limitMs = 30000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < limitMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
-    }
-    return done();
-}
 
 std::string Text(QWidget* w) {
     if (auto* label = qobject_cast<QLabel*>(w))
@@ -366,14 +357,3 @@ TEST_F(PowerSweepDialogTest, RunThroughTheWidgets) {
 }
 
 } // namespace
-
-int main(int argc, char** argv) {
-    // Test discovery runs this program at build time without the test's environment.
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    }
-    QApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C"); // the files' numbers use a point, whatever the user's locale
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -1,23 +1,17 @@
-#include "support/TempDir.h"
+#include "toolkit/ChildProcess.h"
+#include "toolkit/TempDir.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
-struct CliResult {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using CliResult = ProcessRun;
 
 // A checker of JSON syntax (RFC 8259), enough to prove the output parses.
 class JsonChecker {
@@ -171,33 +165,7 @@ protected:
         std::filesystem::permissions(m_program, std::filesystem::perms::owner_all);
     }
 
-    CliResult Run(const std::vector<std::string>& args) {
-        CliResult result;
-        const std::string outPath = m_dir.Path("stdout.log");
-        const std::string errPath = m_dir.Path("stderr.log");
-        pid_t pid = fork();
-        if (pid == 0) {
-            int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            ::dup2(out, 1);
-            ::dup2(err, 2);
-            std::vector<char*> argv;
-            argv.push_back(m_program.data());
-            std::vector<std::string> copy = args;
-            for (std::string& a : copy) {
-                argv.push_back(a.data());
-            }
-            argv.push_back(nullptr);
-            ::execv(m_program.c_str(), argv.data());
-            _exit(127);
-        }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        result.out = TempDir::Read(outPath);
-        result.err = TempDir::Read(errPath);
-        return result;
-    }
+    CliResult Run(const std::vector<std::string>& args) { return RunProcess(m_program, args); }
 
     static int Lines(const std::string& text) {
         return static_cast<int>(std::count(text.begin(), text.end(), '\n'));

@@ -1,4 +1,4 @@
-#include "testsupport/RecordingSurface.h"
+#include "testdoubles/RecordingSurface.h"
 
 RecordingSurface::RecordingSurface(int dpiY, int vertRes) : DrawSurface(dpiY, vertRes) {}
 

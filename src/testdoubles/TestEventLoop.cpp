@@ -1,4 +1,4 @@
-#include "testsupport/TestEventLoop.h"
+#include "testdoubles/TestEventLoop.h"
 
 #include <algorithm>
 #include <atomic>

@@ -3,26 +3,21 @@
 // a temporary directory of its own, and always stopped (SIGTERM, then reaped) when the object
 // goes.
 
-#include "platform/ProcessLauncher.h"
-#include "support/TempDir.h"
+#include "toolkit/ChildProcess.h"
+#include "toolkit/TempDir.h"
 
 #include <chrono>
 #include <csignal>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 class SimProcess {
 public:
-    explicit SimProcess(std::vector<std::string> options) : m_strLink(m_dir.Path("kvax")) {
-        std::vector<std::string> args = {KVAX_SIM_PATH, "--link", m_strLink};
-        args.insert(args.end(), options.begin(), options.end());
-        // posix_spawn: a test may have threads running, so nothing may be allocated between a
-        // fork and an exec.
-        m_pid = SpawnProcess(KVAX_SIM_PATH, args, std::nullopt, /*quiet=*/true);
+    explicit SimProcess(const std::vector<std::string>& options)
+        : m_strLink(m_dir.Path("kvax")), m_process(KVAX_SIM_PATH, Arguments(m_strLink, options),
+                                                   {ChildOptions::Output::Discard, {}}) {
         // Ready once the link is there (a few milliseconds; 10 s is a generous bound).
         for (int i = 0; i < 1000 && !Ready(); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -34,24 +29,26 @@ public:
 
     bool Ready() const {
         struct stat st {};
-        return m_pid > 0 && ::lstat(m_strLink.c_str(), &st) == 0;
+        return m_process.Started() && ::lstat(m_strLink.c_str(), &st) == 0;
     }
     const std::string& Link() const { return m_strLink; }
 
     // Stops the simulator and waits for it; true when it removed its link.
     bool Stop() {
-        if (m_pid <= 0)
-            return true;
-        ::kill(m_pid, SIGTERM);
-        int status = 0;
-        ::waitpid(m_pid, &status, 0);
-        m_pid = -1;
+        m_process.Stop(SIGTERM);
         struct stat st {};
         return ::lstat(m_strLink.c_str(), &st) != 0;
     }
 
 private:
+    static std::vector<std::string> Arguments(const std::string& link,
+                                              const std::vector<std::string>& options) {
+        std::vector<std::string> args = {"--link", link};
+        args.insert(args.end(), options.begin(), options.end());
+        return args;
+    }
+
     TempDir m_dir;
     std::string m_strLink;
-    pid_t m_pid = -1;
+    ChildProcess m_process;
 };

@@ -4,7 +4,7 @@
 // it is for the test application.
 
 #include "platform/Profile.h"
-#include "support/TempDir.h"
+#include "toolkit/TempDir.h"
 
 #include <gtest/gtest.h>
 
