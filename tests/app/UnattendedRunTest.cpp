@@ -193,6 +193,19 @@ TEST_F(UnattendedRunTest, SignalsEndTheRunEarlyWithItsPointsSaved) {
     }
 }
 
+// A signal reaches a Vorlane used by hand while a question is on the screen (here: the port
+// cannot be opened, as the Power Sweep dialog opens): the question is answered as Escape
+// answers it and the program ends, with nobody there to press OK.
+TEST_F(UnattendedRunTest, ASignalEndsVorlaneWhileAQuestionIsOnTheScreen) {
+    const auto vorlane = StartVorlane(Settings(m_dir.Path("no-such-port")), {});
+    // Time for the dialog and its message to come up; the program must end either way.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    ::kill(vorlane->Pid(), SIGTERM);
+    const ProcessRun run = vorlane->Wait(std::chrono::seconds(60));
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("SIGTERM: the run ends early."), std::string::npos) << run.err;
+}
+
 // kill -9 after some steps: the journal keeps them; the next run of the same NAME recovers
 // them into NAME_recovered.txt (INCOMPLETE) and says so, then makes its own sweep.
 TEST_F(UnattendedRunTest, AKilledRunIsRecoveredByTheNextRunOfItsName) {
