@@ -1,50 +1,13 @@
 #include "editor/BrondelApp.h"
 
 #include "editor/MainFrame.h"
-#include "platform/Profile.h"
 #include "platform/Text.h"
 
-#include <algorithm>
 #include <cstdio>
 
-RecentFileList::RecentFileList(std::string settingsFile, int size)
-    : m_strSettingsFile(std::move(settingsFile)), m_nSize(size) {
-    for (int i = 1; i <= m_nSize; ++i) {
-        std::string path =
-            GetPrivateProfileString("Recent File List", Format("File%d", i), "", m_strSettingsFile);
-        if (!path.empty() &&
-            std::find(m_entries.begin(), m_entries.end(), path) == m_entries.end()) {
-            m_entries.push_back(path);
-        }
-    }
-}
-
-void RecentFileList::Add(const std::string& path) {
-    m_entries.erase(std::remove(m_entries.begin(), m_entries.end(), path), m_entries.end());
-    m_entries.insert(m_entries.begin(), path);
-    if (static_cast<int>(m_entries.size()) > m_nSize) {
-        m_entries.resize(static_cast<size_t>(m_nSize));
-    }
-    Write();
-}
-
-void RecentFileList::Remove(const std::string& path) {
-    m_entries.erase(std::remove(m_entries.begin(), m_entries.end(), path), m_entries.end());
-    Write();
-}
-
-void RecentFileList::Write() const {
-    for (int i = 0; i < m_nSize; ++i) {
-        const std::string value =
-            i < static_cast<int>(m_entries.size()) ? m_entries[static_cast<size_t>(i)] : "";
-        WritePrivateProfileString("Recent File List", Format("File%d", i + 1), value,
-                                  m_strSettingsFile);
-    }
-}
-
 CBrondelApp::CBrondelApp(EditorPaths paths, EditorUi& ui)
-    : m_paths(std::move(paths)), m_ui(ui),
-      m_recent(m_paths.m_strSettingsFile, CMainFrame::kRecentFiles) {}
+    : m_paths(std::move(paths)), m_ui(ui), m_settings(m_paths.m_strSettingsFile),
+      m_recent(m_settings, CMainFrame::kRecentFiles) {}
 
 std::unique_ptr<SweepDocument> CBrondelApp::OnFileNew() {
     return std::make_unique<SweepDocument>(m_paths, Format("SwpDef%d", ++m_nUntitled));

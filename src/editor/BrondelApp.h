@@ -7,30 +7,13 @@
 #include "editor/EditorUi.h"
 #include "editor/SweepDocument.h"
 #include "platform/ProcessLauncher.h"
+#include "platform/Profile.h"
+#include "platform/RecentFiles.h"
 
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-// The recent files, kept in section "Recent File List" of the editor's settings file as
-// "File1" (the newest) to "File4".
-class RecentFileList {
-public:
-    RecentFileList(std::string settingsFile, int size);
-
-    const std::vector<std::string>& Entries() const { return m_entries; }
-    // Moves or adds `path` to the front and writes the list.
-    void Add(const std::string& path);
-    void Remove(const std::string& path);
-
-private:
-    void Write() const;
-
-    std::string m_strSettingsFile;
-    int m_nSize;
-    std::vector<std::string> m_entries;
-};
 
 // What the command line asks for.
 struct ShellCommand {
@@ -43,7 +26,8 @@ public:
     CBrondelApp(EditorPaths paths, EditorUi& ui);
 
     const EditorPaths& Paths() const { return m_paths; }
-    RecentFileList& Recent() { return m_recent; }
+    // "File1" (the newest) to "File4" of section "Recent File List" in "Brondel.ini".
+    RecentFiles& Recent() { return m_recent; }
 
     // A new definition titled "SwpDef" and the next number.
     std::unique_ptr<SweepDocument> OnFileNew();
@@ -65,6 +49,7 @@ public:
 private:
     EditorPaths m_paths;
     EditorUi& m_ui;
-    RecentFileList m_recent;
+    Profile m_settings; // "Brondel.ini", for the recent files
+    RecentFiles m_recent;
     int m_nUntitled = 0;
 };

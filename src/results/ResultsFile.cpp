@@ -8,7 +8,6 @@
 #include "platform/Profile.h"
 #include "platform/Text.h"
 #include "results/PathHelpers.h"
-#include "results/SweepJournal.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -24,21 +24,21 @@ struct JournalStart {
     SweepStartValues start;
 };
 
-class SweepJournal {
+class SweepJournal final : public PointJournal {
 public:
     // Makes the journal in `dataDir` (with a trailing "/"); null, with errno, when it cannot.
     static std::shared_ptr<SweepJournal> Begin(const std::string& dataDir,
                                                const JournalStart& start);
-    ~SweepJournal(); // closes the file and leaves it (the sweep was not saved)
+    ~SweepJournal() override; // closes the file and leaves it (the sweep was not saved)
     SweepJournal(const SweepJournal&) = delete;
     SweepJournal& operator=(const SweepJournal&) = delete;
 
     // Each written and flushed before it returns. False when the disk refused it.
-    bool AddPoint(const MeasurementPoint& point);
-    bool SetTemperatures(const TemperatureRecord& temps); // of the last point
+    bool AddPoint(const MeasurementPoint& point) override;
+    bool SetTemperatures(const TemperatureRecord& temps) override; // of the last point
     bool SetFloor(float floor);
     // The results are saved (or thrown away): the journal goes.
-    void Remove();
+    void Remove() override;
 
     const std::string& Path() const { return m_strPath; }
 

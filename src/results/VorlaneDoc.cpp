@@ -3,7 +3,6 @@
 #include "fileformat/PowerUnits.h"
 #include "platform/Paths.h"
 #include "platform/Profile.h"
-#include "results/SweepJournal.h"
 
 #include <algorithm>
 #include <new>

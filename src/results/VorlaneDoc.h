@@ -59,6 +59,20 @@ private:
     T m_value{};
 };
 
+// The journal of the sweep a document's points come from, until they are saved: each point and
+// temperature record goes to the disk as it is measured (results/SweepJournal.h writes it).
+// The document holds it by this interface, so that it needs nothing of the journal's file,
+// whose recovery reads documents.
+class PointJournal {
+public:
+    virtual ~PointJournal() = default;
+    // Each written and flushed before it returns. False when the disk refused it.
+    virtual bool AddPoint(const MeasurementPoint& point) = 0;
+    virtual bool SetTemperatures(const TemperatureRecord& temps) = 0; // of the last point
+    // The results are saved (or thrown away): the journal goes.
+    virtual void Remove() = 0;
+};
+
 class CVorlaneDoc;
 
 // A view's registration with its document, owned by the view: while the handle lives the view
@@ -282,8 +296,8 @@ public:
             return "";
         return m_bPass ? "PASS" : "FAIL";
     }
-    // The journal of the sweep these points come from, until they are saved (SweepJournal.h).
-    std::shared_ptr<class SweepJournal> m_pJournal;
+    // The journal of the sweep these points come from, until they are saved.
+    std::shared_ptr<PointJournal> m_pJournal;
     // The points are saved (or thrown away on purpose): their journal goes.
     void DiscardJournal();
 

@@ -6,14 +6,14 @@
 
 #include "platform/Messages.h"
 #include "session/SessionControls.h"
+#include "session/VorlaneSession.h"
 
 #include <memory>
 #include <string>
 
 class CVorlaneDoc;
-class VorlaneSession;
 
-class ReportSession {
+class ReportSession final : public RunningSweep {
 public:
     // The session, the controls and the document's owner must outlive this object.
     ReportSession(VorlaneSession& session, ReportControls& controls,
@@ -46,9 +46,9 @@ public:
     bool QueryClose(bool lastWindowOfDocument, const std::string& title);
 
     // The sweep dialog is open (a modal run is under way).
-    bool SweepDialogOpen() const { return m_bSweepDialogOpen; }
+    bool SweepDialogOpen() const override { return m_bSweepDialogOpen; }
     // Closes the open sweep dialog as Cancel does (the session's early end).
-    void EndSweepDialog();
+    void EndSweepDialog() override;
 
 private:
     // Writes the document; on failure the message names the file and the reason.

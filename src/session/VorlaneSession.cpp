@@ -7,7 +7,6 @@
 #include "results/ResultsFile.h"
 #include "results/SweepJournal.h"
 #include "results/VorlaneDoc.h"
-#include "session/ReportSession.h"
 
 #include <cerrno>
 #include <csignal>

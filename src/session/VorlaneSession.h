@@ -13,7 +13,7 @@
 // early end from outside (a signal) through EndRunEarly.
 
 #include "context/ProgramContext.h"
-#include "session/RecentFiles.h"
+#include "platform/RecentFiles.h"
 #include "session/SessionControls.h"
 #include "session/UnattendedOutcome.h"
 
@@ -37,7 +37,18 @@ public:
     virtual void ResultsSaved(const CVorlaneDoc& /*document*/, const std::string& /*path*/) {}
 };
 
-class ReportSession;
+// The report view whose sweep dialog is open, as the session sees it to end a run early
+// (ReportSession is one).
+class RunningSweep {
+public:
+    // The sweep dialog is open (a modal run is under way).
+    virtual bool SweepDialogOpen() const = 0;
+    // Closes the open sweep dialog as Cancel does.
+    virtual void EndSweepDialog() = 0;
+
+protected:
+    ~RunningSweep() = default;
+};
 
 class VorlaneSession {
 public:
@@ -112,7 +123,7 @@ public:
     bool EndingOnSignal() const { return m_nSignal != 0; }
 
     // The report session whose sweep dialog is open (ReportSession registers itself).
-    void SetRunningSweep(ReportSession* report) { m_pRunningSweep = report; }
+    void SetRunningSweep(RunningSweep* report) { m_pRunningSweep = report; }
 
 private:
     ProgramContext& m_context;
@@ -120,7 +131,7 @@ private:
     UnattendedOutcome m_outcome;
     RecentFiles m_recent;
     std::vector<SessionObserver*> m_observers;
-    ReportSession* m_pRunningSweep = nullptr;
+    RunningSweep* m_pRunningSweep = nullptr;
     int m_nUntitled = 0;
     int m_nSignal = 0;
     bool m_bPrintToPdf = false;

@@ -6,6 +6,10 @@
 #include "ScriptedViewControls.h"
 #include "ViewFixture.h"
 #include "editor/MainFrame.h"
+#include "platform/Profile.h"
+#include "platform/RecentFiles.h"
+
+#include <string>
 
 namespace {
 
@@ -55,7 +59,7 @@ TEST_F(App, OpeningAFileShowsTheNoteAndRemembersIt) {
     ASSERT_EQ(m_ui.m_boxes.size(), 1u);
     EXPECT_EQ(m_ui.m_boxes[0].text, "Read file: My Plan.swp");
     EXPECT_EQ(m_ui.m_boxes[0].caption, "Note");
-    EXPECT_EQ(m_app.Recent().Entries(), std::vector<std::string>{path});
+    EXPECT_EQ(m_app.Recent().Files(), std::vector<std::string>{path});
 
     m_ui.m_boxes.clear();
     EXPECT_FALSE(m_app.OpenDocumentFile(m_dir.Path("Plans/missing.swp")));
@@ -77,7 +81,7 @@ TEST_F(App, ACorruptSegmentTableIsRefused) {
         EXPECT_FALSE(m_app.OpenDocumentFile(path));
         ASSERT_EQ(m_ui.m_boxes.size(), 1u);
         EXPECT_EQ(m_ui.m_boxes[0].text, "Error reading selected setup file.");
-        EXPECT_TRUE(m_app.Recent().Entries().empty());
+        EXPECT_TRUE(m_app.Recent().Files().empty());
     }
 }
 
@@ -87,10 +91,15 @@ TEST_F(App, TheRecentFilesKeepFourInTheSettingsFile) {
     }
     const std::vector<std::string> expected{"/plans/c.swp", "/plans/e.swp", "/plans/d.swp",
                                             "/plans/b.swp"};
-    EXPECT_EQ(m_app.Recent().Entries(), expected);
-    EXPECT_EQ(RecentFileList(m_paths.m_strSettingsFile, 4).Entries(), expected);
-    EXPECT_NE(TempDir::Read(m_paths.m_strSettingsFile).find("[Recent File List]"),
-              std::string::npos);
+    EXPECT_EQ(m_app.Recent().Files(), expected);
+    // In "Brondel.ini", where the next start reads them.
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(GetPrivateProfileString("Recent File List", "File" + std::to_string(i + 1), "",
+                                          m_paths.m_strSettingsFile),
+                  expected[i]);
+    }
+    const Profile settings(m_paths.m_strSettingsFile);
+    EXPECT_EQ(RecentFiles(settings, 4).Files(), expected);
 }
 
 TEST_F(App, AFailedStartIsReported) {

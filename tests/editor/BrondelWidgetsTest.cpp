@@ -270,7 +270,7 @@ TEST_F(BrondelWindow, DroppedFilesOpenAndJoinTheRecentFiles) {
     ASSERT_EQ(m_pWindow->Children().size(), 2);
     EXPECT_EQ(Child()->Title(), "B.swp");
     EXPECT_EQ(m_ui.m_boxes.size(), 2u); // one "Read file: " note each
-    EXPECT_EQ(m_pApp->Recent().Entries(), (std::vector<std::string>{b, a}));
+    EXPECT_EQ(m_pApp->Recent().Files(), (std::vector<std::string>{b, a}));
     // The File menu lists them, the newest first; a file that is open already is activated.
     QStringList recent;
     for (QAction* action : m_pWindow->menuBar()->actions().front()->menu()->actions()) {

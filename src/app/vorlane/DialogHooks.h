@@ -2,8 +2,8 @@
 // The commands whose dialogs are built apart from the windows: Connect and Setup Com Port (of
 // the view and of the main window), Header Info, Graph Setup, Add Line and Copy of the view.
 // Each command is handled - and its menu item enabled - only once its hook is set; until then
-// the route finds no handler and shows it disabled. InstallDialogHooks (DialogHooks.cpp) is
-// where the dialogs are wired in.
+// the route finds no handler and shows it disabled. InstallDialogHooks (InstallDialogHooks.h)
+// is where the dialogs are wired in.
 
 #include <functional>
 
@@ -22,8 +22,3 @@ struct DialogHooks {
     std::function<void(MainWindow&)> m_fnMainConnect;      // 32772
     std::function<void(MainWindow&)> m_fnMainSetupComPort; // 32773
 };
-
-// Wires the connect, port set-up, graph set-up and header information dialogs, Add Line and
-// Copy into the application's hooks; the program calls it once at start-up.
-class CVorlaneApp;
-void InstallDialogHooks(CVorlaneApp& app);

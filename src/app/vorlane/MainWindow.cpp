@@ -5,11 +5,13 @@
 #include "platform/Text.h"
 #include "platform/qt/CommandAction.h"
 #include "results/VorlaneDoc.h"
+#include "session/VorlaneSession.h"
 #include "vorlane/AppMessages.h"
+#include "vorlane/DialogHooks.h"
 #include "vorlane/ReportWidget.h"
 #include "vorlane/ResultsHistoryDialog.h"
 #include "vorlane/ResultsWindow.h"
-#include "vorlane/VorlaneApp.h"
+#include "vorlane/VorlaneHost.h"
 #include "vorlane/VorlaneMenus.h"
 
 #include <QAction>
@@ -23,7 +25,7 @@
 #include <QTimer>
 #include <QToolBar>
 
-MainWindow::MainWindow(CVorlaneApp& app) : m_app(app) {
+MainWindow::MainWindow(VorlaneHost& host) : m_host(host) {
     setWindowTitle(QStringLiteral("Vorlane"));
     m_mdi = new QMdiArea(this);
     m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -41,12 +43,12 @@ MainWindow::MainWindow(CVorlaneApp& app) : m_app(app) {
             m_pActive = results;
         UpdateCommandUi();
     });
-    m_app.Context().m_comm.m_fnConnectionChanged = [this] { PostCommandUi(); };
+    m_host.Context().m_comm.m_fnConnectionChanged = [this] { PostCommandUi(); };
     UpdateCommandUi();
 }
 
 MainWindow::~MainWindow() {
-    m_app.Context().m_comm.m_fnConnectionChanged = nullptr;
+    m_host.Context().m_comm.m_fnConnectionChanged = nullptr;
     // The results windows go first, while this window is whole: their views belong to documents
     // and to the program. A window closed whose deletion is still posted has left the area's
     // list but is a child here all the same. None of them may call back into this window once
@@ -218,7 +220,8 @@ void MainWindow::SwitchMenu(int menu) {
 
 ResultsWindow* MainWindow::AddResultsWindow(std::shared_ptr<CVorlaneDoc> document,
                                             const std::string& title) {
-    auto* window = new ResultsWindow(m_app, std::move(document), title);
+    auto* window = new ResultsWindow(m_host, std::move(document), title);
+    connect(window, &ResultsWindow::StateChanged, this, [this] { PostCommandUi(); });
     m_mdi->addSubWindow(window);
     window->showMaximized();
     m_mdi->setActiveSubWindow(window);
@@ -271,7 +274,7 @@ bool MainWindow::Route(int id, bool execute) {
         if (id == ID_FILE_CLOSE) {
             if (execute) {
                 const std::shared_ptr<CVorlaneDoc> doc = window->Document();
-                if (doc->IsModified() && !m_app.Unattended()) {
+                if (doc->IsModified() && !m_host.Session().Unattended()) {
                     // One question for the document; its other windows then close with it.
                     if (!window->close())
                         return true;
@@ -286,7 +289,7 @@ bool MainWindow::Route(int id, bool execute) {
     }
     if (OnCmdMsg(id, execute))
         return true;
-    return m_app.OnCmdMsg(id, execute);
+    return m_host.OnCmdMsg(id, execute);
 }
 
 bool MainWindow::IsCommandEnabled(int id) {
@@ -316,7 +319,7 @@ void MainWindow::PostCommand(int id) {
 }
 
 bool MainWindow::OnCmdMsg(int id, bool execute) {
-    DialogHooks& hooks = m_app.Hooks();
+    DialogHooks& hooks = m_host.Hooks();
     const auto run = [&](const std::function<void()>& fn) {
         if (execute)
             fn();
@@ -359,7 +362,7 @@ void MainWindow::OnSweepSetup() {
     // The editor with no definition, started directly with an argument vector (no command
     // processor): an install directory with blanks in it does not stop it. Its result is not
     // reported.
-    const ProgramContext& context = m_app.Context();
+    const ProgramContext& context = m_host.Context();
     const std::string editor = context.m_values.m_strInstallDir + "Brondel";
     context.m_launcher.Start(editor, {editor}, std::nullopt);
 }
@@ -367,7 +370,7 @@ void MainWindow::OnSweepSetup() {
 void MainWindow::UpdateStatusPanes() {
     // The instrument: its port by COM number and device, then model, firmware and serial
     // number, once it answered its identity; else "Not connected".
-    const ProgramContext& context = m_app.Context();
+    const ProgramContext& context = m_host.Context();
     const CommObjects& comm = context.m_commObjects;
     QString instrument = QStringLiteral("Not connected");
     if (comm.m_pInstrument && comm.m_pInstrument->m_bConnected) {
@@ -432,8 +435,8 @@ void MainWindow::ListWindows() {
 void MainWindow::ShowResultsHistory() {
     if (!m_history) {
         m_history = new ResultsHistoryDialog(
-            m_app.Context(), [this](const std::string& path) { m_app.OpenDocumentFile(path); },
-            this);
+            m_host.Context(),
+            [this](const std::string& path) { m_host.Session().OpenDocumentFile(path); }, this);
     } else {
         m_history->Search();
     }
@@ -466,7 +469,7 @@ void MainWindow::UpdateCommandUi() {
     SwitchMenu(VorlaneMenus::MenuResource(ActiveResultsWindow() != nullptr));
     for (ResultsWindow* window : ResultsWindows())
         window->setWindowModified(window->Document()->IsModified());
-    const std::vector<std::string>& recent = m_app.GetRecentFiles();
+    const std::vector<std::string>& recent = m_host.Session().GetRecentFiles();
     for (int i = 0; i < kRecentFileCount; ++i) {
         QAction* action = m_actions[ID_FILE_MRU_FILE1 + i];
         const bool shown = i < static_cast<int>(recent.size());

@@ -17,7 +17,6 @@
 #include <memory>
 #include <string>
 
-class CVorlaneApp;
 class CVorlaneDoc;
 class QAction;
 class QLabel;
@@ -27,6 +26,7 @@ class QMenu;
 class QToolBar;
 class ReportWidget;
 class ResultsWindow;
+class VorlaneHost;
 
 class ResultsHistoryDialog;
 
@@ -34,7 +34,7 @@ class MainWindow : public QMainWindow, public CommandTarget {
     Q_OBJECT
 
 public:
-    explicit MainWindow(CVorlaneApp& app);
+    explicit MainWindow(VorlaneHost& host);
     ~MainWindow() override;
 
     // A results window for a document, maximized inside the main window and active.
@@ -91,7 +91,7 @@ private:
     void OnWindowNew();
     void ShowResultsHistory();
 
-    CVorlaneApp& m_app;
+    VorlaneHost& m_host;
     QMdiArea* m_mdi = nullptr;
     std::map<int, QAction*> m_actions;
     QList<QMenu*> m_menus128;

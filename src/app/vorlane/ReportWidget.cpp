@@ -3,19 +3,18 @@
 #include "platform/qt/QtSurface.h"
 #include "results/PathHelpers.h"
 #include "results/VorlaneDoc.h"
+#include "session/VorlaneSession.h"
 #include "sweepdialog/PowerSweepDialog.h"
 #include "vorlane/AppMessages.h"
-#include "vorlane/MainWindow.h"
+#include "vorlane/DialogHooks.h"
 #include "vorlane/PagePrinter.h"
-#include "vorlane/ResultsWindow.h"
-#include "vorlane/VorlaneApp.h"
+#include "vorlane/VorlaneHost.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -38,9 +37,10 @@ constexpr int kMaxZoomFactor = 4;
 
 } // namespace
 
-ReportWidget::ReportWidget(CVorlaneApp& app, std::shared_ptr<CVorlaneDoc> document, QWidget* parent)
-    : QAbstractScrollArea(parent), m_app(app), m_pDocument(std::move(document)),
-      m_session(app.Session(), *this, m_pDocument) {
+ReportWidget::ReportWidget(VorlaneHost& host, std::shared_ptr<CVorlaneDoc> document,
+                           QWidget* parent)
+    : QAbstractScrollArea(parent), m_host(host), m_pDocument(std::move(document)),
+      m_session(host.Session(), *this, m_pDocument) {
     m_pView = std::make_unique<CVorlaneView>(*m_pDocument, *this);
     m_subscription = m_pDocument->Subscribe([this] { OnDocumentUpdate(); });
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
@@ -65,7 +65,7 @@ void ReportWidget::Invalidate(bool /*erase*/) {
 }
 
 const Picture* ReportWidget::GetHeaderPicture() const {
-    return m_app.GetHeaderPicture();
+    return m_host.GetHeaderPicture();
 }
 
 void ReportWidget::SetScrollSizes(int totalWidth, int totalHeight) {
@@ -209,8 +209,8 @@ void ReportWidget::scrollContentsBy(int /*dx*/, int /*dy*/) {
 }
 
 void ReportWidget::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::RightButton && m_app.Hooks().m_fnGraphSetup) {
-        m_app.Hooks().m_fnGraphSetup(*this);
+    if (event->button() == Qt::RightButton && m_host.Hooks().m_fnGraphSetup) {
+        m_host.Hooks().m_fnGraphSetup(*this);
     }
     QAbstractScrollArea::mousePressEvent(event);
 }
@@ -230,7 +230,7 @@ bool ReportWidget::OnCmdMsg(int id, bool execute) {
             (this->*handler)();
         return true;
     };
-    DialogHooks& hooks = m_app.Hooks();
+    DialogHooks& hooks = m_host.Hooks();
     switch (id) {
     case ID_KVAX_RUNSWEEP:
         return run(&ReportWidget::OnKvaxRunsweep);
@@ -276,23 +276,18 @@ bool ReportWidget::OnCmdMsg(int id, bool execute) {
 // --- ReportControls ----------------------------------------------------------------------------
 
 SweepDialogEnd ReportWidget::RunSweepDialog() {
-    PowerSweepDialog dialog(*m_pDocument, m_app.Context(), window());
-    if (m_app.QuitAfterStart()) {
+    PowerSweepDialog dialog(*m_pDocument, m_host.Context(), window());
+    if (m_host.QuitAfterStart()) {
         // The benchmark's launch ends here, once the dialog is up.
         QTimer::singleShot(0, &dialog, [] { QCoreApplication::exit(0); });
     }
     m_pSweepDialog = &dialog;
     // The menus and the status bar show the sweep as it starts and as it ends.
-    const QPointer<MainWindow> main = m_app.GetMainWindow();
-    if (main) {
-        main->PostCommandUi();
-    }
+    emit StateChanged();
     SweepDialogEnd end;
     end.m_bAccepted = dialog.exec() == QDialog::Accepted;
     m_pSweepDialog = nullptr;
-    if (main) {
-        main->PostCommandUi();
-    }
+    emit StateChanged();
     const CPwrSweep& sweep = dialog.Sweep();
     end.m_bEveryStep = sweep.m_pSetup && sweep.m_nSegment >= sweep.m_pSetup->SegmentsInTable();
     return end;
@@ -340,7 +335,7 @@ void ReportWidget::Redraw() {
 }
 
 void ReportWidget::OnFilePrint() {
-    QPrinter& printer = m_app.Printer();
+    QPrinter& printer = m_host.Printer();
     // Printing to a file proposes the PDF beside the results file. With a printer on the
     // system the printer stays the destination, and the file gets the results file's name.
     const QString pdf = PathToQt(m_session.ReportPdfPath());
@@ -350,19 +345,19 @@ void ReportWidget::OnFilePrint() {
     QPrintDialog dialog(&printer, this);
     if (dialog.exec() == QDialog::Accepted) {
         if (!PrintPage(*m_pView, printer)) {
-            m_app.Session().ShowMessage(
+            m_host.Session().ShowMessage(
                 "Could not print the report: the printer could not be started.", "Error",
                 MessageKind::Error);
         }
     }
     // The print drew the graph at the paper's height; the screen page is drawn again.
     Invalidate(true);
-    if (m_app.Unattended())
-        m_app.Session().EndRun();
+    if (m_host.Session().Unattended())
+        m_host.Session().EndRun();
 }
 
 void ReportWidget::OnFilePrintPreview() {
-    QPrinter& printer = m_app.Printer();
+    QPrinter& printer = m_host.Printer();
     QPrintPreviewDialog preview(&printer, this);
     connect(&preview, &QPrintPreviewDialog::paintRequested, this,
             [this](QPrinter* target) { PrintPage(*m_pView, *target); });
@@ -371,13 +366,13 @@ void ReportWidget::OnFilePrintPreview() {
 }
 
 void ReportWidget::OnEditSweepEditor() {
-    const ProgramContext& context = m_app.Context();
+    const ProgramContext& context = m_host.Context();
     const ProgramValues& program = context.m_values;
     const std::string editor = program.m_strInstallDir + "Brondel";
     const std::string definition = program.m_strPlansDir + program.m_strListName + ".swp";
     const QWidget* frame = window();
     const WindowPosition position{frame->x() + frame->width(), frame->y() + 20};
     if (!context.m_launcher.Start(editor, {editor, definition}, position)) {
-        m_app.Session().ShowMessage("Error creating subprocess.", "Error", MessageKind::Error);
+        m_host.Session().ShowMessage("Error creating subprocess.", "Error", MessageKind::Error);
     }
 }

@@ -26,9 +26,9 @@
 #include <memory>
 #include <string>
 
-class CVorlaneApp;
 class CVorlaneDoc;
 class PowerSweepDialog;
+class VorlaneHost;
 
 class ReportWidget : public QAbstractScrollArea,
                      public ReportViewHost,
@@ -37,7 +37,7 @@ class ReportWidget : public QAbstractScrollArea,
     Q_OBJECT
 
 public:
-    ReportWidget(CVorlaneApp& app, std::shared_ptr<CVorlaneDoc> document, QWidget* parent);
+    ReportWidget(VorlaneHost& host, std::shared_ptr<CVorlaneDoc> document, QWidget* parent);
     ~ReportWidget() override;
 
     CVorlaneView& View() { return *m_pView; }
@@ -86,6 +86,10 @@ public:
     // The backing image as last drawn.
     const QImage& BackingImage() const { return m_image; }
 
+signals:
+    // The menus and the status bar may have to follow: a sweep started or ended.
+    void StateChanged();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -104,7 +108,7 @@ private:
     // the page and as high as its lines where the font is larger than they assume.
     QSize PageSize() const;
 
-    CVorlaneApp& m_app;
+    VorlaneHost& m_host;
     std::shared_ptr<CVorlaneDoc> m_pDocument;
     std::unique_ptr<CVorlaneView> m_pView;
     PowerSweepDialog* m_pSweepDialog = nullptr; // while Run Sweep's dialog is open

@@ -2,26 +2,22 @@
 
 #include "results/VorlaneDoc.h"
 #include "vorlane/AppMessages.h"
-#include "vorlane/MainWindow.h"
 #include "vorlane/ReportWidget.h"
-#include "vorlane/VorlaneApp.h"
 
 #include <QCloseEvent>
+#include <QMdiArea>
 #include <QStyle>
 
-ResultsWindow::ResultsWindow(CVorlaneApp& app, std::shared_ptr<CVorlaneDoc> document,
+ResultsWindow::ResultsWindow(VorlaneHost& host, std::shared_ptr<CVorlaneDoc> document,
                              const std::string& title)
-    : m_app(app), m_pDocument(std::move(document)) {
+    : m_pDocument(std::move(document)) {
     setAttribute(Qt::WA_DeleteOnClose);
-    m_pReport = new ReportWidget(app, m_pDocument, this);
+    m_pReport = new ReportWidget(host, m_pDocument, this);
     setWidget(m_pReport);
     setWindowIcon(style()->standardIcon(QStyle::SP_FileIcon));
     SetTitle(title);
-    const auto changed = [this] {
-        if (MainWindow* main = m_app.GetMainWindow()) {
-            main->PostCommandUi();
-        }
-    };
+    connect(m_pReport, &ReportWidget::StateChanged, this, &ResultsWindow::StateChanged);
+    const auto changed = [this] { emit StateChanged(); };
     m_contentsWatch = m_pDocument->Subscribe(changed);
     m_modifiedWatch = m_pDocument->WatchModified(changed);
 }
@@ -48,9 +44,10 @@ void ResultsWindow::CloseWithoutAsking() {
 void ResultsWindow::closeEvent(QCloseEvent* event) {
     // Only the last window of a document asks: the others show the same data.
     bool last = true;
-    if (MainWindow* main = m_app.GetMainWindow()) {
-        for (ResultsWindow* other : main->ResultsWindows()) {
-            if (other != this && other->Document() == m_pDocument)
+    if (const QMdiArea* area = mdiArea()) {
+        for (QMdiSubWindow* window : area->subWindowList()) {
+            const auto* other = qobject_cast<ResultsWindow*>(window);
+            if (other && other != this && other->Document() == m_pDocument)
                 last = false;
         }
     }

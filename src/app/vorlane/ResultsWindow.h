@@ -1,7 +1,9 @@
 #pragma once
 // A results window (CChildFrame's host): an MDI child, always maximized inside the main
 // window, holding the report view of one results document. Closing the last window of a
-// modified document asks whether to save it.
+// modified document asks whether to save it. StateChanged tells the main window that its menus
+// and status bar may have to follow (the document's contents or modified flag changed, a sweep
+// started or ended).
 
 #include "results/VorlaneDoc.h"
 
@@ -9,15 +11,15 @@
 #include <memory>
 #include <string>
 
-class CVorlaneApp;
 class CVorlaneDoc;
 class ReportWidget;
+class VorlaneHost;
 
 class ResultsWindow : public QMdiSubWindow {
     Q_OBJECT
 
 public:
-    ResultsWindow(CVorlaneApp& app, std::shared_ptr<CVorlaneDoc> document,
+    ResultsWindow(VorlaneHost& host, std::shared_ptr<CVorlaneDoc> document,
                   const std::string& title);
     ~ResultsWindow() override;
 
@@ -31,11 +33,13 @@ public:
     // The window has accepted its closing and is about to be deleted.
     bool IsClosed() const { return m_bClosed; }
 
+signals:
+    void StateChanged();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    CVorlaneApp& m_app;
     std::shared_ptr<CVorlaneDoc> m_pDocument;
     ReportWidget* m_pReport = nullptr;
     bool m_bNoQuestion = false;

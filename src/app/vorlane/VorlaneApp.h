@@ -7,13 +7,15 @@
 //
 // The documents, the recent files and the unattended run's outcome are the session's
 // (session/VorlaneSession.h); this object is its windows (VorlaneControls) and forwards.
-// Everything of the program reaches its state through the ProgramContext it is made on.
+// Everything of the program reaches its state through the ProgramContext it is made on. The
+// windows reach this object as their VorlaneHost.
 
 #include "context/ProgramContext.h"
 #include "platform/DrawSurface.h"
 #include "session/VorlaneSession.h"
 #include "vorlane/CommandIds.h"
 #include "vorlane/DialogHooks.h"
+#include "vorlane/VorlaneHost.h"
 
 #include <memory>
 #include <string>
@@ -23,7 +25,7 @@ class CVorlaneDoc;
 class MainWindow;
 class QPrinter;
 
-class CVorlaneApp : public CommandTarget, public VorlaneControls {
+class CVorlaneApp : public VorlaneHost, public VorlaneControls {
 public:
     explicit CVorlaneApp(ProgramContext& context);
     ~CVorlaneApp() override;
@@ -37,17 +39,18 @@ public:
 
     // The benchmark's switch: end the program as soon as the sweep dialog is up.
     void SetQuitAfterStart(bool quit) { m_bQuitAfterStart = quit; }
-    bool QuitAfterStart() const { return m_bQuitAfterStart; }
 
-    ProgramContext& Context() { return m_context; }
     bool Unattended() const { return m_context.m_values.m_bUnattended; }
-    const Picture* GetHeaderPicture() const { return m_pHeaderPicture.get(); }
     MainWindow* GetMainWindow() const { return m_pMainWindow.get(); }
-    DialogHooks& Hooks() { return m_hooks; }
-    VorlaneSession& Session() { return m_session; }
     UnattendedOutcome& Outcome() { return m_session.Outcome(); }
-    // The printer of Print Setup, Print and Print Preview, made on first use.
-    QPrinter& Printer();
+
+    // --- VorlaneHost ---------------------------------------------------------------------
+    ProgramContext& Context() override { return m_context; }
+    VorlaneSession& Session() override { return m_session; }
+    DialogHooks& Hooks() override { return m_hooks; }
+    const Picture* GetHeaderPicture() const override { return m_pHeaderPicture.get(); }
+    QPrinter& Printer() override;
+    bool QuitAfterStart() const override { return m_bQuitAfterStart; }
 
     // --- Commands ------------------------------------------------------------------------
     bool OnCmdMsg(int id, bool execute) override;

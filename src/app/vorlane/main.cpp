@@ -21,7 +21,7 @@
 #include "platform/ProcessLauncher.h"
 #include "platform/qt/QtEventLoop.h"
 #include "session/ResultsRecorder.h"
-#include "vorlane/DialogHooks.h"
+#include "vorlane/InstallDialogHooks.h"
 #include "vorlane/SignalPipe.h"
 #include "vorlane/VorlaneApp.h"
 

@@ -175,7 +175,7 @@ void MainWindow::RebuildMenus() {
             if (id == 0) {
                 menu->addSeparator();
             } else if (id == ID_FILE_MRU_FILE1) {
-                const auto& entries = m_app.Recent().Entries();
+                const auto& entries = m_app.Recent().Files();
                 if (entries.empty()) {
                     auto* none = menu->addAction("Recent File");
                     none->setEnabled(false);

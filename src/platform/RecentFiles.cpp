@@ -1,4 +1,4 @@
-#include "session/RecentFiles.h"
+#include "platform/RecentFiles.h"
 
 #include "platform/Text.h"
 
@@ -11,7 +11,7 @@ constexpr const char* kSection = "Recent File List";
 RecentFiles::RecentFiles(const Profile& settings, int size) : m_settings(settings), m_nSize(size) {
     for (int i = 1; i <= m_nSize; ++i) {
         std::string file = m_settings.GetProfileString(kSection, Format("File%d", i));
-        if (!file.empty()) {
+        if (!file.empty() && std::find(m_files.begin(), m_files.end(), file) == m_files.end()) {
             m_files.push_back(file);
         }
     }

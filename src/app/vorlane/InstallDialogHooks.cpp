@@ -1,4 +1,4 @@
-#include "vorlane/DialogHooks.h"
+#include "vorlane/InstallDialogHooks.h"
 
 #include "dialogs/AddLine.h"
 #include "dialogs/CommCommands.h"
@@ -6,6 +6,7 @@
 #include "dialogs/HdrInfoDialog.h"
 #include "dialogs/ViewCommands.h"
 #include "results/VorlaneDoc.h"
+#include "vorlane/DialogHooks.h"
 #include "vorlane/MainWindow.h"
 #include "vorlane/ReportWidget.h"
 #include "vorlane/VorlaneApp.h"
