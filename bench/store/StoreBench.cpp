@@ -1,6 +1,9 @@
-// store_bench WORKDIR [--files N] [--pg CONNECTION] [--only-files 1]
+// store_bench WORKDIR [--files N] [--pg CONNECTION] [--only-files 1] [--only lot|save]
 //
-// (--only-files: step 1 alone, the files left in WORKDIR/files, for a look at a lot.)
+// (--only-files: step 1 alone, the files left in WORKDIR/files, for a look at a lot.
+// --only lot: step 4's timing alone, over the databases an earlier run grew in WORKDIR and
+// the server; --only save: step 5 alone.) Times are wall clock and CPU (user + system), with
+// the machine's load average, since the machine may be shared.
 // 1. Makes N results files (default 10,000) of amplifiers from the simulator's device model,
 //    each with its own noise floor and compression, saved by the real writer, their times
 //    spread over 30 days.
@@ -27,6 +30,7 @@
 #include <random>
 #include <sqlite3.h>
 #include <string>
+#include <sys/resource.h>
 #include <utime.h>
 #include <vector>
 
@@ -120,16 +124,42 @@ std::string GrowSql(int copy) {
            k + "' JOIN points p ON p.test_id = o.id;";
 }
 
-void TimeLot(const std::string& cli, const std::string& db, const char* name) {
-    std::vector<double> times;
-    for (int i = 0; i < 5; ++i) {
-        const auto a = Clock::now();
-        Run(cli + " lot --json --db '" + db + "' > /dev/null");
-        times.push_back(Seconds(a, Clock::now()));
+double CpuSeconds(int who) {
+    rusage u{};
+    getrusage(who, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+std::string Load() {
+    double one = 0;
+    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(f, "%lf", &one) != 1) {
+            one = 0;
+        }
+        std::fclose(f);
     }
-    std::sort(times.begin(), times.end());
-    std::printf("lot --json over the grown %s database: median %.3f s (best %.3f s)\n", name,
-                times[2], times[0]);
+    char text[32];
+    std::snprintf(text, sizeof text, "load %.1f", one);
+    return text;
+}
+
+void TimeLot(const std::string& cli, const std::string& db, const char* name) {
+    for (const char* output : {"--json", ""}) {
+        std::vector<double> times, cpu;
+        for (int i = 0; i < 5; ++i) {
+            const double c = CpuSeconds(RUSAGE_CHILDREN);
+            const auto a = Clock::now();
+            Run(cli + " lot " + output + " --db '" + db + "' > /dev/null");
+            times.push_back(Seconds(a, Clock::now()));
+            cpu.push_back(CpuSeconds(RUSAGE_CHILDREN) - c);
+        }
+        std::sort(times.begin(), times.end());
+        std::sort(cpu.begin(), cpu.end());
+        std::printf("lot %s over the grown %s database: wall median %.3f s (best %.3f s), "
+                    "program CPU median %.3f s (%s)\n",
+                    *output ? output : "(table)", name, times[2], times[0], cpu[2], Load().c_str());
+    }
 }
 
 void TimeRecordedSave(const std::string& dir, const std::string& target, const char* name,
@@ -142,6 +172,7 @@ void TimeRecordedSave(const std::string& dir, const std::string& target, const c
     std::mt19937 rng(7);
     double plain = 0;
     double recorded = 0;
+    double cpu = 0;
     const int n = 50;
     for (int i = 0; i < n; ++i) {
         CVorlaneDoc doc(settings);
@@ -150,17 +181,21 @@ void TimeRecordedSave(const std::string& dir, const std::string& target, const c
         SaveResultsFile(dir + "/plain" + std::to_string(i) + ".txt", doc);
         const auto b = Clock::now();
         const std::string path = dir + "/rec" + std::to_string(i) + ".txt";
+        const double c0 = CpuSeconds(RUSAGE_SELF);
         SaveResultsFile(path, doc);
         const RecordResult r = RecordSavedTest(config, doc, path, {});
         const auto c = Clock::now();
+        cpu += CpuSeconds(RUSAGE_SELF) - c0;
         if (r.outcome == RecordOutcome::Failed) {
             std::fprintf(stderr, "not recorded: %s\n", r.message.c_str());
         }
         plain += Seconds(a, b);
         recorded += Seconds(b, c);
     }
-    std::printf("recorded save (%s): %.2f ms against %.2f ms unrecorded: recording adds %.2f ms\n",
-                name, recorded / n * 1000, plain / n * 1000, (recorded - plain) / n * 1000);
+    std::printf("recorded save (%s): %.2f ms against %.2f ms unrecorded: recording adds %.2f ms "
+                "(a recorded save's CPU in the program %.2f ms; %s)\n",
+                name, recorded / n * 1000, plain / n * 1000, (recorded - plain) / n * 1000,
+                cpu / n * 1000, Load().c_str());
 }
 
 } // namespace
@@ -170,13 +205,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: store_bench WORKDIR [--files N] [--pg CONNECTION]\n");
         return 2;
     }
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // each figure as it comes
     const std::string work = argv[1];
     int files = 10000;
     std::string pg;
     bool onlyFiles = false;
+    std::string only;
     for (int i = 2; i + 1 < argc; i += 2) {
         if (std::string(argv[i]) == "--only-files") {
             onlyFiles = std::string(argv[i + 1]) == "1";
+        } else if (std::string(argv[i]) == "--only") {
+            only = argv[i + 1];
         } else if (std::string(argv[i]) == "--files") {
             files = std::atoi(argv[i + 1]);
         } else if (std::string(argv[i]) == "--pg") {
@@ -185,6 +224,22 @@ int main(int argc, char** argv) {
     }
     const std::string cli = VORLANE_CLI;
     const std::string dir = work + "/files";
+    const std::string sqlite = work + "/bench.sqlite";
+    if (only == "lot") {
+        TimeLot(cli, sqlite, "SQLite");
+        if (!pg.empty()) {
+            TimeLot(cli, pg, "PostgreSQL");
+        }
+        return 0;
+    }
+    if (only == "save") {
+        Profile saveSettings(work + "/Vorlane.ini");
+        TimeRecordedSave(work + "/save-sqlite", work + "/save.sqlite", "SQLite", saveSettings);
+        if (!pg.empty()) {
+            TimeRecordedSave(work + "/save-pg", pg, "PostgreSQL", saveSettings);
+        }
+        return 0;
+    }
     fs::create_directories(dir);
     Profile settings(work + "/Vorlane.ini");
 
@@ -238,7 +293,6 @@ int main(int argc, char** argv) {
                     name, rate, rate / readRate, rate / analyseRate);
         Run("cat " + work + "/ingest.log | tail -n 1");
     };
-    const std::string sqlite = work + "/bench.sqlite";
     fs::remove(sqlite);
     ingest(sqlite, "SQLite");
     if (!pg.empty()) {

@@ -150,7 +150,8 @@ void ReportSession::OnKvaxRunsweep() {
     }
     if (doc.m_nCount == 0) {
         doc.DiscardJournal();
-        if (unattended) {
+        // A signal that came before the first point ends the program all the same.
+        if (unattended || m_session.EndingOnSignal()) {
             m_session.EndRun();
         }
         return;

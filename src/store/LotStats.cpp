@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 namespace {
 
@@ -162,106 +163,109 @@ LotStats ComputeLotStats(const std::vector<TestRow>& rows) {
 bool ReadLotStats(ResultsStore& store, const LotFilter& filter, LotStats& s, std::string& error) {
     s = LotStats();
     ZeroCauses(s);
-    // Counts by day, station, verdict and cause: a few hundred groups at most.
-    std::vector<SqlRow> rows;
-    if (!store.SelectFiltered("SELECT substr(saved_at, 1, 10), station, verdict, "
-                              "coalesce(failure_cause, ''), count(*) FROM tests{WHERE} GROUP BY "
-                              "substr(saved_at, 1, 10), station, verdict, "
-                              "coalesce(failure_cause, '')",
-                              filter, {}, rows, error)) {
-        return false;
-    }
-    std::map<std::string, GroupYield> days, stations;
-    for (const SqlRow& row : rows) {
-        const std::string day = ToText(row[0]);
-        const std::string station = ToText(row[1]);
-        Verdict verdict = Verdict::Fail;
-        ParseVerdict(ToText(row[2]), verdict);
-        const std::string cause = ToText(row[3]);
-        const int n = static_cast<int>(ToInt(row[4]));
-        const int pass = verdict == Verdict::Pass ? n : 0;
-        s.tests += n;
-        s.pass += pass;
-        s.fail += verdict == Verdict::Fail ? n : 0;
-        s.incomplete += verdict == Verdict::Incomplete ? n : 0;
-        if (verdict != Verdict::Pass) {
-            s.causes[cause.empty() ? std::string(FailureCause::kIncomplete) : cause] += n;
-        }
-        for (auto [map, key] : {std::pair{&days, day}, std::pair{&stations, station}}) {
-            GroupYield& g = (*map)[key];
-            g.key = key;
-            g.tests += n;
-            g.pass += pass;
-        }
-    }
-    s.perDay = Groups(days);
-    s.perStation = Groups(stations);
-
-    // The lot's limits: the most common among the complete tests.
-    if (!store.SelectFiltered("SELECT coalesce(range_limit, 0), coalesce(spec_limit, 0), "
-                              "count(*) FROM tests{WHERE} AND verdict <> 'INCOMPLETE' GROUP BY "
-                              "coalesce(range_limit, 0), coalesce(spec_limit, 0)",
-                              filter, {}, rows, error)) {
-        return false;
-    }
+    // Every selected test's figures in one pass over the index that holds them, in serial
+    // number order (no sort): a unit's tests come together, its first test first. A test
+    // without a serial number is a unit of its own.
+    using Groups = std::map<std::string, GroupYield, std::less<>>;
+    Groups days, stations;
+    std::map<std::string, int, std::less<>> causes;
     std::map<double, int> ranges, specLimits;
-    for (const SqlRow& row : rows) {
-        const int n = static_cast<int>(ToInt(row[2]));
-        ranges[ToDouble(row[0])] += n;
-        specLimits[ToDouble(row[1])] += n;
-    }
-    s.requiredRange = Mode(ranges);
-    s.specLimit = Mode(specLimits);
+    auto count = [](Groups& groups, std::string_view key, bool pass) {
+        auto it = groups.find(key);
+        if (it == groups.end()) {
+            it = groups.emplace(std::string(key), GroupYield{std::string(key), 0, 0}).first;
+        }
+        ++it->second.tests;
+        it->second.pass += pass ? 1 : 0;
+    };
+    std::string previousSerial;
+    bool previous = false;
+    bool previousPass = false;
+    const bool ok = store.QueryFiltered(
+        "SELECT serial, verdict, failure_cause, dynamic_range, range_limit, spec_limit, "
+        "saved_at, station FROM tests{WHERE} ORDER BY serial, saved_at, id",
+        filter,
+        [&](const SqlCursor& row) {
+            const std::string_view serial = row.Text(0);
+            Verdict verdict = Verdict::Fail;
+            ParseVerdict(std::string(row.Text(1)), verdict);
+            const bool pass = verdict == Verdict::Pass;
+            const bool newUnit = serial.empty() || !previous || serial != previousSerial;
+            // The unit before this one has seen its last test.
+            if (previous && (previousSerial.empty() || newUnit)) {
+                s.unitsFinalPass += previousPass ? 1 : 0;
+            }
+            if (newUnit) {
+                ++s.units;
+                s.unitsFirstPass += pass ? 1 : 0;
+            }
+            previousSerial.assign(serial);
+            previous = true;
+            previousPass = pass;
 
-    // Units: a serial number's first and last test, read in the order of the serial number
-    // index (no sort); a test without a serial number is a unit of its own. The same pass
-    // brings the complete tests' dynamic ranges.
-    if (!store.SelectFiltered("SELECT serial, verdict, coalesce(dynamic_range, 0) FROM "
-                              "tests{WHERE} ORDER BY serial, saved_at, id",
-                              filter, {}, rows, error)) {
+            ++s.tests;
+            s.pass += pass ? 1 : 0;
+            s.fail += verdict == Verdict::Fail ? 1 : 0;
+            s.incomplete += verdict == Verdict::Incomplete ? 1 : 0;
+            if (!pass) {
+                const std::string_view cause = row.Text(2);
+                const std::string_view key =
+                    cause.empty() ? std::string_view(FailureCause::kIncomplete) : cause;
+                auto it = causes.find(key);
+                if (it == causes.end()) {
+                    it = causes.emplace(std::string(key), 0).first;
+                }
+                ++it->second;
+            }
+            if (verdict != Verdict::Incomplete) {
+                s.dynamicRanges.push_back(row.Double(3));
+                ++ranges[row.Double(4)];
+                ++specLimits[row.Double(5)];
+            }
+            count(days, row.Text(6).substr(0, 10), pass);
+            count(stations, row.Text(7), pass);
+        },
+        error);
+    if (!ok) {
         return false;
     }
-    s.dynamicRanges.reserve(rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const std::string serial = ToText(rows[i][0]);
-        const bool first = serial.empty() || i == 0 || ToText(rows[i - 1][0]) != serial;
-        const bool last =
-            serial.empty() || i + 1 == rows.size() || ToText(rows[i + 1][0]) != serial;
-        Verdict verdict = Verdict::Fail;
-        ParseVerdict(ToText(rows[i][1]), verdict);
-        const bool pass = verdict == Verdict::Pass;
-        s.units += first ? 1 : 0;
-        s.unitsFirstPass += first && pass ? 1 : 0;
-        s.unitsFinalPass += last && pass ? 1 : 0;
-        if (verdict != Verdict::Incomplete) {
-            s.dynamicRanges.push_back(ToDouble(rows[i][2]));
+    if (previous) {
+        s.unitsFinalPass += previousPass ? 1 : 0;
+    }
+    for (const auto& [cause, n] : causes) {
+        s.causes[cause] += n;
+    }
+    for (auto [groups, out] : {std::pair{&days, &s.perDay}, std::pair{&stations, &s.perStation}}) {
+        for (const auto& [key, g] : *groups) {
+            out->push_back(g);
         }
     }
     if (s.units > 0) {
         s.firstPassYield = static_cast<double>(s.unitsFirstPass) / s.units;
         s.finalYield = static_cast<double>(s.unitsFinalPass) / s.units;
     }
+    // The lot's limits: the most common among the complete tests.
+    s.requiredRange = Mode(ranges);
+    s.specLimit = Mode(specLimits);
     DynamicRangeFigures(s);
 
-    // The failed tests with their files.
-    if (!store.SelectFiltered("SELECT id, station, saved_at, file_path, serial, verdict, "
-                              "failure_cause FROM tests{WHERE} AND verdict <> 'PASS' ORDER BY "
-                              "saved_at, id",
-                              filter, {}, rows, error)) {
-        return false;
-    }
-    for (const SqlRow& row : rows) {
-        TestRow t;
-        t.id = ToInt(row[0]);
-        t.station = ToText(row[1]);
-        t.savedAt = ToText(row[2]);
-        t.filePath = ToText(row[3]);
-        t.serial = ToText(row[4]);
-        ParseVerdict(ToText(row[5]), t.verdict);
-        t.failureCause = ToText(row[6]);
-        s.failed.push_back(std::move(t));
-    }
-    return true;
+    // The failed tests with their files, from the index of those alone.
+    return store.QueryFiltered(
+        "SELECT id, station, saved_at, file_path, serial, verdict, failure_cause FROM "
+        "tests{WHERE} AND verdict <> 'PASS' ORDER BY saved_at, id",
+        filter,
+        [&](const SqlCursor& row) {
+            TestRow t;
+            t.id = row.Int(0);
+            t.station = row.Text(1);
+            t.savedAt = row.Text(2);
+            t.filePath = row.Text(3);
+            t.serial = row.Text(4);
+            ParseVerdict(std::string(row.Text(5)), t.verdict);
+            t.failureCause = row.Text(6);
+            s.failed.push_back(std::move(t));
+        },
+        error);
 }
 
 std::vector<CurveBand> ComputeCurveBands(const std::vector<CurvePoint>& points, double step) {

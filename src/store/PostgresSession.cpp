@@ -5,6 +5,7 @@
 #include "store/SqlSession.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <libpq-fe.h>
@@ -42,6 +43,48 @@ std::string Numbered(const std::string& sql) {
 
 void Quiet(void*, const char*) {}
 
+// The points' columns, and the values of all of a test's points as one array per column
+// (AddPointArrays), which the server turns back into rows.
+constexpr const char* kPointColumns = "(test_id, idx, input, carrier, noise, npr, ns_tmp, "
+                                      "fs_tmp, rx_tmp, dn_tmp, tx_comp, rx_comp)";
+constexpr const char* kPointArrays =
+    "unnest(?::int[], ?::float8[], ?::float8[], ?::float8[], ?::float8[], ?::int2[], "
+    "?::int2[], ?::int2[], ?::int2[], ?::int2[], ?::int2[])";
+
+void AddPointArrays(const std::vector<RecordedPoint>& points, std::vector<SqlValue>& params) {
+    std::string cols[11];
+    for (auto& c : cols) {
+        c = "{";
+    }
+    auto add = [](std::string& col, const std::string& v) {
+        if (col.size() > 1) {
+            col += ',';
+        }
+        col += v;
+    };
+    auto t = [](const std::optional<std::int16_t>& v) {
+        return v ? std::to_string(*v) : std::string("NULL");
+    };
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const RecordedPoint& p = points[i];
+        add(cols[0], std::to_string(i));
+        add(cols[1], Number(p.input));
+        add(cols[2], Number(p.carrier));
+        add(cols[3], Number(p.noise));
+        add(cols[4], Number(p.npr));
+        add(cols[5], t(p.nsTmp));
+        add(cols[6], t(p.fsTmp));
+        add(cols[7], t(p.rxTmp));
+        add(cols[8], t(p.dnTmp));
+        add(cols[9], t(p.txComp));
+        add(cols[10], t(p.rxComp));
+    }
+    for (auto& c : cols) {
+        c += "}";
+        params.emplace_back(std::move(c));
+    }
+}
+
 class PgResult {
 public:
     explicit PgResult(PGresult* r) : m_r(r) {}
@@ -52,6 +95,84 @@ public:
 
 private:
     PGresult* m_r;
+};
+
+// The server's type numbers (pg_type.oid) of the columns a cursor reads in binary.
+constexpr Oid kBoolOid = 16, kInt8Oid = 20, kInt2Oid = 21, kInt4Oid = 23, kFloat4Oid = 700,
+              kFloat8Oid = 701;
+
+// A big-endian unsigned integer of `n` bytes.
+std::uint64_t BigEndian(const char* p, int n) {
+    std::uint64_t v = 0;
+    for (int i = 0; i < n; ++i) {
+        v = (v << 8) | static_cast<unsigned char>(p[i]);
+    }
+    return v;
+}
+
+// A row of a result in the server's binary format: numbers arrive as their bytes, so neither
+// side prints or parses them.
+class PgCursor final : public SqlCursor {
+public:
+    PgCursor(PGresult* res, const std::vector<Oid>& types) : m_res(res), m_types(types) {}
+    void SetRow(int row) { m_row = row; }
+
+    bool IsNull(int c) const override { return PQgetisnull(m_res, m_row, c) != 0; }
+    double Double(int c) const override {
+        if (IsNull(c)) {
+            return 0.0;
+        }
+        const char* p = PQgetvalue(m_res, m_row, c);
+        switch (m_types[static_cast<std::size_t>(c)]) {
+        case kFloat8Oid: {
+            const std::uint64_t bits = BigEndian(p, 8);
+            double d = 0;
+            std::memcpy(&d, &bits, sizeof d);
+            return d;
+        }
+        case kFloat4Oid: {
+            const auto bits = static_cast<std::uint32_t>(BigEndian(p, 4));
+            float f = 0;
+            std::memcpy(&f, &bits, sizeof f);
+            return static_cast<double>(f);
+        }
+        default:
+            return static_cast<double>(Int(c));
+        }
+    }
+    long long Int(int c) const override {
+        if (IsNull(c)) {
+            return 0;
+        }
+        const char* p = PQgetvalue(m_res, m_row, c);
+        switch (m_types[static_cast<std::size_t>(c)]) {
+        case kInt8Oid:
+            return static_cast<long long>(BigEndian(p, 8));
+        case kInt4Oid:
+            return static_cast<std::int32_t>(BigEndian(p, 4));
+        case kInt2Oid:
+            return static_cast<std::int16_t>(BigEndian(p, 2));
+        case kBoolOid:
+            return p[0] != 0 ? 1 : 0;
+        case kFloat8Oid:
+        case kFloat4Oid:
+            return static_cast<long long>(Double(c));
+        default:
+            return 0;
+        }
+    }
+    std::string_view Text(int c) const override {
+        if (IsNull(c)) {
+            return {};
+        }
+        return {PQgetvalue(m_res, m_row, c),
+                static_cast<std::size_t>(PQgetlength(m_res, m_row, c))};
+    }
+
+private:
+    PGresult* m_res;
+    const std::vector<Oid>& m_types;
+    int m_row = 0;
 };
 
 class PostgresSession final : public SqlSession {
@@ -67,15 +188,7 @@ public:
     }
 
     bool BeginWrite(SqlError& error) override {
-        // A server restarted since the last test: connect again before giving up.
-        if (PQstatus(m_conn) != CONNECTION_OK) {
-            PQreset(m_conn);
-            if (PQstatus(m_conn) != CONNECTION_OK) {
-                error.message = Message();
-                return false;
-            }
-        }
-        return Exec("BEGIN", {}, nullptr, error);
+        return Connected(error) && Exec("BEGIN", {}, nullptr, error);
     }
     bool Commit(SqlError& error) override { return Exec("COMMIT", {}, nullptr, error); }
     void Rollback() override {
@@ -86,23 +199,27 @@ public:
 
     bool Exec(const std::string& sql, const std::vector<SqlValue>& params,
               std::vector<SqlRow>* rows, SqlError& error) override {
-        std::vector<std::string> texts(params.size());
-        std::vector<const char*> values(params.size(), nullptr);
-        for (std::size_t i = 0; i < params.size(); ++i) {
-            if (const auto* v = std::get_if<std::int64_t>(&params[i])) {
-                texts[i] = std::to_string(*v);
-            } else if (const auto* d = std::get_if<double>(&params[i])) {
-                texts[i] = Number(*d);
-            } else if (const auto* s = std::get_if<std::string>(&params[i])) {
-                texts[i] = *s;
-            } else {
-                continue; // NULL
-            }
-            values[i] = texts[i].c_str();
-        }
-        PgResult res(PQexecParams(m_conn, Numbered(sql).c_str(), static_cast<int>(params.size()),
-                                  nullptr, values.data(), nullptr, nullptr, 0));
+        PgResult res(Run(sql, params, 0));
         return Collect(res.get(), rows, error);
+    }
+
+    bool Query(const std::string& sql, const std::vector<SqlValue>& params,
+               const SqlRowVisitor& visit, SqlError& error) override {
+        PgResult res(Run(sql, params, 1));
+        if (!Collect(res.get(), nullptr, error)) {
+            return false;
+        }
+        std::vector<Oid> types(static_cast<std::size_t>(PQnfields(res.get())));
+        for (std::size_t c = 0; c < types.size(); ++c) {
+            types[c] = PQftype(res.get(), static_cast<int>(c));
+        }
+        PgCursor cursor(res.get(), types);
+        const int n = PQntuples(res.get());
+        for (int r = 0; r < n; ++r) {
+            cursor.SetRow(r);
+            visit(cursor);
+        }
+        return true;
     }
 
     bool ExecScript(const std::string& sql, SqlError& error) override {
@@ -139,49 +256,73 @@ public:
         if (points.empty()) {
             return true;
         }
-        std::string cols[11];
-        for (auto& c : cols) {
-            c = "{";
-        }
-        auto add = [](std::string& col, const std::string& v) {
-            if (col.size() > 1) {
-                col += ',';
-            }
-            col += v;
-        };
-        auto t = [](const std::optional<std::int16_t>& v) {
-            return v ? std::to_string(*v) : std::string("NULL");
-        };
-        for (std::size_t i = 0; i < points.size(); ++i) {
-            const RecordedPoint& p = points[i];
-            add(cols[0], std::to_string(i));
-            add(cols[1], Number(p.input));
-            add(cols[2], Number(p.carrier));
-            add(cols[3], Number(p.noise));
-            add(cols[4], Number(p.npr));
-            add(cols[5], t(p.nsTmp));
-            add(cols[6], t(p.fsTmp));
-            add(cols[7], t(p.rxTmp));
-            add(cols[8], t(p.dnTmp));
-            add(cols[9], t(p.txComp));
-            add(cols[10], t(p.rxComp));
-        }
         std::vector<SqlValue> params{testId};
-        for (auto& c : cols) {
-            c += "}";
-            params.emplace_back(c);
-        }
-        return Exec("INSERT INTO points (test_id, idx, input, carrier, noise, npr, ns_tmp, "
-                    "fs_tmp, rx_tmp, dn_tmp, tx_comp, rx_comp) SELECT ?::bigint, * FROM "
-                    "unnest(?::int[], ?::float8[], ?::float8[], ?::float8[], ?::float8[], "
-                    "?::int2[], ?::int2[], ?::int2[], ?::int2[], ?::int2[], ?::int2[])",
+        AddPointArrays(points, params);
+        return Exec(std::string("INSERT INTO points ") + kPointColumns +
+                        " SELECT ?::bigint, * FROM " + kPointArrays,
                     params, nullptr, error);
+    }
+
+    // A new test and its points in one statement: the row goes in unless its station and
+    // file path are there already, and the points go in only with it.
+    bool InsertTestAtOnce(const std::string& insertSql, const std::vector<SqlValue>& params,
+                          const std::vector<RecordedPoint>& points, bool& inserted,
+                          SqlError& error) override {
+        inserted = false;
+        if (!Connected(error)) {
+            return false;
+        }
+        std::vector<SqlValue> values = params;
+        AddPointArrays(points, values);
+        std::vector<SqlRow> rows;
+        if (!Exec("WITH t AS (" + insertSql +
+                      " ON CONFLICT (station, file_path) DO NOTHING RETURNING id), p AS "
+                      "(INSERT INTO points " +
+                      kPointColumns + " SELECT t.id, u.* FROM t, " + kPointArrays +
+                      " AS u) SELECT id FROM t",
+                  values, &rows, error)) {
+            return false;
+        }
+        inserted = !rows.empty();
+        return true;
     }
 
     const char* IdColumnType() const override { return "BIGSERIAL PRIMARY KEY"; }
     bool LockSchema(SqlError& error) override { return Exec(kSchemaLock, {}, nullptr, error); }
 
 private:
+    // A server restarted since the last test: connect again before giving up.
+    bool Connected(SqlError& error) {
+        if (PQstatus(m_conn) != CONNECTION_OK) {
+            PQreset(m_conn);
+            if (PQstatus(m_conn) != CONNECTION_OK) {
+                error.message = Message();
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // One statement with its values as text; the rows come back as text (0) or binary (1).
+    PGresult* Run(const std::string& sql, const std::vector<SqlValue>& params, int resultFormat) {
+        std::vector<std::string> texts(params.size());
+        std::vector<const char*> values(params.size(), nullptr);
+        for (std::size_t i = 0; i < params.size(); ++i) {
+            if (const auto* v = std::get_if<std::int64_t>(&params[i])) {
+                texts[i] = std::to_string(*v);
+            } else if (const auto* d = std::get_if<double>(&params[i])) {
+                texts[i] = Number(*d);
+            } else if (const auto* s = std::get_if<std::string>(&params[i])) {
+                texts[i] = *s;
+            } else {
+                continue; // NULL
+            }
+            values[i] = texts[i].c_str();
+        }
+        return PQexecParams(m_conn, Numbered(sql).c_str(), static_cast<int>(params.size()), nullptr,
+                            values.data(), nullptr, nullptr, resultFormat);
+    }
+
     std::string Message() const {
         std::string m = PQerrorMessage(m_conn);
         while (!m.empty() && (m.back() == '\n' || m.back() == ' ')) {

@@ -40,6 +40,16 @@ const char* const kStep2 =
     "CREATE INDEX tests_serial ON tests (serial, saved_at);"
     "CREATE INDEX tests_saved ON tests (saved_at);";
 
+// The lot's summary reads every selected test's few figures in serial-number order from one
+// index that holds them all (the table's rows, with paths, hashes and texts, stay unread), and
+// the failed tests from an index of those alone. The first index also serves a unit's history,
+// so the serial-number index it replaces goes.
+const char* const kStep3 =
+    "CREATE INDEX tests_lot ON tests (serial, saved_at, id, verdict, failure_cause, "
+    "dynamic_range, range_limit, spec_limit, station, model, definition);"
+    "CREATE INDEX tests_failed ON tests (saved_at, id) WHERE verdict <> 'PASS';"
+    "DROP INDEX tests_serial;";
+
 constexpr int kAttempts = 5;
 
 SqlValue Text(const std::string& s) {
@@ -137,6 +147,15 @@ std::vector<SqlValue> TestValues(const TestRecord& r) {
             Text(r.failureCause)};
 }
 
+// INSERT INTO tests with a "?" for each of TestValues.
+std::string InsertTestSql() {
+    std::string marks = "?";
+    for (const char* c = kTestColumns; *c; ++c) {
+        marks += *c == ',' ? ", ?" : "";
+    }
+    return std::string("INSERT INTO tests (") + kTestColumns + ") VALUES (" + marks + ")";
+}
+
 } // namespace
 
 ResultsStore::ResultsStore(std::unique_ptr<SqlSession> session) : m_session(std::move(session)) {}
@@ -210,6 +229,9 @@ bool ResultsStore::Migrate(std::string& error) {
     if (version < 2 && !m_session->ExecScript(kStep2, e)) {
         return fail("cannot upgrade the schema to version 2: " + e.message);
     }
+    if (version < 3 && !m_session->ExecScript(kStep3, e)) {
+        return fail("cannot upgrade the schema to version 3: " + e.message);
+    }
     if (!m_session->Exec("UPDATE vorlane_schema SET version = ?", {Int(kSchemaVersion)}, nullptr,
                          e) ||
         !m_session->Commit(e)) {
@@ -261,13 +283,7 @@ bool ResultsStore::Write(const TestRecord& r, RecordOutcome& outcome, SqlError& 
         }
         outcome = RecordOutcome::Updated;
     } else {
-        std::string marks;
-        for (std::size_t i = 0; i < values.size(); ++i) {
-            marks += i == 0 ? "?" : ", ?";
-        }
-        if (!m_session->InsertReturningId(std::string("INSERT INTO tests (") + kTestColumns +
-                                              ") VALUES (" + marks + ")",
-                                          values, id, e)) {
+        if (!m_session->InsertReturningId(InsertTestSql(), values, id, e)) {
             return false;
         }
         outcome = RecordOutcome::Inserted;
@@ -276,6 +292,17 @@ bool ResultsStore::Write(const TestRecord& r, RecordOutcome& outcome, SqlError& 
 }
 
 RecordOutcome ResultsStore::Record(const TestRecord& r, std::string& error) {
+    // Nearly every save records a new test: where the database can, in one statement. When
+    // the test is there already, or the statement fails, the steps below find out what to do
+    // (and give the message of the last attempt).
+    {
+        SqlError e;
+        bool inserted = false;
+        if (m_session->InsertTestAtOnce(InsertTestSql(), TestValues(r), r.points, inserted, e) &&
+            inserted) {
+            return RecordOutcome::Inserted;
+        }
+    }
     for (int attempt = 0;; ++attempt) {
         SqlError e;
         auto outcome = RecordOutcome::Failed;
@@ -353,19 +380,16 @@ bool ResultsStore::SelectTests(const LotFilter& filter, bool newestFirst, int li
     return true;
 }
 
-bool ResultsStore::SelectFiltered(const std::string& sql, const LotFilter& filter,
-                                  const std::vector<SqlValue>& params, std::vector<SqlRow>& rows,
-                                  std::string& error) {
+bool ResultsStore::QueryFiltered(const std::string& sql, const LotFilter& filter,
+                                 const SqlRowVisitor& visit, std::string& error) {
     std::vector<SqlValue> values;
     std::string text = sql;
     const std::size_t at = text.find("{WHERE}");
     if (at != std::string::npos) {
         text.replace(at, 7, Where(filter, values));
     }
-    values.insert(values.end(), params.begin(), params.end());
     SqlError e;
-    rows.clear();
-    if (!m_session->Exec(text, values, &rows, e)) {
+    if (!m_session->Query(text, values, visit, e)) {
         error = m_session->Describe() + ": " + e.message;
         return false;
     }

@@ -45,8 +45,9 @@ struct CurvePoint {
 class ResultsStore {
 public:
     // The schema this program writes. Version 1: tests and points; version 2: each test's
-    // failure cause and the indexes the lot and history questions use.
-    static constexpr int kSchemaVersion = 2;
+    // failure cause and the indexes the lot and history questions use; version 3: an index
+    // holding every figure the lot's summary reads, and one of the failed tests.
+    static constexpr int kSchemaVersion = 3;
 
     explicit ResultsStore(std::unique_ptr<SqlSession> session);
     ~ResultsStore();
@@ -71,11 +72,10 @@ public:
                                            std::vector<std::string>& errors);
 
     // A read-only question over the tests a filter selects, for the lot's figures
-    // (store/LotStats.h): `sql` holds "{WHERE}" where the filter's WHERE clause goes; its
-    // values come before `params`. The rows as text, NULL absent.
-    bool SelectFiltered(const std::string& sql, const LotFilter& filter,
-                        const std::vector<SqlValue>& params, std::vector<SqlRow>& rows,
-                        std::string& error);
+    // (store/LotStats.h): `sql` holds "{WHERE}" where the filter's WHERE clause goes. Each
+    // result row goes to `visit` as it is read.
+    bool QueryFiltered(const std::string& sql, const LotFilter& filter, const SqlRowVisitor& visit,
+                       std::string& error);
 
     // One whole record as stored (points included).
     bool LoadRecord(std::int64_t id, TestRecord& record, std::string& error);

@@ -7,9 +7,11 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -26,6 +28,19 @@ inline long long ToInt(const std::optional<std::string>& s, long long fallback =
 inline std::string ToText(const std::optional<std::string>& s) {
     return s ? *s : std::string();
 }
+
+// One row of a result read where it lies, each cell as the type its column holds: numbers are
+// never turned into text and back (a lot's summary reads every test's few figures). NULL
+// reads as 0 or as empty. Valid only during the call that hands it over.
+class SqlCursor {
+public:
+    virtual ~SqlCursor() = default;
+    virtual bool IsNull(int column) const = 0;
+    virtual double Double(int column) const = 0;         // a floating-point or integer column
+    virtual long long Int(int column) const = 0;         // an integer column
+    virtual std::string_view Text(int column) const = 0; // a text column
+};
+using SqlRowVisitor = std::function<void(const SqlCursor&)>;
 
 struct SqlError {
     std::string message;
@@ -47,6 +62,9 @@ public:
     // `rows` when given.
     virtual bool Exec(const std::string& sql, const std::vector<SqlValue>& params,
                       std::vector<SqlRow>* rows, SqlError& error) = 0;
+    // Runs one query and hands each result row to `visit`, in the order the server sends them.
+    virtual bool Query(const std::string& sql, const std::vector<SqlValue>& params,
+                       const SqlRowVisitor& visit, SqlError& error) = 0;
     // Statements run without parameters, one after the other (the schema's migrations).
     virtual bool ExecScript(const std::string& sql, SqlError& error) = 0;
     virtual bool TableExists(const std::string& name, bool& exists, SqlError& error) = 0;
@@ -55,6 +73,21 @@ public:
                                    std::int64_t& id, SqlError& error) = 0;
     virtual bool InsertPoints(std::int64_t testId, const std::vector<RecordedPoint>& points,
                               SqlError& error) = 0;
+    // Inserts a new test's row (`insertSql`, an INSERT INTO tests with `params`) and its
+    // points in one statement, its own transaction, where the database can: one round trip to
+    // a server instead of five. `inserted` is false when a test of the same station and file
+    // path is there already, or when this database records in steps only; the caller then
+    // takes the steps in a transaction of its own.
+    virtual bool InsertTestAtOnce(const std::string& insertSql, const std::vector<SqlValue>& params,
+                                  const std::vector<RecordedPoint>& points, bool& inserted,
+                                  SqlError& error) {
+        (void)insertSql;
+        (void)params;
+        (void)points;
+        (void)error;
+        inserted = false;
+        return true;
+    }
     // The type of the tests' id column in CREATE TABLE.
     virtual const char* IdColumnType() const = 0;
     // Serialises migrations between programs opening the same database at once; released at

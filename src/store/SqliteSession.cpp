@@ -11,6 +11,23 @@ namespace {
 
 constexpr int kBusyTimeoutMs = 15000;
 
+class SqliteCursor final : public SqlCursor {
+public:
+    explicit SqliteCursor(sqlite3_stmt* stmt) : m_stmt(stmt) {}
+    bool IsNull(int c) const override { return sqlite3_column_type(m_stmt, c) == SQLITE_NULL; }
+    double Double(int c) const override { return sqlite3_column_double(m_stmt, c); }
+    long long Int(int c) const override { return sqlite3_column_int64(m_stmt, c); }
+    std::string_view Text(int c) const override {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, c));
+        return text ? std::string_view(text,
+                                       static_cast<std::size_t>(sqlite3_column_bytes(m_stmt, c)))
+                    : std::string_view();
+    }
+
+private:
+    sqlite3_stmt* m_stmt;
+};
+
 class SqliteSession final : public SqlSession {
 public:
     SqliteSession(sqlite3* db, std::string path) : m_db(db), m_strPath(std::move(path)) {}
@@ -60,6 +77,27 @@ public:
                 }
                 rows->push_back(std::move(row));
             }
+        }
+        sqlite3_reset(stmt);
+        return true;
+    }
+
+    bool Query(const std::string& sql, const std::vector<SqlValue>& params,
+               const SqlRowVisitor& visit, SqlError& error) override {
+        sqlite3_stmt* stmt = Prepare(sql, error);
+        if (!stmt || !Bind(stmt, params, error)) {
+            return false;
+        }
+        const SqliteCursor cursor(stmt);
+        for (;;) {
+            const int rc = sqlite3_step(stmt);
+            if (rc == SQLITE_DONE) {
+                break;
+            }
+            if (rc != SQLITE_ROW) {
+                return Fail(stmt, error);
+            }
+            visit(cursor);
         }
         sqlite3_reset(stmt);
         return true;

@@ -576,10 +576,13 @@ TEST_F(SessionTest, TheJournalKeepsTheSweepUntilItIsSavedAndIsRecoveredAfterACra
 
 // SIGTERM, SIGINT and SIGHUP in the middle of a sweep end it as Cancel does, keeping its
 // points: unattended, the results file and status 2; interactive, the safety copy, and the
-// program ends without asking anything.
+// program ends without asking anything. A signal while the dialog waits for START (no point
+// yet) ends the program too.
 TEST_F(SessionTest, ASignalEndsTheSweepEarlyAndKeepsItsPoints) {
-    for (bool unattended : {true, false}) {
-        SCOPED_TRACE(unattended ? "unattended" : "interactive");
+    for (const auto& [unattended, points] :
+         std::vector<std::pair<bool, int>>{{true, 5}, {false, 5}, {true, 0}, {false, 0}}) {
+        SCOPED_TRACE(std::string(unattended ? "unattended, " : "interactive, ") +
+                     std::to_string(points) + " points");
         TempDir dir;
         TestEventLoop loop;
         ProgramContext context(loop, m_launcher, Profile(dir.Write("Vorlane.ini", "")));
@@ -593,7 +596,9 @@ TEST_F(SessionTest, ASignalEndsTheSweepEarlyAndKeepsItsPoints) {
         auto doc = std::make_shared<CVorlaneDoc>(context.m_settings);
         ReportSession report(session, windows, doc);
         windows.m_sweep = [&]() -> SweepDialogEnd {
-            MeasurePoints(*doc, loop, 5, true);
+            if (points > 0) {
+                MeasurePoints(*doc, loop, points, true);
+            }
             session.EndOnSignal(SIGTERM);
             EXPECT_TRUE(windows.m_bEndedByProgram);
             return {false, false};
@@ -601,8 +606,13 @@ TEST_F(SessionTest, ASignalEndsTheSweepEarlyAndKeepsItsPoints) {
         report.OnKvaxRunsweep();
         EXPECT_EQ(windows.m_nExitPosted, 1);
         EXPECT_EQ(windows.m_log.front(), "Vorlane: SIGTERM: the run ends early.");
-        CVorlaneDoc saved(context.m_settings);
         const std::string file = dir.Path(unattended ? "Data/Amp12.txt" : "Data/temporary.txt");
+        if (points == 0) {
+            EXPECT_FALSE(std::filesystem::exists(file));
+            EXPECT_EQ(session.Outcome().ExitStatus(), 2);
+            continue;
+        }
+        CVorlaneDoc saved(context.m_settings);
         ASSERT_TRUE(OpenResultsFile(file, saved));
         EXPECT_EQ(saved.m_nCount, 5);
         EXPECT_TRUE(saved.IsIncomplete());

@@ -218,7 +218,8 @@ TYPED_TEST(StoreTest, TellsAUnitsHistoryAndTheStationsDay) {
 }
 
 // A database made by the first version of the schema is upgraded with its records (their
-// failure cause filled in); one from a newer program is refused with a message saying so.
+// failure cause filled in, the lot's indexes made); one from a newer program is refused with a
+// message saying so.
 TYPED_TEST(StoreTest, UpgradesAnOldSchemaAndRefusesANewerOne) {
     const std::string v1 =
         std::string("CREATE TABLE vorlane_schema (version INTEGER NOT NULL);"
@@ -258,6 +259,11 @@ TYPED_TEST(StoreTest, UpgradesAnOldSchemaAndRefusesANewerOne) {
         LotFilter bySerial;
         bySerial.serial = "B";
         EXPECT_EQ(this->Count(*store, bySerial), 1);
+        // The lot's summary reads the indexes the upgrade made.
+        LotStats lot;
+        ASSERT_TRUE(ReadLotStats(*store, {}, lot, error)) << error;
+        EXPECT_EQ(std::make_tuple(lot.tests, lot.fail, lot.units, lot.failed.size()),
+                  std::make_tuple(2, 2, 2, std::size_t{2}));
     }
     ASSERT_TRUE(this->m_db.Exec("UPDATE vorlane_schema SET version = 99"));
     std::string error;

@@ -327,8 +327,12 @@ void PowerSweepDialog::reject() {
     m_sweep.OnCancel();
 }
 
-void PowerSweepDialog::EndDialog(int result) {
+void PowerSweepDialog::done(int result) {
     m_bEnded = true;
+    QDialog::done(result);
+}
+
+void PowerSweepDialog::EndDialog(int result) {
     done(result == IDOK ? QDialog::Accepted : QDialog::Rejected);
 }
 

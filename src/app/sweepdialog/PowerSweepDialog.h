@@ -64,6 +64,9 @@ public:
     int MessageBox(const std::string& text, const std::string& title, MessageButtons buttons,
                    MessageKind kind) override;
     void EndDialog(int result) override;
+    // However the dialog ends (its own logic, or the program ending it from outside while its
+    // opening still waits on a message), it does not show again.
+    void done(int result) override;
     ScreenRect GetWindowRect() const override;
     ScreenRect GetParentRect() const override;
     void MoveWindow(int left, int top) override;

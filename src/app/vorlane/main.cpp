@@ -21,11 +21,13 @@
 #include "platform/ProcessLauncher.h"
 #include "platform/qt/QtEventLoop.h"
 #include "session/ResultsRecorder.h"
+#include "sweepdialog/PowerSweepDialog.h"
 #include "vorlane/InstallDialogHooks.h"
 #include "vorlane/SignalPipe.h"
 #include "vorlane/VorlaneApp.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFont>
 #include <QStyle>
 #include <clocale>
@@ -62,6 +64,18 @@ const char* const kUsage =
     "  --help              this text\n"
     "  --quit-after-start  end as soon as the sweep dialog is up\n"
     "VORLANE_SETTINGS=FILE uses FILE as the settings file.\n";
+
+// A question on the screen (a message, a file dialog, a small form) would hold an early end
+// until somebody answers it, and a signal may come when nobody is there: each is answered as
+// Escape answers it. The Power Sweep dialog is ended by the session, which saves its points.
+void CloseOpenQuestions() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QDialog*>(widget);
+        if (dialog && dialog->isVisible() && !qobject_cast<PowerSweepDialog*>(dialog)) {
+            dialog->reject();
+        }
+    }
+}
 
 } // namespace
 
@@ -136,7 +150,10 @@ int main(int argc, char** argv) {
         // SIGTERM, SIGINT and SIGHUP end the run early, as Cancel does: the sweep stops, the
         // end-of-test commands go out, the points so far are saved (interactive: the safety
         // copy) and an unattended run prints its summary line and ends with status 2.
-        EarlyEndOnSignals earlyEnd([&app](int signal) { app.Session().EndOnSignal(signal); });
+        EarlyEndOnSignals earlyEnd([&app](int signal) {
+            app.Session().EndOnSignal(signal);
+            CloseOpenQuestions();
+        });
         if (!app.InitInstance(programPath))
             return values.m_bUnattended ? 2 : 1;
         status = QApplication::exec();
