@@ -4,6 +4,8 @@
 #include "platform/Text.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 CBrondelApp::CBrondelApp(EditorPaths paths, EditorUi& ui)
     : m_paths(std::move(paths)), m_ui(ui), m_settings(m_paths.m_strSettingsFile),
@@ -53,7 +55,11 @@ ShellCommand CBrondelApp::ParseCommandLine(const std::vector<std::string>& args)
     ShellCommand command;
     if (!args.empty()) {
         command.kind = ShellCommand::FileOpen;
-        command.path = args[0];
+        // A path relative to where Brondel was started goes into the recent-file list, which
+        // is read from anywhere: it is made whole here, as the Open dialog's paths are.
+        std::error_code error;
+        const std::filesystem::path whole = std::filesystem::absolute(args[0], error);
+        command.path = error || args[0].empty() ? args[0] : whole.lexically_normal().string();
     }
     return command;
 }

@@ -38,7 +38,8 @@ public:
     // The Open dialog from the plans directory; false for Cancel.
     bool OnFileOpen(std::string& chosen);
 
-    // No argument: a new definition; otherwise the first argument is the file to open.
+    // No argument: a new definition; otherwise the first argument is the file to open, a
+    // relative path taken from the current directory.
     static ShellCommand ParseCommandLine(const std::vector<std::string>& args);
     // Called when the start-up command failed, before the program ends.
     void ReportStartupFailure();

@@ -9,6 +9,7 @@
 #include "platform/Profile.h"
 #include "platform/RecentFiles.h"
 
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -120,6 +121,9 @@ TEST(CommandLineTest, NoArgumentIsNewAndOnePathOpens) {
     const ShellCommand open = CBrondelApp::ParseCommandLine({"/a dir/My Plan.swp"});
     EXPECT_EQ(open.kind, ShellCommand::FileOpen);
     EXPECT_EQ(open.path, "/a dir/My Plan.swp");
+    // Relative to the current directory, so that the recent-file list opens it from anywhere.
+    EXPECT_EQ(CBrondelApp::ParseCommandLine({"Plans/./My Plan.swp"}).path,
+              (std::filesystem::current_path() / "Plans/My Plan.swp").string());
 
     EXPECT_FALSE(CBrondelApp::WindowPositionFrom(nullptr));
     EXPECT_FALSE(CBrondelApp::WindowPositionFrom("12"));
