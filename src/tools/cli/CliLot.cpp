@@ -342,16 +342,7 @@ std::string NprBand(const std::vector<CurveBand>& bands, const std::optional<dou
     if (bands.empty()) {
         return svg + "<text x=\"330\" y=\"140\" text-anchor=\"middle\">no points</text></svg>";
     }
-    double ylo = bands.front().p5;
-    double yhi = bands.front().p95;
-    for (const CurveBand& b : bands) {
-        ylo = std::min(ylo, b.p5);
-        yhi = std::max(yhi, b.p95);
-    }
-    if (limit) {
-        ylo = std::min(ylo, *limit);
-        yhi = std::max(yhi, *limit);
-    }
+    auto [ylo, yhi] = LotBandSpan(bands, limit);
     ylo = std::floor(ylo / 5) * 5;
     yhi = std::ceil(yhi / 5) * 5 + 5;
     double xlo = bands.front().input;

@@ -642,15 +642,7 @@ void LotReportPages::DrawNprBand(DrawSurface& surface, const SurfaceRect& area) 
         NoData(surface, area, m_m.body, "no points");
         return;
     }
-    double ylo = bands.front().p5, yhi = bands.front().p95;
-    for (const CurveBand& b : bands) {
-        ylo = std::min(ylo, b.p5);
-        yhi = std::max(yhi, b.p95);
-    }
-    if (limit) {
-        ylo = std::min(ylo, *limit);
-        yhi = std::max(yhi, *limit);
-    }
+    auto [ylo, yhi] = LotBandSpan(bands, limit);
     const double yStep = TickStep(std::max(yhi - ylo, 1.0) + 5, 8);
     ylo = std::floor(ylo / yStep) * yStep;
     yhi = std::ceil((yhi + 2) / yStep) * yStep; // room above the band for its legend

@@ -2,6 +2,7 @@
 
 #include "platform/Text.h"
 
+#include <algorithm>
 #include <cmath>
 
 const char* const kLotCauseOrder[5] = {
@@ -47,4 +48,19 @@ std::string LotFilterText(const LotFilter& filter) {
     add("station", filter.station);
     add("serial", filter.serial);
     return text;
+}
+
+std::pair<double, double> LotBandSpan(const std::vector<CurveBand>& bands,
+                                      const std::optional<double>& limit) {
+    double lo = bands.front().p5;
+    double hi = bands.front().p95;
+    for (const CurveBand& b : bands) {
+        lo = std::min(lo, b.p5);
+        hi = std::max(hi, b.p95);
+    }
+    if (limit) {
+        lo = std::min(lo, *limit);
+        hi = std::max(hi, *limit);
+    }
+    return {lo, hi};
 }
