@@ -186,12 +186,12 @@ TEST_F(CliStore, PdfReportHoldsTheLotOnA4Pages) {
     EXPECT_NE(info.find("595 x 842 pts (A4)"), std::string::npos) << info;
     const int shortPages = PageCount(info);
     std::string text = PdfText(pdf);
+    const std::string firstPage = "Page 1 of " + std::to_string(shortPages);
     for (const char* expected :
          {"Lot report", "Filters: model AMP-7", "First-pass yield", "25.0 % (1 units)",
           "range narrower than required", "NPR never reached the limit", "capability",
           "required 20.0 dB", "limit 40.0 dB", "median, shaded 5-95 %", "passing dynamic range",
-          "Yield per day", "Per station", "Failed tests", "SN4.txt",
-          ("Page 1 of " + std::to_string(shortPages)).c_str()}) {
+          "Yield per day", "Per station", "Failed tests", "SN4.txt", firstPage.c_str()}) {
         EXPECT_NE(text.find(expected), std::string::npos) << expected << " in\n" << text;
     }
 
