@@ -4,7 +4,7 @@
 // title block (the database and the filters), then, flowed from page to page: the counts and
 // yields beside the failure causes, the dynamic range with its percentiles, margin and
 // capability, the three pictures (the dynamic-range histogram with the required range marked,
-// the yield per day, the lot's NPR as a median with a 5-95 % band and the spec limit), the
+// the yield per day, the lot's NPR as a median with a 5-95 % band and the NPR limit), the
 // tables per day and per station and the failed tests with their files. A table that does not
 // fit goes on over the next pages with its heading and column headings again; a picture is
 // never cut. Each page has a footer naming the database, the program, the time of printing and

@@ -22,7 +22,7 @@ std::string LotPercent(const std::optional<double>& fraction);
 // "range narrower than required" for FailureCause::kRangeTooNarrow, ...; empty for none.
 const char* LotCauseText(const std::string& cause);
 
-// The lowest 5 % and the highest 95 % figure of the lot's NPR curves, the spec limit within
+// The lowest 5 % and the highest 95 % figure of the lot's NPR curves, the NPR limit within
 // them: the span both reports' NPR picture covers (before its own rounding). `bands` not empty.
 std::pair<double, double> LotBandSpan(const std::vector<CurveBand>& bands,
                                       const std::optional<double>& limit);
