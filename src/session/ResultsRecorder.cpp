@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr unsigned WM_STATION_DAY = WM_USER + 140; // the day's figures are in m_strDayAnswer
+constexpr unsigned WM_STATION_DAY = WM_USER + 140; // the day's figures are ready
 
 StoreConfig Config(VorlaneSession& session) {
     ProgramContext& context = session.Context();
@@ -19,10 +19,10 @@ ResultsRecorder::ResultsRecorder(VorlaneSession& session)
     : m_session(session),
       m_window(session.Context().m_loop, [this](unsigned message, WPARAM, LPARAM) {
           if (message == WM_STATION_DAY) {
-              m_dayQuestion.get();
+              const std::string answer = m_dayQuestion.get();
               // A save since the question was asked has shown newer figures.
               if (!m_bDayShownBySave) {
-                  m_session.Controls().SetStationDay(m_strDayAnswer);
+                  m_session.Controls().SetStationDay(answer);
               }
           }
       }) {}
@@ -38,14 +38,15 @@ void ResultsRecorder::ShowStationDay() {
     const StoreConfig config = Config(m_session);
     const WindowHandle window = m_window.Handle();
     EventLoop& loop = m_window.Loop();
-    m_dayQuestion = std::async(std::launch::async, [this, config, window, &loop] {
+    m_dayQuestion = std::async(std::launch::async, [config, window, &loop] {
         std::string error;
         std::string answer;
         if (std::unique_ptr<ResultsStore> store = OpenResultsStore(config.target, error)) {
             answer = StationDaySummary(*store, config.station, UtcNowIso().substr(0, 10));
         }
-        m_strDayAnswer = answer;
+        // The window's get() waits for this return, should it come before it.
         loop.PostMessage(window, WM_STATION_DAY, 0, 0);
+        return answer;
     });
 }
 

@@ -56,7 +56,6 @@ private:
     // The day's figures come back here from the question's thread. Destroyed after the
     // question below has ended, so that its answer always finds the window.
     MessageWindow m_window;
-    std::string m_strDayAnswer; // written by the question's thread before it posts
     bool m_bDayShownBySave = false;
-    std::future<void> m_dayQuestion;
+    std::future<std::string> m_dayQuestion;
 };
