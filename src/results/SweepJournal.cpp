@@ -81,6 +81,8 @@ std::shared_ptr<SweepJournal> SweepJournal::Begin(const std::string& dataDir,
     header += "Model\t" + EscapeLineText(s.strModel) + "\n";
     header += "Serial\t" + EscapeLineText(s.strSerial) + "\n";
     header += "Notes\t" + EscapeLineText(s.strNotes) + "\n";
+    // The day of the sweep, which a file recovered from the journal keeps as its date.
+    header += "Date\t" + EscapeLineText(LocalDateText(std::time(nullptr))) + "\n";
     if (!journal->WriteLine(header)) {
         journal->Remove();
         return nullptr;
@@ -123,6 +125,20 @@ bool SweepJournal::SetTemperatures(const TemperatureRecord& t) {
                             t.TxComp, t.RxComp));
 }
 
+std::string LocalDateText(std::time_t when) {
+    std::tm local{};
+    if (!localtime_r(&when, &local)) {
+        return {};
+    }
+    char buffer[128];
+    // The date as the user's locale writes it, two-digit year or not.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-y2k"
+    const std::size_t n = std::strftime(buffer, sizeof buffer, "%x", &local);
+#pragma GCC diagnostic pop
+    return std::string(buffer, n);
+}
+
 bool SweepJournal::SetFloor(float floor) {
     return WriteLine("Floor\t" + F(floor) + "\n");
 }
@@ -144,6 +160,7 @@ bool ReadJournal(const std::string& path, CVorlaneDoc& doc, RecoveredSweep* abou
     RecoveredSweep info;
     info.strJournal = path;
     SweepStartValues start;
+    std::string date;
     bool begun = false;
     auto begin = [&] {
         if (!begun) {
@@ -163,6 +180,8 @@ bool ReadJournal(const std::string& path, CVorlaneDoc& doc, RecoveredSweep* abou
         const std::string value = f.size() > 1 ? UnescapeLineText(f[1]) : std::string();
         if (key == "Name") {
             info.strName = value;
+        } else if (key == "Date") {
+            date = value;
         } else if (key == "Steps") {
             info.nTotalSteps = ToInt(value);
         } else if (key == "FreqRange") {
@@ -207,6 +226,12 @@ bool ReadJournal(const std::string& path, CVorlaneDoc& doc, RecoveredSweep* abou
         }
     }
     begin();
+    if (date.empty()) {
+        struct stat st {};
+        date = ::stat(path.c_str(), &st) == 0 ? LocalDateText(st.st_mtime) : std::string();
+    }
+    doc.m_strDateSaved = date;
+    doc.m_nPlannedSteps = info.nTotalSteps;
     doc.m_bIncomplete = true;
     doc.SetModifiedFlag(true);
     if (about) {

@@ -11,6 +11,7 @@
 
 #include "results/VorlaneDoc.h"
 
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,6 +52,10 @@ private:
 };
 
 // A journal found in a directory and what became of it.
+// A day as a results file's "Date saved" holds it: "%x" in the user's locale (LC_TIME stays the
+// user's), at most 127 characters; empty when formatting fails.
+std::string LocalDateText(std::time_t when);
+
 struct RecoveredSweep {
     std::string strJournal; // the journal file
     std::string strName;    // its results name
@@ -65,8 +70,9 @@ struct RecoveredSweep {
 std::vector<RecoveredSweep> FindInterruptedSweeps(const std::string& dataDir,
                                                   const std::string& onlyName = {});
 
-// Reads a journal into a document: its header, points, temperatures and floor; the document
-// is INCOMPLETE and modified. False when the file is no journal.
+// Reads a journal into a document: its header, points, temperatures and floor, the date of its
+// sweep (the journal's own time for one written without it) and its planned steps; the
+// document is INCOMPLETE and modified. False when the file is no journal.
 bool ReadJournal(const std::string& path, CVorlaneDoc& doc, RecoveredSweep* about = nullptr);
 
 // Recovers one journal found by FindInterruptedSweeps into "NAME_recovered.txt" beside it;

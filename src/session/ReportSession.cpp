@@ -7,6 +7,7 @@
 #include "results/PathHelpers.h"
 #include "results/ResultsFile.h"
 #include "results/SweepJournal.h"
+#include "results/Verdict.h"
 #include "results/VorlaneDoc.h"
 #include "session/VorlaneSession.h"
 #include "setup/SetupFile.h"
@@ -22,23 +23,6 @@ namespace {
 // The direct print of the unattended chain, posted to the session's own window so that it
 // runs after the command that asks for it and never after the window has gone.
 constexpr unsigned kPrintDirectMessage = WM_USER + 200;
-
-// "%x" in the user's locale (LC_TIME stays the user's), at most 127 characters; empty when
-// formatting fails.
-std::string LocalDateText() {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    if (!localtime_r(&now, &local)) {
-        return {};
-    }
-    char buffer[128];
-    // The date as the user's locale writes it, two-digit year or not.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-y2k"
-    const std::size_t n = std::strftime(buffer, sizeof buffer, "%x", &local);
-#pragma GCC diagnostic pop
-    return std::string(buffer, n);
-}
 
 bool HasFileName(const CVorlaneDoc& doc) {
     return !doc.m_strFilePath.empty() && doc.m_strFilePath != "untitled";
@@ -162,7 +146,7 @@ void ReportSession::OnKvaxRunsweep() {
     // Points that are not in a file the user chose are unsaved work, whatever happens below.
     doc.SetModifiedFlag(true);
 
-    doc.m_strDateSaved = LocalDateText();
+    doc.m_strDateSaved = LocalDateText(std::time(nullptr));
     if (doc.m_strFilePath.empty()) {
         doc.m_strFilePath = "untitled";
     }
@@ -176,8 +160,7 @@ void ReportSession::OnKvaxRunsweep() {
     UnattendedOutcome& outcome = m_session.Outcome();
     if (unattended) {
         outcome.m_bSweepComplete = end.m_bAccepted && end.m_bEveryStep && doc.m_nCount > 0;
-        outcome.m_bAnalysed = true;
-        outcome.m_bPass = doc.m_bPass;
+        outcome.m_verdict = JudgeTest(doc);
     }
     OnFileSaveAs();
     if (unattended) {
