@@ -1,6 +1,7 @@
 #include "session/ResultsRecorder.h"
 
 #include "comm/Instrument.h"
+#include "results/VorlaneDoc.h"
 #include "store/History.h"
 #include "store/Recorder.h"
 
@@ -65,7 +66,7 @@ int ResultsRecorder::ReplayQueued() {
         return 0;
     }
     const StoreConfig config = Config(m_session);
-    if (QueuedCount(config.queueDir) == 0) {
+    if (QueuedCount(config) == 0) {
         return 0;
     }
     std::string error;
@@ -73,7 +74,22 @@ int ResultsRecorder::ReplayQueued() {
     if (!store) {
         return 0; // they wait for the next save, start or ingest
     }
-    return ReplayQueue(config.queueDir, *store).recorded;
+    const ReplayCounts counts = ReplayStationQueue(config, *store);
+    TellSetAside(counts.setAside);
+    return counts.recorded;
+}
+
+void ResultsRecorder::TellSetAside(const std::vector<SetAsideEntry>& setAside) {
+    for (const SetAsideEntry& aside : setAside) {
+        m_session.ShowMessage(
+            "The results database refused the queued test of " +
+                (aside.serial.empty() ? std::string("(no serial number)") : aside.serial) +
+                " for good: " + aside.reason +
+                ". It is no longer offered to the database; the record is "
+                "kept as " +
+                aside.entry + ".",
+            "Warning", MessageKind::Warning);
+    }
 }
 
 void ResultsRecorder::SweepEnded(CVorlaneDoc& document, const SweepDialogEnd& end, bool early) {
@@ -81,6 +97,7 @@ void ResultsRecorder::SweepEnded(CVorlaneDoc& document, const SweepDialogEnd& en
     ProgramContext& context = m_session.Context();
     sweep.definition = context.m_values.m_strListName;
     sweep.everyStep = end.m_bAccepted && end.m_bEveryStep && !early;
+    sweep.steps = document.m_nPlannedSteps > 0 ? document.m_nPlannedSteps : -1;
     if (const CInstrument* instrument = context.m_commObjects.m_pInstrument.get()) {
         sweep.instrumentModel = instrument->m_strModel;
         sweep.instrumentFirmware = instrument->m_strVersion;
@@ -111,13 +128,15 @@ void ResultsRecorder::ResultsSaved(const CVorlaneDoc& document, const std::strin
     if (it != m_sweeps.end()) {
         context.definition = it->second.definition;
         context.allSteps = it->second.everyStep;
+        context.steps = it->second.steps;
         context.instrumentModel = it->second.instrumentModel;
         context.instrumentFirmware = it->second.instrumentFirmware;
         context.instrumentSerial = it->second.instrumentSerial;
     }
-    RecordResult result = RecordSavedTest(config, document, path, context);
+    RecordResult result = RecordSavedTest(config, document, path, context, m_seams);
+    TellSetAside(result.replaySetAside);
     const bool unattended = m_session.Unattended();
-    if (result.outcome != RecordOutcome::Failed) {
+    if (IsRecorded(result.outcome)) {
         if (unattended) {
             m_session.Outcome().m_strRecorded = "yes";
         } else {
@@ -127,11 +146,16 @@ void ResultsRecorder::ResultsSaved(const CVorlaneDoc& document, const std::strin
         }
         return;
     }
-    const std::string later = result.queued
-                                  ? "; it is recorded at the next start or by vorlane-cli ingest"
-                                  : "; record it later with vorlane-cli ingest";
+    const std::string later =
+        result.outcome == RecordOutcome::Refused
+            ? "; the database refuses it for good, so it is not offered again (the record is "
+              "kept as " +
+                  result.setAside + ")"
+        : result.queued ? "; it is recorded at the next start or by vorlane-cli ingest"
+                        : "; record it later with vorlane-cli ingest";
     if (unattended) {
-        m_session.Outcome().m_strRecorded = "queued";
+        m_session.Outcome().m_strRecorded =
+            result.outcome == RecordOutcome::Refused ? "refused" : "queued";
         m_session.Diagnostic("the test was saved but not recorded in the results database: " +
                              result.message + later + ".");
         return;
@@ -141,4 +165,18 @@ void ResultsRecorder::ResultsSaved(const CVorlaneDoc& document, const std::strin
                               " but not recorded in the results database: " + result.message +
                               later + ".",
                           "Warning", MessageKind::Warning);
+}
+
+void ResultsRecorder::SweepRecovered(const std::string& path, int totalSteps) {
+    if (!Enabled()) {
+        return;
+    }
+    const RecordResult result =
+        RecordRecoveredTest(Config(m_session), m_session.Context().m_settings, path, totalSteps);
+    TellSetAside(result.replaySetAside);
+    if (!IsRecorded(result.outcome)) {
+        m_session.Diagnostic("the recovered sweep " + path +
+                             " was not recorded in the results database: " + result.message +
+                             (result.queued ? "; it waits in the queue." : "."));
+    }
 }

@@ -12,6 +12,7 @@
 
 #include "platform/Messages.h"
 #include "session/VorlaneSession.h"
+#include "store/Recorder.h"
 
 #include <future>
 #include <map>
@@ -37,13 +38,22 @@ public:
     // Waits until the question of ShowStationDay has an answer (posted, not yet shown).
     void WaitForStationDay();
 
+    // Where a test stops a recording between its steps (a killed program).
+    void SetSeams(RecordSeams seams) { m_seams = std::move(seams); }
+
     void SweepEnded(CVorlaneDoc& document, const SweepDialogEnd& end, bool early) override;
     void ResultsSaved(const CVorlaneDoc& document, const std::string& path) override;
+    void SweepRecovered(const std::string& path, int totalSteps) override;
 
 private:
+    // Earlier tests the database refused for good: the window (or the log) says so once.
+    void TellSetAside(const std::vector<SetAsideEntry>& setAside);
+
+    RecordSeams m_seams;
     struct Sweep {
         std::string definition;
         bool everyStep = false;
+        int steps = -1; // the definition's steps, as the sweep counted them
         std::string instrumentModel, instrumentFirmware, instrumentSerial;
         // The document itself, where the program's windows know it: a closed document's
         // address may be taken by the next one, which must not inherit this sweep.

@@ -1,6 +1,8 @@
 #include "store/Recorder.h"
 
+#include "results/ResultsFile.h"
 #include "results/VorlaneDoc.h"
+#include "store/StoreText.h"
 
 #include <filesystem>
 #include <fstream>
@@ -22,11 +24,16 @@ StoreConfig StoreConfigFromSettings(const Profile& settings, const std::string& 
     if (config.target.empty()) {
         config.target = dir + "results.sqlite";
     }
-    config.station = settings.GetProfileString("Database", "Station", "");
+    // The settings file is Windows-1252 text; the database's names are UTF-8.
+    config.station = ToStoreText(settings.GetProfileString("Database", "Station", ""));
     if (config.station.empty()) {
         config.station = DefaultStationName();
     }
-    config.queueDir = QueueDirectory(dataDir);
+    config.queueDir = QueueDirectory(dataDir, config.target);
+    if (dbOverride.empty() ||
+        dbOverride == settings.GetProfileString("Database", "Connection", "")) {
+        config.legacyQueueDir = LegacyQueueDirectory(dataDir);
+    }
     return config;
 }
 
@@ -44,8 +51,27 @@ bool ReadWholeFile(const std::string& path, std::string& bytes) {
     return true;
 }
 
+ReplayCounts ReplayStationQueue(const StoreConfig& config, ResultsStore& store,
+                                const std::string& skip) {
+    ReplayCounts counts = ReplayQueue(config.queueDir, store, skip);
+    if (!config.legacyQueueDir.empty()) {
+        ReplayCounts older = ReplayQueue(config.legacyQueueDir, store);
+        counts.recorded += older.recorded;
+        counts.stillQueued += older.stillQueued;
+        counts.unreadable += older.unreadable;
+        counts.setAside.insert(counts.setAside.end(), older.setAside.begin(), older.setAside.end());
+    }
+    return counts;
+}
+
+int QueuedCount(const StoreConfig& config) {
+    return QueuedCount(config.queueDir) +
+           (config.legacyQueueDir.empty() ? 0 : QueuedCount(config.legacyQueueDir));
+}
+
 RecordResult RecordSavedTest(const StoreConfig& config, const CVorlaneDoc& doc,
-                             const std::string& path, RecordContext context) {
+                             const std::string& path, RecordContext context,
+                             const RecordSeams& seams) {
     RecordResult result;
     std::string bytes;
     std::error_code ec;
@@ -59,22 +85,55 @@ RecordResult RecordSavedTest(const StoreConfig& config, const CVorlaneDoc& doc,
     }
     const TestRecord record =
         MakeTestRecord(doc, ec ? path : absolute.lexically_normal().string(), bytes, context);
+    // Queued first: whatever happens from here on, the test is in the queue or in the
+    // database. A queue that cannot be written does not stop the recording.
+    std::string entry;
+    std::string queueError;
+    result.queued = QueueRecord(config.queueDir, config.target, record, entry, queueError);
+    if (seams.afterQueued && !seams.afterQueued()) {
+        return result;
+    }
     std::string error;
     std::unique_ptr<ResultsStore> store = OpenResultsStore(config.target, error);
     if (store) {
         result.database = store->Describe();
-        ReplayQueue(config.queueDir, *store);
+        result.replaySetAside = ReplayStationQueue(config, *store, entry).setAside;
         result.outcome = store->Record(record, error);
-        if (result.outcome != RecordOutcome::Failed) {
+        if (IsRecorded(result.outcome)) {
+            if (result.queued) {
+                RemoveQueueEntry(entry);
+            }
+            result.queued = false;
             result.store = std::move(store);
             return result;
         }
     }
     result.message = error;
-    std::string queueError;
-    result.queued = QueueRecord(config.queueDir, record, queueError);
+    if (result.outcome == RecordOutcome::Refused && result.queued) {
+        result.setAside = SetQueueEntryAside(entry, error);
+        result.queued = false;
+        return result;
+    }
     if (!result.queued) {
         result.message += "; " + queueError;
     }
     return result;
+}
+
+RecordResult RecordRecoveredTest(const StoreConfig& config, const Profile& settings,
+                                 const std::string& path, int totalSteps) {
+    CVorlaneDoc doc(settings);
+    bool recognised = false;
+    if (!OpenResultsFile(path, doc, &recognised) || !recognised) {
+        RecordResult result;
+        result.message = "cannot read back " + path;
+        return result;
+    }
+    doc.m_bIncomplete = true;
+    RecordContext context;
+    context.allSteps = false;
+    if (totalSteps > 0) {
+        context.steps = totalSteps;
+    }
+    return RecordSavedTest(config, doc, path, context);
 }

@@ -85,6 +85,8 @@ RunResult RunOnce(const TempDir& dir, const std::string& ini, bool unattended,
         doc->m_fSpecLimit = 35.0f;
         doc->m_fRangeLimit = 12.0f;
         doc->m_strSerial = "SN7";
+        doc->m_nPlannedSteps = 41;
+        doc->m_fFloor = -71.5f;
         for (int i = 0; i < 41; ++i) {
             const float input = -40.0f + static_cast<float>(i);
             const float npr = 50.0f - std::abs(input + 20.0f);
@@ -117,13 +119,12 @@ std::vector<TestRow> Recorded(const std::string& db) {
 
 TEST(RecordingRun, UnattendedRunsAreRecordedAndADatabaseOutOfReachChangesNothingElse) {
     TempDir dir;
-    const std::string db = dir.Path("Data/results.sqlite");
-    dir.Write("up.ini", "[Database]\r\nStation=bay-9\r\n");
-    // A database in a folder that does not exist cannot be opened.
-    dir.Write("down.ini",
-              "[Database]\r\nStation=bay-9\r\nConnection=" + dir.Path("gone/x.sqlite") + "\r\n");
+    // The station's database in a folder that is not there yet: it cannot be opened.
+    const std::string db = dir.Path("db/results.sqlite");
+    dir.Write("station.ini", "[Database]\r\nStation=bay-9\r\nConnection=" + db + "\r\n");
+    const std::string queue = QueueDirectory(dir.Path("Data/"), db);
 
-    const RunResult down = RunOnce(dir, "down.ini", true);
+    const RunResult down = RunOnce(dir, "station.ini", true);
     EXPECT_EQ(down.status, 0);
     EXPECT_EQ(down.summary, "Vorlane: results=" + dir.Path("Data/Amp12.txt") +
                                 " report=none verdict=PASS recorded=queued");
@@ -131,21 +132,29 @@ TEST(RecordingRun, UnattendedRunsAreRecordedAndADatabaseOutOfReachChangesNothing
               std::string::npos)
         << down.log;
     EXPECT_TRUE(fs::exists(dir.Path("Data/Amp12.txt")));
-    EXPECT_EQ(QueuedCount(QueueDirectory(dir.Path("Data/"))), 1);
+    EXPECT_EQ(QueuedCount(queue), 1);
 
     // The next run finds the database: the queued test and its own, each once. This one ends
     // early, so it is recorded as INCOMPLETE, as its exit status says.
-    const RunResult up = RunOnce(dir, "up.ini", true, false);
+    fs::create_directories(dir.Path("db"));
+    const RunResult up = RunOnce(dir, "station.ini", true, false);
     EXPECT_EQ(up.status, 2);
     EXPECT_EQ(up.summary, "Vorlane: results=" + dir.Path("Data/Amp12_001.txt") +
                               " report=none verdict=INCOMPLETE recorded=yes");
-    EXPECT_EQ(QueuedCount(QueueDirectory(dir.Path("Data/"))), 0);
+    EXPECT_EQ(QueuedCount(queue), 0);
     const std::vector<TestRow> rows = Recorded(db);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].filePath + rows[1].filePath,
               dir.Path("Data/Amp12.txt") + dir.Path("Data/Amp12_001.txt"));
     EXPECT_EQ(rows[0].station, "bay-9");
     EXPECT_EQ(rows[0].definition, "Sample");
+    std::string error;
+    auto store = OpenResultsStore(db, error);
+    ASSERT_TRUE(store) << error;
+    TestRecord first;
+    ASSERT_TRUE(store->LoadRecord(rows[0].id, first, error)) << error;
+    EXPECT_EQ(first.steps, 41);
+    EXPECT_EQ(first.noiseFloor, -71.5);
     EXPECT_EQ(VerdictName(rows[0].verdict) + std::string(" ") + VerdictName(rows[1].verdict),
               "PASS INCOMPLETE");
 }

@@ -10,6 +10,7 @@
 #include "store/Recorder.h"
 #include "store/ResultsStore.h"
 #include "store/ResultsText.h"
+#include "store/StoreText.h"
 #include "toolkit/ChildProcess.h"
 #include "toolkit/TempDir.h"
 
@@ -43,6 +44,12 @@ public:
     void Down() { fs::rename(m_dir.Path("db"), m_dir.Path("db-away")); }
     void Up() { fs::rename(m_dir.Path("db-away"), m_dir.Path("db")); }
     static const char* IdType() { return "INTEGER PRIMARY KEY"; }
+    // "Jürgen" as an older program stored it: the file's Windows-1252 bytes.
+    static std::string OldTechnicianSql() { return "CAST(X'4AFC7267656E' AS TEXT)"; }
+    static std::string RefuseSerialSql(const std::string& serial) {
+        return "CREATE TRIGGER refuse BEFORE INSERT ON tests WHEN NEW.serial = '" + serial +
+               "' BEGIN SELECT RAISE(ABORT, 'this serial number is not accepted'); END;";
+    }
 
 private:
     TempDir m_dir;
@@ -64,6 +71,11 @@ public:
     void Down() { ASSERT_TRUE(m_server->Stop()); }
     void Up() { ASSERT_TRUE(m_server->Resume()); }
     static const char* IdType() { return "BIGSERIAL PRIMARY KEY"; }
+    // The server refused the bytes of "Jürgen", so only UTF-8 is found there.
+    static std::string OldTechnicianSql() { return "'J\xc3\xbcrgen'"; }
+    static std::string RefuseSerialSql(const std::string& serial) {
+        return "ALTER TABLE tests ADD CONSTRAINT refuse CHECK (serial <> '" + serial + "')";
+    }
 
 private:
     PgServer* m_server = nullptr;
@@ -166,8 +178,8 @@ TYPED_TEST(StoreTest, RecordsEveryFieldAndReadsItBack) {
 }
 
 // A re-save after the header changed updates the record; the same file recorded again changes
-// nothing. The same bytes under another name are another test (a steady device retested).
-TYPED_TEST(StoreTest, ResaveUpdatesAndTheSameFileIsOneRecord) {
+// nothing, and so do its bytes from another folder or another station: a test is its content.
+TYPED_TEST(StoreTest, ResaveUpdatesAndTheSameContentsAreOneRecord) {
     auto store = this->Open();
     ASSERT_TRUE(store);
     std::string error;
@@ -180,15 +192,47 @@ TYPED_TEST(StoreTest, ResaveUpdatesAndTheSameFileIsOneRecord) {
     ASSERT_TRUE(SaveResultsFile(path, doc));
     EXPECT_EQ(store->Record(this->RecordOf(path, doc), error), RecordOutcome::Updated) << error;
     const std::string copy = this->m_files.Write("copy/SN1.txt", TempDir::Read(path));
-    EXPECT_EQ(store->Record(this->RecordOf(copy, doc), error), RecordOutcome::Inserted);
+    EXPECT_EQ(store->Record(this->RecordOf(copy, doc), error), RecordOutcome::AlreadyThere);
+    EXPECT_EQ(store->Record(this->RecordOf(copy, doc, "bay-7"), error),
+              RecordOutcome::AlreadyThere);
 
     std::vector<TestRow> rows;
     ASSERT_TRUE(store->SelectTests({}, false, 0, rows, error));
-    ASSERT_EQ(rows.size(), 2u);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].station, "bay-1");
     TestRecord back;
     ASSERT_TRUE(store->LoadRecord(rows[0].id, back, error));
     EXPECT_EQ(back.notes, "retouched header");
     EXPECT_EQ(back.points.size(), 51u); // the points replaced, not added
+}
+
+// The files' Windows-1252 texts are stored as UTF-8 (PostgreSQL refused them as bytes), found
+// by a filter typed in a UTF-8 shell, and go back to the same bytes for a results file; the
+// noise floor and the definition's steps come back too.
+TYPED_TEST(StoreTest, WindowsTextsAreStoredAsUtf8) {
+    ResultsTextOptions o;
+    o.technician = "J\xfcrgen B\xe4r";
+    o.serial = "SN\xe4-42";
+    o.notes = "12 \x96 14 dB, \x80 5";
+    CVorlaneDoc doc(this->m_settings);
+    const std::string path = this->Save("SN42.txt", o, doc);
+    auto store = this->Open();
+    ASSERT_TRUE(store);
+    std::string error;
+    ASSERT_EQ(store->Record(this->RecordOf(path, doc), error), RecordOutcome::Inserted) << error;
+    LotFilter typed;
+    typed.serial = "SN\xc3\xa4-42";
+    std::vector<TestRow> rows;
+    ASSERT_TRUE(store->SelectTests(typed, false, 0, rows, error)) << error;
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].technician, "J\xc3\xbcrgen B\xc3\xa4r");
+    TestRecord back;
+    ASSERT_TRUE(store->LoadRecord(rows[0].id, back, error)) << error;
+    EXPECT_EQ(back.notes, "12 \xe2\x80\x93 14 dB, \xe2\x82\xac 5");
+    EXPECT_EQ(ToFileText(back.notes), o.notes);
+    EXPECT_EQ(back.noiseFloor, -70.0);
+    EXPECT_EQ(back.steps, 51);
+    EXPECT_EQ(SerialHistoryHint(*store, o.serial).rfind("SN\xe4-42: tested 1 time", 0), 0u);
 }
 
 // The sweep dialog's hint for a serial number tested before, and the station's day.
@@ -218,7 +262,8 @@ TYPED_TEST(StoreTest, TellsAUnitsHistoryAndTheStationsDay) {
 }
 
 // A database made by the first version of the schema is upgraded with its records (their
-// failure cause filled in, the lot's indexes made); one from a newer program is refused with a
+// failure cause filled in, the lot's indexes made, the technician's Windows-1252 name as
+// UTF-8, a second copy of the same contents gone); one from a newer program is refused with a
 // message saying so.
 TYPED_TEST(StoreTest, UpgradesAnOldSchemaAndRefusesANewerOne) {
     const std::string v1 =
@@ -242,10 +287,13 @@ TYPED_TEST(StoreTest, UpgradesAnOldSchemaAndRefusesANewerOne) {
         "CREATE INDEX tests_hash ON tests (content_hash);"
         "INSERT INTO tests (station, file_path, content_hash, saved_at, recorded_at, serial, "
         "spec_limit, range_limit, min_passing, max_passing, dynamic_range, max_npr, verdict, "
-        "point_count) VALUES ('bay-1', '/d/A.txt', 'h1', '2026-12-01T08:00:00Z', "
-        "'2026-12-01T08:00:00Z', 'A', 40, 20, -30, -20, 10, 50, 'FAIL', 0), ('bay-1', "
+        "point_count, technician) VALUES ('bay-1', '/d/A.txt', 'h1', '2026-12-01T08:00:00Z', "
+        "'2026-12-01T08:00:00Z', 'A', 40, 20, -30, -20, 10, 50, 'FAIL', 0, " +
+        TypeParam::OldTechnicianSql() +
+        "), ('bay-1', "
         "'/d/B.txt', 'h2', '2026-12-01T09:00:00Z', '2026-12-01T09:00:00Z', 'B', 40, 20, NULL, "
-        "NULL, 0, 35, 'FAIL', 0);";
+        "NULL, 0, 35, 'FAIL', 0, NULL), ('bay-2', '/copy/A.txt', 'h1', '2026-12-02T08:00:00Z', "
+        "'2026-12-02T08:00:00Z', 'A', 40, 20, -30, -20, 10, 50, 'FAIL', 0, NULL);";
     ASSERT_TRUE(this->m_db.Exec(v1));
     {
         auto store = this->Open();
@@ -254,6 +302,8 @@ TYPED_TEST(StoreTest, UpgradesAnOldSchemaAndRefusesANewerOne) {
         std::vector<TestRow> rows;
         ASSERT_TRUE(store->SelectTests({}, false, 0, rows, error)) << error;
         ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(rows[0].technician, "J\xc3\xbcrgen");
+        EXPECT_EQ(rows[0].filePath, "/d/A.txt");
         EXPECT_EQ(rows[0].failureCause, FailureCause::kRangeTooNarrow);
         EXPECT_EQ(rows[1].failureCause, FailureCause::kNprBelowLimit);
         LotFilter bySerial;
@@ -280,7 +330,7 @@ TYPED_TEST(StoreTest, DatabaseDownQueuesTheTestAndRecordsItLater) {
     StoreConfig config;
     config.target = this->m_db.Target();
     config.station = "bay-2";
-    config.queueDir = QueueDirectory(this->m_files.Path("Data"));
+    config.queueDir = QueueDirectory(this->m_files.Path("Data"), config.target);
     CVorlaneDoc first(this->m_settings);
     ResultsTextOptions o;
     const std::string firstPath = this->Save("SN1.txt", o, first);
@@ -307,6 +357,78 @@ TYPED_TEST(StoreTest, DatabaseDownQueuesTheTestAndRecordsItLater) {
     auto store = this->Open();
     ASSERT_TRUE(store);
     EXPECT_EQ(this->Count(*store), 2);
+}
+
+// A program killed after the test went into the queue and before the database committed it
+// leaves it queued (nothing recorded); the next save records it once, and a kill after the
+// commit but before the entry went (the entry replayed) adds nothing.
+TYPED_TEST(StoreTest, AKillBetweenQueueAndCommitLeavesTheTestQueued) {
+    ASSERT_TRUE(this->Open());
+    StoreConfig config;
+    config.target = this->m_db.Target();
+    config.station = "bay-2";
+    config.queueDir = QueueDirectory(this->m_files.Path("Data"), config.target);
+    CVorlaneDoc first(this->m_settings);
+    ResultsTextOptions o;
+    const std::string firstPath = this->Save("SN1.txt", o, first);
+    RecordSeams killed;
+    killed.afterQueued = [] { return false; };
+    const RecordResult cut = RecordSavedTest(config, first, firstPath, {}, killed);
+    EXPECT_TRUE(cut.queued);
+    EXPECT_EQ(QueuedCount(config.queueDir), 1);
+    auto store = this->Open();
+    ASSERT_TRUE(store);
+    EXPECT_EQ(this->Count(*store), 0);
+
+    // The commit came, the removal did not: the entry is there a second time.
+    std::string entry, error;
+    ASSERT_TRUE(QueueRecord(config.queueDir, config.target,
+                            this->RecordOf(firstPath, first, "bay-2"), entry, error));
+    CVorlaneDoc second(this->m_settings);
+    o.serial = "SN2";
+    const std::string secondPath = this->Save("SN2.txt", o, second);
+    const RecordResult next = RecordSavedTest(config, second, secondPath, {});
+    EXPECT_EQ(next.outcome, RecordOutcome::Inserted) << next.message;
+    EXPECT_FALSE(next.queued);
+    EXPECT_EQ(QueuedCount(config.queueDir), 0);
+    EXPECT_EQ(this->Count(*store), 2);
+}
+
+// An entry the database refuses for good (here a rule of the line's own that this serial
+// number breaks) is set aside with its reason, not offered again; the others go in.
+TYPED_TEST(StoreTest, ARefusedTestIsSetAsideWithItsReason) {
+    ASSERT_TRUE(this->Open());
+    ASSERT_TRUE(this->m_db.Exec(TypeParam::RefuseSerialSql("SN-BAD")));
+    StoreConfig config;
+    config.target = this->m_db.Target();
+    config.station = "bay-2";
+    config.queueDir = QueueDirectory(this->m_files.Path("Data"), config.target);
+    ResultsTextOptions o;
+    o.serial = "SN-BAD";
+    CVorlaneDoc bad(this->m_settings);
+    const std::string badPath = this->Save("bad.txt", o, bad);
+    const RecordResult refused = RecordSavedTest(config, bad, badPath, {});
+    EXPECT_EQ(refused.outcome, RecordOutcome::Refused);
+    EXPECT_FALSE(refused.queued);
+    EXPECT_EQ(QueuedCount(config.queueDir), 0);
+    ASSERT_TRUE(fs::exists(refused.setAside)) << refused.setAside;
+    EXPECT_FALSE(TempDir::Read(refused.setAside + ".txt").empty());
+
+    // Queued earlier (the database was away then): set aside at the replay, and told.
+    std::string entry, error;
+    ASSERT_TRUE(
+        QueueRecord(config.queueDir, config.target, this->RecordOf(badPath, bad), entry, error));
+    o.serial = "SN-GOOD";
+    CVorlaneDoc good(this->m_settings);
+    const std::string goodPath = this->Save("good.txt", o, good);
+    const RecordResult ok = RecordSavedTest(config, good, goodPath, {});
+    EXPECT_EQ(ok.outcome, RecordOutcome::Inserted) << ok.message;
+    ASSERT_EQ(ok.replaySetAside.size(), 1u);
+    EXPECT_EQ(ok.replaySetAside[0].serial, "SN-BAD");
+    EXPECT_EQ(QueuedCount(config.queueDir), 0);
+    auto store = this->Open();
+    ASSERT_TRUE(store);
+    EXPECT_EQ(this->Count(*store), 1);
 }
 
 // Two programs record 500 tests each into one database at the same time: 1000 records, none

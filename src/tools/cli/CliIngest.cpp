@@ -111,10 +111,16 @@ int RunIngest(const CliContext& context, const std::vector<std::string>& args) {
     if (!store) {
         return CliInputError(error);
     }
-    const ReplayCounts replayed = ReplayQueue(config.queueDir, *store);
+    const ReplayCounts replayed = ReplayStationQueue(config, *store);
     if (replayed.recorded > 0) {
         std::printf("recorded %d queued test%s\n", replayed.recorded,
                     replayed.recorded == 1 ? "" : "s");
+    }
+    for (const SetAsideEntry& aside : replayed.setAside) {
+        std::fprintf(stderr,
+                     "vorlane-cli: the database refused the queued test of %s for good: %s (set "
+                     "aside as %s)\n",
+                     aside.serial.c_str(), aside.reason.c_str(), aside.entry.c_str());
     }
 
     std::vector<std::string> files;
@@ -152,6 +158,7 @@ int RunIngest(const CliContext& context, const std::vector<std::string>& args) {
                 ++already;
                 break;
             case RecordOutcome::Failed:
+            case RecordOutcome::Refused:
                 refuse(batchPaths[i], "the database refused it: " + errors[i]);
                 break;
             }

@@ -16,6 +16,7 @@
 #include "platform/Text.h"
 #include "store/LotStats.h"
 #include "store/Recorder.h"
+#include "store/StoreText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -150,6 +151,22 @@ void PrintTable(const LotStats& s, const std::string& database) {
     }
 }
 
+// A JSON string of a database text (UTF-8, the JSON's own encoding): controls escaped, every
+// other character as it is.
+std::string JsonText(const std::string& text) {
+    std::string out = "\"";
+    for (const char c : AsStoreText(text)) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x80 || (u >= 0x20 && u != 0x7F && c != '"' && c != '\\')) {
+            out += c;
+        } else {
+            out += JsonString(std::string(1, c)).substr(1, std::string::npos);
+            out.pop_back();
+        }
+    }
+    return out + "\"";
+}
+
 void PrintJson(const LotStats& s, const std::string& database) {
     std::string o = "{";
     auto field = [&o](const char* key, const std::string& value) {
@@ -158,7 +175,7 @@ void PrintJson(const LotStats& s, const std::string& database) {
         }
         o += JsonString(key) + ": " + value;
     };
-    field("database", JsonString(database));
+    field("database", JsonText(database));
     field("tests", std::to_string(s.tests));
     field("pass", std::to_string(s.pass));
     field("fail", std::to_string(s.fail));
@@ -183,7 +200,7 @@ void PrintJson(const LotStats& s, const std::string& database) {
         std::string a = "[";
         for (const GroupYield& y : g) {
             a += (a.size() > 1 ? ", " : "") + std::string("{") + JsonString(keyName) + ": " +
-                 JsonString(y.key) + ", \"tests\": " + std::to_string(y.tests) +
+                 JsonText(y.key) + ", \"tests\": " + std::to_string(y.tests) +
                  ", \"pass\": " + std::to_string(y.pass) + ", \"yield\": " + JNum(y.Yield()) + "}";
         }
         return a + "]";
@@ -193,11 +210,11 @@ void PrintJson(const LotStats& s, const std::string& database) {
     std::string failed = "[";
     for (const TestRow& r : s.failed) {
         failed += (failed.size() > 1 ? ", " : "") + std::string("{\"serial\": ") +
-                  JsonString(r.serial) + ", \"saved_at\": " + JsonString(r.savedAt) +
-                  ", \"station\": " + JsonString(r.station) +
+                  JsonText(r.serial) + ", \"saved_at\": " + JsonText(r.savedAt) +
+                  ", \"station\": " + JsonText(r.station) +
                   ", \"verdict\": " + JsonString(VerdictName(r.verdict)) +
                   ", \"cause\": " + JsonString(r.failureCause) +
-                  ", \"file\": " + JsonString(r.filePath) + "}";
+                  ", \"file\": " + JsonText(r.filePath) + "}";
     }
     field("failed", failed + "]");
     o += "}\n";

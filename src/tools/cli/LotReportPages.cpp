@@ -2,7 +2,9 @@
 
 #include "LotText.h"
 #include "graph/ReportLayout.h"
+#include "platform/Encoding.h"
 #include "platform/Text.h"
+#include "store/StoreText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -251,8 +253,8 @@ std::vector<LotReportPages::Block> LotReportBlocks(const LotStats& s) {
                             const std::vector<GroupYield>& g) {
         Block b{heading, false, {}, {{key}, {"tests", true}, {"pass", true}, {"yield", true}}, {}};
         for (const GroupYield& y : g) {
-            b.rows.push_back(
-                {y.key, std::to_string(y.tests), std::to_string(y.pass), LotPercent(y.Yield())});
+            b.rows.push_back({Printable(ToFileText(y.key)), std::to_string(y.tests),
+                              std::to_string(y.pass), LotPercent(y.Yield())});
         }
         blocks.push_back(b);
     };
@@ -265,8 +267,11 @@ std::vector<LotReportPages::Block> LotReportBlocks(const LotStats& s) {
                  {{"serial"}, {"saved (UTC)"}, {"verdict"}, {"cause"}, {"file", false, true}},
                  {}};
     for (const TestRow& r : s.failed) {
-        failed.rows.push_back({Printable(r.serial), Printable(r.savedAt), VerdictName(r.verdict),
-                               LotCauseText(r.failureCause), Printable(r.filePath)});
+        // The page draws file text: the database's UTF-8 texts as such, and the file's name as
+        // a file name.
+        failed.rows.push_back({Printable(ToFileText(r.serial)), Printable(r.savedAt),
+                               VerdictName(r.verdict), LotCauseText(r.failureCause),
+                               Printable(FileNameAsFileText(r.filePath))});
     }
     blocks.push_back(failed);
     return blocks;
@@ -274,8 +279,8 @@ std::vector<LotReportPages::Block> LotReportBlocks(const LotStats& s) {
 
 LotReportPages::LotReportPages(const LotStats& stats, std::vector<CurveBand> bands,
                                std::string database, std::string filters)
-    : m_stats(stats), m_bands(std::move(bands)), m_strDatabase(std::move(database)),
-      m_strFilters(std::move(filters)), m_blocks(LotReportBlocks(stats)) {}
+    : m_stats(stats), m_bands(std::move(bands)), m_strDatabase(FileNameAsFileText(database)),
+      m_strFilters(ToFileText(filters)), m_blocks(LotReportBlocks(stats)) {}
 
 // --- Measures and layout ------------------------------------------------------------------
 
