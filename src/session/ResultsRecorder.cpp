@@ -11,7 +11,7 @@ constexpr unsigned WM_STATION_DAY = WM_USER + 140; // the day's figures are read
 
 StoreConfig Config(VorlaneSession& session) {
     ProgramContext& context = session.Context();
-    return StoreConfigFromSettings(context.m_settings, context.m_values.m_strDataDir);
+    return StationStoreConfig(context.m_settings, context.m_values);
 }
 
 } // namespace

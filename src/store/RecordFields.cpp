@@ -44,9 +44,12 @@ using TextMember = std::string TestRecord::*;
 using RealMember = double TestRecord::*;
 using OptRealMember = std::optional<double> TestRecord::*;
 
-RecordField TextField(const char* column, TextMember m, int since = 1,
-                      const char* type = "TEXT") {
-    return {column, type, since, true, [m](const TestRecord& r) { return Text(r.*m); },
+RecordField TextField(const char* column, TextMember m, int since = 1, const char* type = "TEXT") {
+    return {column,
+            type,
+            since,
+            true,
+            [m](const TestRecord& r) { return Text(r.*m); },
             [m](TestRecord& r, const std::optional<std::string>& c) { r.*m = ToStr(c); }};
 }
 // The record's identity and time: never NULL.
@@ -54,12 +57,18 @@ RecordField KeyField(const char* column, TextMember m) {
     return TextField(column, m, 1, "TEXT NOT NULL");
 }
 RecordField RealField(const char* column, RealMember m, int since = 1) {
-    return {column, "DOUBLE PRECISION", since, true,
+    return {column,
+            "DOUBLE PRECISION",
+            since,
+            true,
             [m](const TestRecord& r) { return Real(r.*m); },
             [m](TestRecord& r, const std::optional<std::string>& c) { r.*m = ToReal(c); }};
 }
 RecordField OptRealField(const char* column, OptRealMember m) {
-    return {column, "DOUBLE PRECISION", 1, true,
+    return {column,
+            "DOUBLE PRECISION",
+            1,
+            true,
             [m](const TestRecord& r) { return OptReal(r.*m); },
             [m](TestRecord& r, const std::optional<std::string>& c) { r.*m = ToOptReal(c); }};
 }
@@ -132,7 +141,6 @@ const std::vector<RecordField> kFields = {
     TextField("failure_cause", &TestRecord::failureCause, 2),
     RealField("noise_floor", &TestRecord::noiseFloor, 4),
 };
-
 
 } // namespace
 

@@ -37,6 +37,25 @@ StoreConfig StoreConfigFromSettings(const Profile& settings, const std::string& 
     return config;
 }
 
+std::string StationDataHome(const Profile& settings, const ProgramValues& values) {
+    std::string home = settings.GetProfileString("Paths", "Data", "");
+    if (home.empty() && !values.FolderBase().empty()) {
+        home = values.FolderBase() + "Data/";
+    }
+    if (home.empty()) {
+        home = values.m_strDataDir;
+    }
+    if (!home.empty() && home.back() != '/') {
+        home += '/';
+    }
+    return home;
+}
+
+StoreConfig StationStoreConfig(const Profile& settings, const ProgramValues& values,
+                               const std::string& dbOverride) {
+    return StoreConfigFromSettings(settings, StationDataHome(settings, values), dbOverride);
+}
+
 bool ReadWholeFile(const std::string& path, std::string& bytes) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {

@@ -13,6 +13,7 @@
 // written the record waits in the queue folder and the caller tells the user "saved but not
 // recorded".
 
+#include "core/ProgramValues.h"
 #include "platform/Profile.h"
 #include "store/RecordQueue.h"
 #include "store/ResultsStore.h"
@@ -37,8 +38,20 @@ struct StoreConfig {
 bool RecordingEnabled(const Profile& settings);
 
 // `dbOverride` (a command line's --db) replaces the settings' connection when not empty.
+// `dataDir` holds the default SQLite file and the queues.
 StoreConfig StoreConfigFromSettings(const Profile& settings, const std::string& dataDir,
                                     const std::string& dbOverride = {});
+
+// The station's own data folder, where its database and queues live whatever folder a result
+// is saved in (the data directory follows the user's Save As): the settings' [Paths] Data, or
+// the Data/ folder of the program's layout; `current` (the data directory as it is now) only
+// where neither is known.
+std::string StationDataHome(const Profile& settings, const ProgramValues& values);
+
+// The station's database as the programs use it: StoreConfigFromSettings in the station's data
+// home.
+StoreConfig StationStoreConfig(const Profile& settings, const ProgramValues& values,
+                               const std::string& dbOverride = {});
 
 struct RecordResult {
     RecordOutcome outcome = RecordOutcome::Failed;

@@ -500,10 +500,18 @@ std::string RedactConnection(const std::string& target) {
     return out;
 }
 
-std::unique_ptr<ResultsStore> OpenResultsStore(const std::string& target, std::string& error) {
+std::unique_ptr<ResultsStore> OpenResultsStore(const std::string& target, std::string& error,
+                                               bool create) {
+    const std::size_t scheme = target.find("://");
+    if (!IsPostgresTarget(target) && scheme != std::string::npos && target.find('/') > scheme) {
+        error = "\"" + RedactConnection(target) +
+                "\" names no database this program knows: a PostgreSQL server is "
+                "\"postgresql://...\", an SQLite database the path of its file";
+        return nullptr;
+    }
     std::unique_ptr<SqlSession> session = IsPostgresTarget(target)
                                               ? OpenPostgresSession(target, error)
-                                              : OpenSqliteSession(target, error);
+                                              : OpenSqliteSession(target, error, create);
     if (!session) {
         return nullptr;
     }

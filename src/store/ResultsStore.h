@@ -110,5 +110,9 @@ bool IsPostgresTarget(const std::string& target);
 std::string RedactConnection(const std::string& target);
 
 // Connects (or creates the SQLite file) and brings the schema up to date. Null with a message
-// when the database cannot be reached or is newer than this program.
-std::unique_ptr<ResultsStore> OpenResultsStore(const std::string& target, std::string& error);
+// when the database cannot be reached or is newer than this program. `create` false: an SQLite
+// file that does not exist is an error, not a new database (a report on a mistyped name must
+// not leave an empty database behind). A target with a scheme this program does not know
+// ("postgresq://…") is refused, never taken for a file name; no message shows a password.
+std::unique_ptr<ResultsStore> OpenResultsStore(const std::string& target, std::string& error,
+                                               bool create = true);

@@ -99,5 +99,6 @@ public:
     virtual bool LockSchema(SqlError& error) = 0;
 };
 
-std::unique_ptr<SqlSession> OpenSqliteSession(const std::string& path, std::string& error);
+std::unique_ptr<SqlSession> OpenSqliteSession(const std::string& path, std::string& error,
+                                              bool create = true);
 std::unique_ptr<SqlSession> OpenPostgresSession(const std::string& conninfo, std::string& error);

@@ -8,6 +8,7 @@
 
 #include <map>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace {
 
@@ -241,11 +242,17 @@ private:
 
 } // namespace
 
-std::unique_ptr<SqlSession> OpenSqliteSession(const std::string& path, std::string& error) {
+std::unique_ptr<SqlSession> OpenSqliteSession(const std::string& path, std::string& error,
+                                              bool create) {
     sqlite3* db = nullptr;
-    const int rc =
-        sqlite3_open_v2(path.c_str(), &db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int rc = sqlite3_open_v2(
+        path.c_str(), &db,
+        SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc == SQLITE_CANTOPEN && !create && ::access(path.c_str(), F_OK) != 0) {
+        error = "there is no results database " + path;
+        sqlite3_close(db);
+        return nullptr;
+    }
     if (rc != SQLITE_OK) {
         error = "cannot open the SQLite database " + path + ": " +
                 (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));

@@ -14,10 +14,13 @@
 #include "toolkit/ChildProcess.h"
 #include "toolkit/TempDir.h"
 
+#include <ctime>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/time.h>
 #include <tuple>
 
 namespace {
@@ -431,6 +434,98 @@ TYPED_TEST(StoreTest, ARefusedTestIsSetAsideWithItsReason) {
     EXPECT_EQ(this->Count(*store), 1);
 }
 
+// vorlane-cli ingest as a quality engineer meets it: a folder, its copy and a link to one of
+// its files count once; a test is dated by its file's own date (the copy's day is not the
+// test's); torn, altered and forged files, a FIFO and a device are refused by name, without
+// waiting, and the run's status says so.
+TYPED_TEST(StoreTest, IngestCountsContentsOnceDatesByTheFileAndRefusesDamage) {
+    ResultsTextOptions o;
+    o.serial = "SN\xe4-1";
+    o.technician = "J\xfcrg B\xe4r";
+    o.date = "12/07/26";
+    o.peak = 48; // fails: in the lot's list of failed tests
+    const std::string sn1 = this->m_files.Write("Data/SN1.txt", ResultsText(o));
+    o.peak = 56;
+    o.serial = "SN2";
+    o.date = "12/14/26";
+    const std::string sn2 = this->m_files.Write("Data/SN2.txt", ResultsText(o));
+    // SN2 was saved on 14 December at 10:30 (local time), SN1 on a day its file no longer shows.
+    std::tm saved{};
+    saved.tm_year = 126;
+    saved.tm_mon = 11;
+    saved.tm_mday = 14;
+    saved.tm_hour = 10;
+    saved.tm_min = 30;
+    saved.tm_isdst = -1;
+    const std::time_t at = std::mktime(&saved);
+    const struct timeval times[2] = {{at, 0}, {at, 0}};
+    ASSERT_EQ(::utimes(sn2.c_str(), times), 0);
+    fs::copy(this->m_files.Path("Data"), this->m_files.Path("Copy"), fs::copy_options::recursive);
+    fs::create_directories(this->m_files.Path("Link"));
+    fs::create_symlink(sn1, this->m_files.Path("Link/SN1.txt"));
+
+    const std::string whole = ResultsText(o);
+    this->m_files.Write("Bad/torn.txt", whole.substr(0, 1200));
+    std::string forged = whole;
+    forged.replace(forged.find("Samples:\t 51"), 13, "Samples:\t 2000000000");
+    this->m_files.Write("Bad/forged.txt", forged);
+    std::string garbled = whole;
+    garbled.replace(garbled.rfind("-"), 1, "x");
+    this->m_files.Write("Bad/garbled.txt", garbled);
+    this->m_files.Write("Bad/lone.txt", "Version=6\r\n");
+    const std::string fifo = this->m_files.Path("Bad/pipe.txt");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+
+    const std::string cli = this->m_files.Path("vorlane-cli");
+    fs::copy_file(VORLANE_CLI, cli);
+    const ProcessRun run =
+        ChildProcess(cli, {"ingest", "--db", this->m_db.Target(), this->m_files.Path("Data"),
+                           this->m_files.Path("Copy"), this->m_files.Path("Link"),
+                           this->m_files.Path("Bad"), "/dev/null"})
+            .Wait();
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.out.find("imported 2, already there 3, refused 6"), std::string::npos)
+        << run.out << run.err;
+    for (const char* expected :
+         {"torn.txt: it holds", "forged.txt: its \"Samples\" count 2000000000 is no sweep's",
+          "garbled.txt: line 74 is no point", "lone.txt: its version line",
+          "pipe.txt: is not a regular file "
+          "(a FIFO)",
+          "/dev/null: is not a regular file (a device)"}) {
+        EXPECT_NE(run.err.find(expected), std::string::npos) << expected << " in " << run.err;
+    }
+
+    auto store = this->Open();
+    ASSERT_TRUE(store);
+    std::string error;
+    std::vector<TestRow> rows;
+    ASSERT_TRUE(store->SelectTests({}, false, 0, rows, error)) << error;
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].serial + " " + rows[0].savedAt, "SN\xc3\xa4-1 2026-12-07");
+    std::tm utc{};
+    gmtime_r(&at, &utc);
+    char exact[32];
+    std::strftime(exact, sizeof exact, "SN2 %Y-%m-%dT%H:%M:%SZ", &utc);
+    EXPECT_EQ(rows[1].serial + " " + rows[1].savedAt, exact);
+    EXPECT_EQ(rows[0].filePath, sn1);
+
+    // The lot speaks UTF-8: a serial number typed in a shell finds its unit, the CSV and the
+    // JSON carry the technician's name; a date it cannot read is refused.
+    const ProcessRun csv =
+        ChildProcess(cli, {"lot", "--db", this->m_db.Target(), "--csv", "--serial", "SN\xc3\xa4-1"})
+            .Wait();
+    EXPECT_EQ(csv.status, 0) << csv.err;
+    EXPECT_NE(csv.out.find("J\xc3\xbcrg B\xc3\xa4r"), std::string::npos) << csv.out;
+    const ProcessRun json = ChildProcess(cli, {"lot", "--db", this->m_db.Target(), "--json",
+                                               "--serial", "SN\xc3\xa4-1"})
+                                .Wait();
+    EXPECT_NE(json.out.find("\"serial\": \"SN\xc3\xa4-1\""), std::string::npos) << json.out;
+    EXPECT_EQ(ChildProcess(cli, {"lot", "--db", this->m_db.Target(), "--since", "07.12.2026"})
+                  .Wait()
+                  .status,
+              2);
+}
+
 // Two programs record 500 tests each into one database at the same time: 1000 records, none
 // lost, none twice; importing both folders again adds nothing.
 TYPED_TEST(StoreTest, TwoProcessesRecordingAtOnceLoseNothing) {
@@ -552,6 +647,33 @@ TYPED_TEST(StoreTest, LotFiguresFromTheDatabaseEqualThoseFromEveryRow) {
                           expected.failed[i].serial);
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// The station's database and queues stay in its data home when a result is saved elsewhere
+// (the data directory follows Save As); a database named on a command line has a queue of its
+// own, and the station's queue (the older single one too) is not emptied into it.
+TEST(StoreConfig, OneStationDatabaseAndAQueuePerDatabase) {
+    TempDir dir;
+    Profile settings(dir.Path("Vorlane.ini"));
+    ProgramValues values;
+    values.m_strInstallDir = dir.Path("station/");
+    values.m_strDataDir = dir.Path("elsewhere/"); // after a Save As into another folder
+    const StoreConfig station = StationStoreConfig(settings, values);
+    EXPECT_EQ(station.target, dir.Path("station/Data/results.sqlite"));
+    EXPECT_EQ(station.queueDir.rfind(dir.Path("station/Data/unrecorded/"), 0), 0u);
+    EXPECT_EQ(station.legacyQueueDir, dir.Path("station/Data/unrecorded"));
+
+    const StoreConfig other = StationStoreConfig(settings, values, dir.Path("other.sqlite"));
+    EXPECT_EQ(other.target, dir.Path("other.sqlite"));
+    EXPECT_NE(other.queueDir, station.queueDir);
+    EXPECT_TRUE(other.legacyQueueDir.empty());
+
+    settings.WriteProfileString("Paths", "Data", dir.Path("line-data"));
+    EXPECT_EQ(StationStoreConfig(settings, values).target, dir.Path("line-data/results.sqlite"));
 }
 
 } // namespace

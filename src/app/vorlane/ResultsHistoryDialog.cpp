@@ -100,8 +100,7 @@ void ResultsHistoryDialog::Search() {
     }
     filter.limit = kShown;
 
-    const StoreConfig config =
-        StoreConfigFromSettings(m_context.m_settings, m_context.m_values.m_strDataDir);
+    const StoreConfig config = StationStoreConfig(m_context.m_settings, m_context.m_values);
     std::string error;
     std::unique_ptr<ResultsStore> store = OpenResultsStore(config.target, error);
     std::vector<TestRow> rows;

@@ -43,7 +43,8 @@ constexpr const char* kHelp =
     "           [--model M] [--definition D] [--station S] [--serial S]\n"
     "           [--json | --csv | --html FILE | --pdf FILE]\n"
     "\n"
-    "The figures of the recorded tests that pass the filters (dates in UTC, YYYY-MM-DD): tests\n"
+    "The figures of the recorded tests that pass the filters (dates in UTC, YYYY-MM-DD or\n"
+    "MM/DD/YYYY; texts as recorded, UTF-8): tests\n"
     "and units, PASS, FAIL, INCOMPLETE, first-pass and final yield per serial number, failure\n"
     "causes, the dynamic range against the required range, per day and per station, and the\n"
     "failed tests with their files. --db names another database than the settings do.\n"
@@ -58,8 +59,8 @@ constexpr const char* kHelp =
     "          of N\". A file that is not a whole PDF afterwards is removed.\n"
     "One output at a time.\n"
     "\n"
-    "Exit status 0; 1 when the database cannot be read or the report cannot be written;\n"
-    "2 on a usage error.\n";
+    "Exit status 0; 1 when no test matches the filters, the database cannot be read or the\n"
+    "report cannot be written; 2 on a usage error (a date that is not YYYY-MM-DD among them).\n";
 
 // The reports' curves use the points of at most this many of the newest tests.
 constexpr int kCurveTests = 2000;
@@ -481,6 +482,66 @@ int WritePdf(const std::string& path, const LotStats& stats, std::vector<CurveBa
     return CliInputError("cannot write " + path + ": " + why);
 }
 
+// A date filter as the database compares it: "2026-12-07", or a UTC time
+// "2026-12-07T08:00:00Z"; the reports' own form "12/07/2026" is taken too. False for anything
+// else: a filter that is shown but not applied would mislead.
+bool LotDate(const std::string& text, std::string& iso) {
+    int y = 0, m = 0, d = 0, hh = 0, mm = 0, ss = 0;
+    char tail = 0;
+    static const int days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    auto valid = [&] {
+        return y >= 1900 && y <= 9999 && m >= 1 && m <= 12 && d >= 1 && d <= days[m - 1];
+    };
+    char buf[80];
+    if (text.size() == 10 && std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &tail) == 3 &&
+        text[4] == '-' && text[7] == '-' && valid()) {
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d);
+    } else if (text.size() == 20 &&
+               std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2dZ%c", &y, &m, &d, &hh, &mm, &ss,
+                           &tail) == 6 &&
+               text.back() == 'Z' && valid() && hh < 24 && mm < 60 && ss < 60 && hh >= 0 &&
+               mm >= 0 && ss >= 0) {
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02dZ", y, m, d, hh, mm, ss);
+    } else if (text.size() == 10 &&
+               std::sscanf(text.c_str(), "%2d/%2d/%4d%c", &m, &d, &y, &tail) == 3 &&
+               text[2] == '/' && text[5] == '/' && valid()) {
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d);
+    } else {
+        return false;
+    }
+    iso = buf;
+    return true;
+}
+
+// Why nothing was selected, for a filter on a name: the names the other filters find (a
+// model typed in the wrong case, a station's name misremembered).
+std::string KnownNames(ResultsStore& store, const LotFilter& filter, const char* column,
+                       std::string LotFilter::*field, const char* what) {
+    if ((filter.*field).empty()) {
+        return {};
+    }
+    LotFilter others = filter;
+    others.*field = {};
+    std::vector<std::string> names;
+    std::string error;
+    store.QueryFiltered(
+        std::string("SELECT DISTINCT ") + column + " FROM tests {WHERE} ORDER BY " + column, others,
+        [&names](const SqlCursor& row) {
+            if (names.size() < 12) {
+                names.emplace_back(row.Text(0));
+            }
+        },
+        error);
+    if (names.empty()) {
+        return {};
+    }
+    std::string out = std::string("; ") + what + " recorded: ";
+    for (std::size_t i = 0; i < names.size() && i < 10; ++i) {
+        out += (i > 0 ? ", " : "") + (names[i].empty() ? std::string("(none)") : names[i]);
+    }
+    return out + (names.size() > 10 ? ", ..." : "");
+}
+
 int RunLot(const CliContext& context, const std::vector<std::string>& args) {
     std::string db;
     LotFilter filter;
@@ -518,17 +579,42 @@ int RunLot(const CliContext& context, const std::vector<std::string>& args) {
     if ((json ? 1 : 0) + (csv ? 1 : 0) + (html.empty() ? 0 : 1) + (pdf.empty() ? 0 : 1) > 1) {
         return CliUsageError(kLot);
     }
-    const StoreConfig config =
-        StoreConfigFromSettings(context.m_settings, context.m_values.m_strDataDir, db);
+    for (auto [name, date] : {std::pair{"--since", &filter.since}, {"--until", &filter.until}}) {
+        if (!date->empty() && !LotDate(*date, *date)) {
+            std::fprintf(stderr,
+                         "vorlane-cli: %s \"%s\" is no date: give YYYY-MM-DD (or MM/DD/YYYY, "
+                         "the reports' form)\n",
+                         name, date->c_str());
+            return 2;
+        }
+    }
+    // Filters typed on the command line are UTF-8, as the database's texts.
+    for (std::string* text : {&filter.model, &filter.definition, &filter.station, &filter.serial}) {
+        *text = AsStoreText(*text);
+    }
+    const StoreConfig config = StationStoreConfig(context.m_settings, context.m_values, db);
     std::string error;
-    std::unique_ptr<ResultsStore> store = OpenResultsStore(config.target, error);
+    std::unique_ptr<ResultsStore> store = OpenResultsStore(config.target, error, false);
     if (!store) {
         return CliInputError(error);
     }
+    // An empty selection is said, not drawn as a report of dashes.
+    auto nothing = [&] {
+        const std::string filters = LotFilterText(filter);
+        std::fprintf(
+            stderr, "vorlane-cli: no recorded test in %s%s%s%s%s\n", store->Describe().c_str(),
+            filters.empty() ? "" : " matches ", filters.c_str(),
+            KnownNames(*store, filter, "model", &LotFilter::model, "models").c_str(),
+            KnownNames(*store, filter, "station", &LotFilter::station, "stations").c_str());
+        return 1;
+    };
     if (csv) {
         std::vector<TestRow> rows;
         if (!store->SelectTests(filter, false, 0, rows, error)) {
             return CliInputError(error);
+        }
+        if (rows.empty()) {
+            return nothing();
         }
         PrintCsv(rows);
         return 0;
@@ -536,6 +622,9 @@ int RunLot(const CliContext& context, const std::vector<std::string>& args) {
     LotStats stats;
     if (!ReadLotStats(*store, filter, stats, error)) {
         return CliInputError(error);
+    }
+    if (stats.tests == 0) {
+        return nothing();
     }
     if (json) {
         PrintJson(stats, store->Describe());

@@ -50,8 +50,7 @@ int RunRecover(const CliContext& context, const std::vector<std::string>& args) 
         if (!RecordingEnabled(context.m_settings)) {
             continue;
         }
-        const StoreConfig config =
-            StoreConfigFromSettings(context.m_settings, context.m_values.m_strDataDir);
+        const StoreConfig config = StationStoreConfig(context.m_settings, context.m_values);
         const RecordResult recorded =
             RecordRecoveredTest(config, context.m_settings, r.strResults, r.nTotalSteps);
         if (!IsRecorded(recorded.outcome)) {
