@@ -113,8 +113,8 @@ bool CheckResultsFileBytes(const std::string& bytes, std::string& reason) {
     }
     const long samples = static_cast<long>(v[0]);
     if (samples < 0 || samples > kMaxSamples) {
-        reason = "its \"Samples\" count " + std::to_string(samples) +
-                 " is no sweep's (at most " + std::to_string(kMaxSamples) + ")";
+        reason = "its \"Samples\" count " + std::to_string(samples) + " is no sweep's (at most " +
+                 std::to_string(kMaxSamples) + ")";
         return false;
     }
     if (lines[static_cast<std::size_t>(header)].rfind("Input", 0) != 0) {
@@ -168,8 +168,8 @@ std::vector<Day> Candidates(const std::string& text) {
     char s1 = 0, s2 = 0;
     char rest = 0;
     std::vector<Day> out;
-    if (std::sscanf(text.c_str(), "%d%c%d%c%d %c", &a, &s1, &b, &s2, &c, &rest) != 5 ||
-        s1 != s2 || a < 0 || b < 0 || c < 0) {
+    if (std::sscanf(text.c_str(), "%d%c%d%c%d %c", &a, &s1, &b, &s2, &c, &rest) != 5 || s1 != s2 ||
+        a < 0 || b < 0 || c < 0) {
         return out;
     }
     if (s1 == '-' && a >= 1000) {

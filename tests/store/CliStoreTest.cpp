@@ -115,8 +115,9 @@ TEST_F(CliStore, LotReportsCountsYieldsCausesAndFilters) {
     for (const char* expected :
          {"\"tests\": 5", "\"pass\": 2", "\"fail\": 3", "\"incomplete\": 0", "\"units\": 4",
           "\"first_pass_yield\": 0.25", "\"final_yield\": 0.5", "\"range_too_narrow\": 1",
-          "\"npr_below_limit\": 1", "\"no_lower_crossing\": 1", "\"required\": 20",
-          "\"mean\": 13.2", "\"max\": 27", "\"min\": 0"}) {
+          "\"npr_below_limit\": 1", "\"no_lower_crossing\": 1", "\"required\": 20", "\"mean\": 14",
+          "\"never_reached\": 1", "\"max\": 27", "\"min\": 0",
+          "\"first_pass_per_day\": [{\"day\": \"2026-12-14\", \"tests\": 4, \"pass\": 1"}) {
         EXPECT_NE(m_out.find(expected), std::string::npos) << expected << " in " << m_out;
     }
     ASSERT_EQ(Run("lot --db " + m_db + " --serial SN1 --csv"), 0) << m_err;
@@ -212,7 +213,8 @@ TEST_F(CliStore, PdfReportHoldsTheLotOnA4Pages) {
          {"Lot report", "Filters: model AMP-7", "First-pass yield", "25.0 % (1 units)",
           "range narrower than required", "NPR never reached the limit", "capability",
           "required 20.0 dB", "limit 40.0 dB", "median, shaded 5-95 %", "passing dynamic range",
-          "Yield per day", "Per station", "Failed tests", "SN4.txt", firstPage.c_str()}) {
+          "First-pass yield per day", "Per station", "Failed tests", "SN4.txt",
+          firstPage.c_str()}) {
         EXPECT_NE(text.find(expected), std::string::npos) << expected << " in\n" << text;
     }
 

@@ -639,6 +639,22 @@ TYPED_TEST(StoreTest, LotFiguresFromTheDatabaseEqualThoseFromEveryRow) {
             return out;
         };
         EXPECT_EQ(groups(s.perDay), groups(expected.perDay));
+        EXPECT_EQ(groups(s.perDayFirstPass), groups(expected.perDayFirstPass));
+        EXPECT_EQ(s.neverReached, expected.neverReached);
+        // The lot mixes two required ranges: split, each with its own figures.
+        auto split = [](const std::vector<LotGroup>& g) {
+            std::string out;
+            for (const LotGroup& y : g) {
+                out += y.model + "/" + std::to_string(y.requiredRange) + ":" +
+                       std::to_string(y.tests) + "," + std::to_string(y.units) + "," +
+                       std::to_string(y.unitsFirstPass) + "," + std::to_string(y.drCount) + "," +
+                       std::to_string(y.neverReached) + "," +
+                       std::to_string(y.drMean.value_or(-1)) + " ";
+            }
+            return out;
+        };
+        EXPECT_EQ(split(s.groups), split(expected.groups));
+        EXPECT_EQ(s.groups.size(), 2u);
         EXPECT_EQ(groups(s.perStation), groups(expected.perStation));
         ASSERT_EQ(s.failed.size(), expected.failed.size());
         for (std::size_t i = 0; i < s.failed.size(); ++i) {

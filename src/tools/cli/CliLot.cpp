@@ -126,7 +126,9 @@ void PrintTable(const LotStats& s, const std::string& database) {
     for (const char* c : kLotCauseOrder) {
         std::printf("  %-30s %d\n", LotCauseText(c), s.causes.at(c));
     }
-    std::printf("\nDynamic range (%d complete tests), dB:\n", s.drCount);
+    std::printf("\nDynamic range (n = %d units' first complete tests; %d never reached the "
+                "NPR limit), dB:\n",
+                s.drCount, s.neverReached);
     std::printf("  mean %s  sd %s  min %s  max %s\n", LotNumber(s.drMean).c_str(),
                 LotNumber(s.drSd).c_str(), LotNumber(s.drMin).c_str(), LotNumber(s.drMax).c_str());
     std::printf("  p5 %s  p25 %s  median %s  p75 %s  p95 %s\n", LotNumber(s.drP5).c_str(),
@@ -142,7 +144,27 @@ void PrintTable(const LotStats& s, const std::string& database) {
         }
         std::printf("\n");
     };
-    groups("Day", s.perDay);
+    if (!s.groups.empty()) {
+        std::printf("The lot mixes models or required ranges; each against its own:\n");
+        std::printf("%-16s %9s %6s %6s %10s %5s %8s %8s %10s %6s\n", "Model", "required", "tests",
+                    "units", "first pass", "n", "mean", "margin", "capability", "never");
+        for (const LotGroup& g : s.groups) {
+            std::printf("%-16s %9s %6d %6d %10s %5d %8s %8s %10s %6d\n",
+                        g.model.empty() ? "(none)" : g.model.c_str(),
+                        LotNumber(g.requiredRange).c_str(), g.tests, g.units,
+                        LotPercent(g.firstPassYield).c_str(), g.drCount,
+                        LotNumber(g.drMean).c_str(), LotNumber(g.margin).c_str(),
+                        LotNumber(g.capability).c_str(), g.neverReached);
+        }
+        std::printf("\n");
+    }
+    groups("Day (all tests)", s.perDay);
+    std::printf("%-24s %7s %7s %8s\n", "Day of first test", "units", "pass", "first pass");
+    for (const GroupYield& y : s.perDayFirstPass) {
+        std::printf("%-24s %7d %7d %8s\n", y.key.c_str(), y.tests, y.pass,
+                    LotPercent(y.Yield()).c_str());
+    }
+    std::printf("\n");
     groups("Station", s.perStation);
     std::printf("Failed tests:\n");
     for (const TestRow& r : s.failed) {
@@ -191,9 +213,11 @@ void PrintJson(const LotStats& s, const std::string& database) {
     }
     field("failure_causes", causes + "}");
     field("dynamic_range",
-          "{\"count\": " + std::to_string(s.drCount) + ", \"mean\": " + JNum(s.drMean) +
-              ", \"sd\": " + JNum(s.drSd) + ", \"min\": " + JNum(s.drMin) + ", \"max\": " +
-              JNum(s.drMax) + ", \"p5\": " + JNum(s.drP5) + ", \"p25\": " + JNum(s.drP25) +
+          "{\"count\": " + std::to_string(s.drCount) +
+              ", \"never_reached\": " + std::to_string(s.neverReached) +
+              ", \"mean\": " + JNum(s.drMean) + ", \"sd\": " + JNum(s.drSd) +
+              ", \"min\": " + JNum(s.drMin) + ", \"max\": " + JNum(s.drMax) +
+              ", \"p5\": " + JNum(s.drP5) + ", \"p25\": " + JNum(s.drP25) +
               ", \"median\": " + JNum(s.drMedian) + ", \"p75\": " + JNum(s.drP75) +
               ", \"p95\": " + JNum(s.drP95) + ", \"required\": " + JNum(s.requiredRange) +
               ", \"margin\": " + JNum(s.margin) + ", \"capability\": " + JNum(s.capability) + "}");
@@ -207,6 +231,20 @@ void PrintJson(const LotStats& s, const std::string& database) {
         return a + "]";
     };
     field("per_day", groups(s.perDay, "day"));
+    field("first_pass_per_day", groups(s.perDayFirstPass, "day"));
+    std::string split = "[";
+    for (const LotGroup& g : s.groups) {
+        split +=
+            (split.size() > 1 ? ", " : "") + std::string("{\"model\": ") + JsonText(g.model) +
+            ", \"required\": " + JNum(g.requiredRange) + ", \"tests\": " + std::to_string(g.tests) +
+            ", \"units\": " + std::to_string(g.units) +
+            ", \"first_pass_yield\": " + JNum(g.firstPassYield) +
+            ", \"count\": " + std::to_string(g.drCount) +
+            ", \"never_reached\": " + std::to_string(g.neverReached) +
+            ", \"mean\": " + JNum(g.drMean) + ", \"sd\": " + JNum(g.drSd) +
+            ", \"margin\": " + JNum(g.margin) + ", \"capability\": " + JNum(g.capability) + "}";
+    }
+    field("per_model", split + "]");
     field("per_station", groups(s.perStation, "station"));
     std::string failed = "[";
     for (const TestRow& r : s.failed) {
@@ -316,12 +354,14 @@ std::string Histogram(const LotStats& s) {
     return svg + "</svg>";
 }
 
+// First-pass yield by the day of each unit's first test, with the number of units of the day.
 std::string YieldPerDay(const LotStats& s) {
-    std::string svg = SvgOpen("Yield per day");
-    if (s.perDay.empty()) {
+    std::string svg = SvgOpen("First-pass yield per day");
+    const std::vector<GroupYield>& days = s.perDayFirstPass;
+    if (days.empty()) {
         return svg + "<text x=\"330\" y=\"140\" text-anchor=\"middle\">no tests</text></svg>";
     }
-    Frame f{0, static_cast<double>(s.perDay.size()), 0, 100};
+    Frame f{0, static_cast<double>(days.size()), 0, 100};
     svg += Format("<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"none\" "
                   "stroke=\"#444\"/>",
                   f.left, f.top, f.width, f.height);
@@ -332,17 +372,19 @@ std::string YieldPerDay(const LotStats& s) {
                       f.left, f.left + f.width, f.Y(i * 25), f.Y(i * 25), f.left - 4,
                       f.Y(i * 25) + 4, i * 25);
     }
-    const std::size_t n = s.perDay.size();
+    const std::size_t n = days.size();
     const std::size_t labelEvery = std::max<std::size_t>(1, n / 8);
     for (std::size_t i = 0; i < n; ++i) {
-        const GroupYield& g = s.perDay[i];
+        const GroupYield& g = days[i];
         const double y = g.Yield() * 100;
         const double x0 = f.X(static_cast<double>(i)) + 2;
         const double w = f.X(static_cast<double>(i + 1)) - f.X(static_cast<double>(i)) - 4;
-        svg +=
-            Format("<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" "
-                   "fill=\"#5cb85c\"><title>%s: %d of %d</title></rect>",
-                   x0, f.Y(y), std::max(w, 1.0), f.Y(0) - f.Y(y), g.key.c_str(), g.pass, g.tests);
+        svg += Format("<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" "
+                      "fill=\"#5cb85c\"><title>%s: %d of %d units</title></rect>"
+                      "<text x=\"%.1f\" y=\"%.1f\" font-size=\"9\" text-anchor=\"middle\">n=%d"
+                      "</text>",
+                      x0, f.Y(y), std::max(w, 1.0), f.Y(0) - f.Y(y), g.key.c_str(), g.pass, g.tests,
+                      x0 + w / 2, std::max(f.Y(y) - 3, f.top + 9), g.tests);
         if (i % labelEvery == 0) {
             svg += Format("<text x=\"%.1f\" y=\"%.1f\" font-size=\"10\" text-anchor=\"middle\">"
                           "%s</text>",
@@ -424,9 +466,26 @@ bool WriteHtml(const std::string& path, const LotStats& s, const std::vector<Cur
                           s.requiredRange, s.margin, s.capability}) {
         h += "<td>" + LotNumber(v) + "</td>";
     }
-    h += "</tr></table>\n<div class=\"figs\">";
+    h += Format("</tr></table>\n<p>Each unit's first complete test (n = %d); %d never reached "
+                "the NPR limit and have no dynamic range.</p>\n",
+                s.drCount, s.neverReached);
+    if (!s.groups.empty()) {
+        h += "<h2>Per model and required range</h2><table><tr><th class=\"l\">model</th>"
+             "<th>required</th><th>tests</th><th>units</th><th>first pass</th><th>n</th>"
+             "<th>mean</th><th>margin</th><th>capability</th><th>never reached</th></tr>";
+        for (const LotGroup& g : s.groups) {
+            h += "<tr><td class=\"l\">" + Html(g.model) + "</td><td>" + LotNumber(g.requiredRange) +
+                 "</td><td>" + std::to_string(g.tests) + "</td><td>" + std::to_string(g.units) +
+                 "</td><td>" + LotPercent(g.firstPassYield) + "</td><td>" +
+                 std::to_string(g.drCount) + "</td><td>" + LotNumber(g.drMean) + "</td><td>" +
+                 LotNumber(g.margin) + "</td><td>" + LotNumber(g.capability) + "</td><td>" +
+                 std::to_string(g.neverReached) + "</td></tr>";
+        }
+        h += "</table>\n";
+    }
+    h += "<div class=\"figs\">";
     h += "<figure><figcaption>Dynamic range</figcaption>" + Histogram(s) + "</figure>";
-    h += "<figure><figcaption>Yield per day</figcaption>" + YieldPerDay(s) + "</figure>";
+    h += "<figure><figcaption>First-pass yield per day</figcaption>" + YieldPerDay(s) + "</figure>";
     h += "<figure><figcaption>NPR of the lot</figcaption>" + NprBand(bands, s.specLimit) +
          "</figure></div>\n";
     h += "<h2>Failure causes</h2><table>";
@@ -446,6 +505,14 @@ bool WriteHtml(const std::string& path, const LotStats& s, const std::vector<Cur
         h += "</table>\n";
     };
     groups("day", s.perDay);
+    h += "<h2>First-pass yield per day</h2><table><tr><th class=\"l\">day of first test</th>"
+         "<th>units</th><th>pass</th><th>first pass</th></tr>";
+    for (const GroupYield& y : s.perDayFirstPass) {
+        h += "<tr><td class=\"l\">" + Html(y.key) + "</td><td>" + std::to_string(y.tests) +
+             "</td><td>" + std::to_string(y.pass) + "</td><td>" + LotPercent(y.Yield()) +
+             "</td></tr>";
+    }
+    h += "</table>\n";
     groups("station", s.perStation);
     h += "<h2>Failed tests</h2><table><tr><th class=\"l\">serial</th><th class=\"l\">saved (UTC)"
          "</th><th class=\"l\">verdict</th><th class=\"l\">cause</th><th class=\"l\">file</th>"

@@ -225,8 +225,12 @@ std::vector<LotReportPages::Block> LotReportBlocks(const LotStats& s) {
     }
     blocks.push_back(summary);
 
-    Block dr{"Dynamic range, dB", false, {}, {{"tests", true}}, {}};
-    dr.rows.push_back({std::to_string(s.drCount)});
+    Block dr{"Dynamic range of each unit's first test, dB",
+             false,
+             {},
+             {{"n", true}, {"never reached", true}},
+             {}};
+    dr.rows.push_back({std::to_string(s.drCount), std::to_string(s.neverReached)});
     const std::pair<const char*, std::optional<double>> figures[] = {
         {"mean", s.drMean}, {"sd", s.drSd},   {"min", s.drMin},
         {"p5", s.drP5},     {"p25", s.drP25}, {"median", s.drMedian},
@@ -245,8 +249,34 @@ std::vector<LotReportPages::Block> LotReportBlocks(const LotStats& s) {
                {"capability (margin / 3 sd)", true}},
               {{LotNumber(s.requiredRange), LotNumber(s.margin), LotNumber(s.capability)}}});
 
+    if (!s.groups.empty()) {
+        Block split{"Per model and required range",
+                    false,
+                    {},
+                    {{"model"},
+                     {"required", true},
+                     {"tests", true},
+                     {"units", true},
+                     {"first pass", true},
+                     {"n", true},
+                     {"mean", true},
+                     {"margin", true},
+                     {"capability", true},
+                     {"never reached", true}},
+                    {}};
+        for (const LotGroup& g : s.groups) {
+            split.rows.push_back({Printable(ToFileText(g.model)), LotNumber(g.requiredRange),
+                                  std::to_string(g.tests), std::to_string(g.units),
+                                  LotPercent(g.firstPassYield), std::to_string(g.drCount),
+                                  LotNumber(g.drMean), LotNumber(g.margin), LotNumber(g.capability),
+                                  std::to_string(g.neverReached)});
+        }
+        blocks.push_back(split);
+    }
+
     blocks.push_back(Block{"Dynamic range", true, LotReportPages::Figure::Histogram, {}, {}});
-    blocks.push_back(Block{"Yield per day", true, LotReportPages::Figure::YieldPerDay, {}, {}});
+    blocks.push_back(
+        Block{"First-pass yield per day", true, LotReportPages::Figure::YieldPerDay, {}, {}});
     blocks.push_back(Block{"NPR of the lot", true, LotReportPages::Figure::NprBand, {}, {}});
 
     auto groups = [&blocks](const char* heading, const char* key,
@@ -259,6 +289,7 @@ std::vector<LotReportPages::Block> LotReportBlocks(const LotStats& s) {
         blocks.push_back(b);
     };
     groups("Per day", "day (UTC)", s.perDay);
+    groups("First-pass yield per day", "day of first test", s.perDayFirstPass);
     groups("Per station", "station", s.perStation);
 
     Block failed{"Failed tests",
@@ -614,8 +645,9 @@ void LotReportPages::DrawHistogram(DrawSurface& surface, const SurfaceRect& area
     }
 }
 
+// First-pass yield by the day of each unit's first test; the number of units above each bar.
 void LotReportPages::DrawYieldPerDay(DrawSurface& surface, const SurfaceRect& area) {
-    const std::vector<GroupYield>& days = m_stats.perDay;
+    const std::vector<GroupYield>& days = m_stats.perDayFirstPass;
     const int c = m_m.c, h = m_m.h;
     if (days.empty()) {
         NoData(surface, area, m_m.body, "no tests");
@@ -623,7 +655,8 @@ void LotReportPages::DrawYieldPerDay(DrawSurface& surface, const SurfaceRect& ar
     }
     const int n = static_cast<int>(days.size());
     Plot plot{PlotBox(area, c, h), 0, static_cast<double>(n), 0, 100};
-    DrawFrame(surface, plot, 25, " %", "day (UTC)", "yield", m_m.small, c, h);
+    DrawFrame(surface, plot, 25, " %", "day of first test (UTC)", "first-pass yield", m_m.small, c,
+              h);
     surface.SelectFont(m_m.small);
     const int labelWidth = surface.GetTextWidth("12-31") + c;
     const int every = std::max(1, (n * labelWidth + plot.box.Width() - 1) / plot.box.Width());
@@ -633,6 +666,9 @@ void LotReportPages::DrawYieldPerDay(DrawSurface& surface, const SurfaceRect& ar
         const int x0 = plot.X(i) + gap, x1 = plot.X(i + 1) - gap;
         FilledBox(surface, kBarGreen, x0, plot.Y(g.Yield() * 100), std::max(x1, x0 + 1), plot.Y(0));
         if (i % every == 0) {
+            TextAt(surface, TextAlign::Center, (x0 + x1) / 2,
+                   std::max(plot.Y(g.Yield() * 100) - h, plot.box.top),
+                   "n=" + std::to_string(g.tests));
             TextAt(surface, TextAlign::Center, (x0 + x1) / 2, plot.box.bottom + h / 3,
                    g.key.size() > 5 ? g.key.substr(5) : g.key);
         }
