@@ -88,54 +88,79 @@ int QueuedCount(const StoreConfig& config) {
            (config.legacyQueueDir.empty() ? 0 : QueuedCount(config.legacyQueueDir));
 }
 
-RecordResult RecordSavedTest(const StoreConfig& config, const CVorlaneDoc& doc,
-                             const std::string& path, RecordContext context,
-                             const RecordSeams& seams) {
-    RecordResult result;
+PreparedRecord PrepareRecord(const StoreConfig& config, const CVorlaneDoc& doc,
+                             const std::string& path, RecordContext context) {
+    PreparedRecord prepared;
     std::string bytes;
     std::error_code ec;
     const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
     if (!ReadWholeFile(path, bytes)) {
-        result.message = "cannot read back " + path;
-        return result;
+        prepared.readError = "cannot read back " + path;
+        return prepared;
     }
     if (context.station.empty()) {
         context.station = config.station;
     }
-    const TestRecord record =
+    prepared.record =
         MakeTestRecord(doc, ec ? path : absolute.lexically_normal().string(), bytes, context);
     // Queued first: whatever happens from here on, the test is in the queue or in the
     // database. A queue that cannot be written does not stop the recording.
-    std::string entry;
-    std::string queueError;
-    result.queued = QueueRecord(config.queueDir, config.target, record, entry, queueError);
-    if (seams.afterQueued && !seams.afterQueued()) {
+    QueueRecord(config.queueDir, config.target, prepared.record, prepared.entry,
+                prepared.queueError);
+    return prepared;
+}
+
+RecordResult CommitRecord(const StoreConfig& config, const PreparedRecord& prepared,
+                          std::unique_ptr<ResultsStore>& store) {
+    RecordResult result;
+    if (!prepared.readError.empty()) {
+        result.message = prepared.readError;
         return result;
     }
+    result.queued = !prepared.entry.empty();
     std::string error;
-    std::unique_ptr<ResultsStore> store = OpenResultsStore(config.target, error);
+    if (!store) {
+        store = OpenResultsStore(config.target, error);
+    }
     if (store) {
         result.database = store->Describe();
-        result.replaySetAside = ReplayStationQueue(config, *store, entry).setAside;
-        result.outcome = store->Record(record, error);
+        result.replaySetAside = ReplayStationQueue(config, *store, prepared.entry).setAside;
+        result.outcome = store->Record(prepared.record, error);
         if (IsRecorded(result.outcome)) {
             if (result.queued) {
-                RemoveQueueEntry(entry);
+                RemoveQueueEntry(prepared.entry);
             }
             result.queued = false;
-            result.store = std::move(store);
             return result;
+        }
+        if (result.outcome == RecordOutcome::Failed) {
+            store.reset(); // connect again for the next test
         }
     }
     result.message = error;
     if (result.outcome == RecordOutcome::Refused && result.queued) {
-        result.setAside = SetQueueEntryAside(entry, error);
+        result.setAside = SetQueueEntryAside(prepared.entry, error);
         result.queued = false;
         return result;
     }
     if (!result.queued) {
-        result.message += "; " + queueError;
+        result.message += "; " + prepared.queueError;
     }
+    return result;
+}
+
+RecordResult RecordSavedTest(const StoreConfig& config, const CVorlaneDoc& doc,
+                             const std::string& path, RecordContext context,
+                             const RecordSeams& seams) {
+    const PreparedRecord prepared = PrepareRecord(config, doc, path, std::move(context));
+    if (seams.afterQueued && !seams.afterQueued()) {
+        RecordResult result;
+        result.queued = !prepared.entry.empty();
+        return result;
+    }
+    std::unique_ptr<ResultsStore> store;
+    RecordResult result = CommitRecord(config, prepared, store);
+    result.store = std::move(store);
     return result;
 }
 

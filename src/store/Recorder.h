@@ -80,6 +80,22 @@ RecordResult RecordSavedTest(const StoreConfig& config, const CVorlaneDoc& doc,
                              const std::string& path, RecordContext context,
                              const RecordSeams& seams = {});
 
+// The two halves of RecordSavedTest, for a program whose window must not wait for the
+// database: PrepareRecord reads the file back, makes the record and queues it (the local disk;
+// on the window's thread, so the test is safe before anything else happens); CommitRecord asks
+// the database (on the database's worker, store/StoreWorker.h), with `store` the worker's open
+// connection (opened when null, dropped when the database could not be reached).
+struct PreparedRecord {
+    TestRecord record;
+    std::string entry; // its queue entry; empty when the queue could not be written
+    std::string queueError;
+    std::string readError; // the file could not be read back: nothing to record
+};
+PreparedRecord PrepareRecord(const StoreConfig& config, const CVorlaneDoc& doc,
+                             const std::string& path, RecordContext context);
+RecordResult CommitRecord(const StoreConfig& config, const PreparedRecord& prepared,
+                          std::unique_ptr<ResultsStore>& store);
+
 // Records the results file a journal was recovered into (`path`, with `totalSteps` of the
 // definition, 0 when unknown): the sweep did not end, so the test is INCOMPLETE whatever its
 // points show.

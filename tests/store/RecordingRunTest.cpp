@@ -9,6 +9,7 @@
 #include "session/ResultsRecorder.h"
 #include "session/VorlaneSession.h"
 #include "store/RecordQueue.h"
+#include "store/Recorder.h"
 #include "store/ResultsStore.h"
 #include "testdoubles/RecordingProcessLauncher.h"
 #include "testdoubles/TestEventLoop.h"
@@ -17,6 +18,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <new>
+#include <sqlite3.h>
 
 namespace {
 
@@ -95,6 +97,9 @@ RunResult RunOnce(const TempDir& dir, const std::string& ini, bool unattended,
         return {true, complete};
     };
     report.OnKvaxRunsweep();
+    loop.RunUntilIdle();
+    // With a window the database is asked on its worker; its answers come on the loop.
+    recorder.WaitForDatabase();
     loop.RunUntilIdle();
     RunResult run;
     run.status = session.Outcome().ExitStatus();
@@ -240,11 +245,61 @@ TEST(RecordingRun, ADocumentInTheMemoryOfAClosedOneInheritsNoSweep) {
     const std::string path = dir.Path("Data/SN8.txt");
     ASSERT_TRUE(SaveResultsFile(path, *opened));
     recorder.ResultsSaved(*opened, path);
+    recorder.WaitForDatabase();
 
     const std::vector<TestRow> rows = Recorded(dir.Path("Data/results.sqlite"));
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].serial, "SN8");
     EXPECT_EQ(rows[0].definition, "");
+}
+
+} // namespace
+
+namespace {
+
+// With a window the database is asked on its worker: a save while another program holds the
+// database's write lock returns at once with the test already queued, and the answer comes on
+// the loop once the lock is free (or, after the busy time, as "saved but not recorded").
+TEST(RecordingRun, TheWindowDoesNotWaitForTheDatabase) {
+    TempDir dir;
+    dir.Write("up.ini", "[Database]\r\nStation=bay-9\r\n");
+    const std::string db = dir.Path("Data/results.sqlite");
+    fs::create_directories(dir.Path("Data"));
+    std::string error;
+    ASSERT_TRUE(OpenResultsStore(db, error)) << error;
+    TestEventLoop loop;
+    RecordingProcessLauncher launcher;
+    ProgramContext context(loop, launcher, Profile(dir.Path("up.ini")));
+    context.m_values.m_strDataDir = dir.Path("Data/");
+    Windows windows;
+    VorlaneSession session(context, windows);
+    ResultsRecorder recorder(session);
+    auto doc = std::make_shared<CVorlaneDoc>(context.m_settings);
+    doc->m_strSerial = "SN9";
+    doc->AddMeasurement(-20.0f, -10.0f, -50.0f, 40.0f);
+    const std::string path = dir.Path("Data/SN9.txt");
+    ASSERT_TRUE(SaveResultsFile(path, *doc));
+
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(db.c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    recorder.ResultsSaved(*doc, path);
+    // Back on the window's thread at once: queued, nothing told yet.
+    EXPECT_EQ(QueuedCount(StationStoreConfig(context.m_settings, context.m_values)), 1);
+    loop.RunUntilIdle();
+    EXPECT_EQ(windows.m_day, "");
+    EXPECT_EQ(windows.m_status, "");
+    sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+
+    recorder.WaitForDatabase();
+    loop.RunUntilIdle();
+    const int recorded = static_cast<int>(Recorded(db).size());
+    const int queued = QueuedCount(StationStoreConfig(context.m_settings, context.m_values));
+    EXPECT_EQ(recorded + queued, 1);
+    EXPECT_TRUE(windows.m_day == "Today on bay-9: 1 test, 0 PASS (0.0 %)" ||
+                windows.m_status == "Saved but not recorded in the results database")
+        << windows.m_day << windows.m_status;
 }
 
 } // namespace
