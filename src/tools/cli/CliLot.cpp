@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 
 namespace {
 
@@ -282,8 +283,10 @@ struct Frame {
 };
 
 std::string SvgOpen(const char* title) {
+    // The view box lets a narrow screen (a phone, 390 px) scale the picture down whole.
     return Format("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"660\" height=\"290\" "
-                  "role=\"img\" aria-label=\"%s\"><rect width=\"660\" height=\"290\" "
+                  "viewBox=\"0 0 660 290\" role=\"img\" aria-label=\"%s\"><rect width=\"660\" "
+                  "height=\"290\" "
                   "fill=\"#fff\"/>",
                   title);
 }
@@ -318,31 +321,26 @@ std::string Histogram(const LotStats& s) {
         return svg + "<text x=\"330\" y=\"140\" text-anchor=\"middle\">no complete tests</text>"
                      "</svg>";
     }
-    double lo = *s.drMin;
-    double hi = *s.drMax;
-    if (s.requiredRange) {
-        lo = std::min(lo, *s.requiredRange);
-        hi = std::max(hi, *s.requiredRange);
-    }
-    lo = std::floor(lo) - 1;
-    hi = std::ceil(hi) + 1;
-    const int bins = 30;
-    std::vector<int> counts(bins, 0);
-    for (double v : s.dynamicRanges) {
-        int b = static_cast<int>((v - lo) / (hi - lo) * bins);
-        counts[static_cast<size_t>(std::clamp(b, 0, bins - 1))]++;
-    }
-    const int most = *std::max_element(counts.begin(), counts.end());
-    Frame f{lo, hi, 0, static_cast<double>(std::max(most, 1))};
-    svg += Axes(f, "passing dynamic range, dB", "tests", 6, 4);
-    for (int b = 0; b < bins; ++b) {
-        const double a = lo + (hi - lo) * b / bins;
-        const double e = lo + (hi - lo) * (b + 1) / bins;
-        const bool below = s.requiredRange && e <= *s.requiredRange;
-        svg += Format("<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" "
-                      "fill=\"%s\"/>",
-                      f.X(a) + 0.5, f.Y(counts[static_cast<size_t>(b)]), f.X(e) - f.X(a) - 1,
-                      f.Y(0) - f.Y(counts[static_cast<size_t>(b)]), below ? "#d9534f" : "#4a7ebb");
+    // The same axis, ticks and bins as the PDF's picture.
+    const LotHistogram hist = ComputeLotHistogram(s);
+    Frame f{hist.lo, hist.hi, 0, hist.yMax};
+    svg += Axes(f, "passing dynamic range, dB", "tests",
+                static_cast<int>(std::lround((hist.hi - hist.lo) / hist.xStep)),
+                static_cast<int>(std::lround(hist.yMax / hist.yStep)));
+    for (int b = 0; b < hist.Bins(); ++b) {
+        const double a = hist.Edge(b);
+        const double e = hist.Edge(b + 1);
+        const int red = hist.below[static_cast<std::size_t>(b)];
+        const int blue = hist.above[static_cast<std::size_t>(b)];
+        for (const auto& [from, to, colour] :
+             {std::tuple{0, red, "#d9534f"}, std::tuple{red, red + blue, "#4a7ebb"}}) {
+            if (to > from) {
+                svg +=
+                    Format("<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" "
+                           "fill=\"%s\"/>",
+                           f.X(a) + 0.5, f.Y(to), f.X(e) - f.X(a) - 1, f.Y(from) - f.Y(to), colour);
+            }
+        }
     }
     if (s.requiredRange) {
         const double x = f.X(*s.requiredRange);
@@ -443,10 +441,13 @@ bool WriteHtml(const std::string& path, const LotStats& s, const std::vector<Cur
                const std::string& database, const LotFilter& filter) {
     std::string h =
         "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
+        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
         "<title>Lot report</title><style>body{font-family:sans-serif;margin:24px;color:#222}"
         "table{border-collapse:collapse;margin:8px 0 16px}td,th{border:1px solid #ccc;"
         "padding:3px 8px;text-align:right}th{background:#f0f0f0}td.l,th.l{text-align:left}"
-        ".figs{display:flex;flex-wrap:wrap;gap:12px}figure{margin:0}figcaption{font-weight:bold;"
+        ".figs{display:flex;flex-wrap:wrap;gap:12px}figure{margin:0;max-width:100%}"
+        "svg{max-width:100%;height:auto}table{display:block;overflow-x:auto;max-width:100%}"
+        "figcaption{font-weight:bold;"
         "margin:4px 0}</style></head><body>\n<h1>Lot report</h1>\n";
     const std::string filters = Html(LotFilterText(filter));
     h += "<p>" + Html(database) + (filters.empty() ? "" : "; " + filters) + "</p>\n";

@@ -52,14 +52,6 @@ void FilledBox(DrawSurface& surface, Rgb fill, int left, int top, int right, int
     surface.SelectPen(pen);
 }
 
-// A tick step of the series 1, 2, 5 times a power of ten that gives at most `most` steps.
-double TickStep(double span, int most) {
-    double step = AxisStepForSpan(static_cast<float>(span));
-    while (span / step > most)
-        step = NextAxisStep(step);
-    return step;
-}
-
 // A picture's plot: data ranges mapped onto a rectangle of the page.
 struct Plot {
     SurfaceRect box;
@@ -608,31 +600,19 @@ void LotReportPages::DrawHistogram(DrawSurface& surface, const SurfaceRect& area
         NoData(surface, area, m_m.body, "no complete tests");
         return;
     }
-    double lo = *s.drMin, hi = *s.drMax;
-    if (s.requiredRange) {
-        lo = std::min(lo, *s.requiredRange);
-        hi = std::max(hi, *s.requiredRange);
-    }
-    const double xStep = TickStep(std::ceil(hi) - std::floor(lo) + 2, 10);
-    lo = std::floor((std::floor(lo) - 1) / xStep) * xStep;
-    hi = std::ceil((std::ceil(hi) + 1) / xStep) * xStep;
-    constexpr int kBins = 30;
-    std::vector<int> counts(kBins, 0);
-    for (double v : s.dynamicRanges) {
-        const int b = static_cast<int>((v - lo) / (hi - lo) * kBins);
-        ++counts[static_cast<std::size_t>(std::clamp(b, 0, kBins - 1))];
-    }
-    const int most = std::max(*std::max_element(counts.begin(), counts.end()), 1);
-    const double yStep = std::max(1.0, TickStep(most, 5));
-    Plot plot{PlotBox(area, c, h), lo, hi, 0, std::ceil(most / yStep) * yStep};
-    DrawFrame(surface, plot, yStep, "", "passing dynamic range, dB", "tests", m_m.small, c, h);
-    for (int b = 0; b < kBins; ++b) {
-        const double a = lo + (hi - lo) * b / kBins, e = lo + (hi - lo) * (b + 1) / kBins;
-        const bool below = s.requiredRange && e <= *s.requiredRange;
-        const int count = counts[static_cast<std::size_t>(b)];
-        if (count > 0)
-            FilledBox(surface, below ? kBarRed : kBarBlue, plot.X(a) + MinLineWidth(surface),
-                      plot.Y(count), plot.X(e) - MinLineWidth(surface), plot.Y(0));
+    const LotHistogram hist = ComputeLotHistogram(s);
+    const double xStep = hist.xStep;
+    Plot plot{PlotBox(area, c, h), hist.lo, hist.hi, 0, hist.yMax};
+    DrawFrame(surface, plot, hist.yStep, "", "passing dynamic range, dB", "tests", m_m.small, c, h);
+    for (int b = 0; b < hist.Bins(); ++b) {
+        const double a = hist.Edge(b), e = hist.Edge(b + 1);
+        const int red = hist.below[static_cast<std::size_t>(b)];
+        const int blue = hist.above[static_cast<std::size_t>(b)];
+        const int x0 = plot.X(a) + MinLineWidth(surface), x1 = plot.X(e) - MinLineWidth(surface);
+        if (red > 0)
+            FilledBox(surface, kBarRed, x0, plot.Y(red), x1, plot.Y(0));
+        if (blue > 0)
+            FilledBox(surface, kBarBlue, x0, plot.Y(red + blue), x1, plot.Y(red));
     }
     DrawXTicks(surface, plot, xStep, m_m.small, h);
     if (s.requiredRange) {
