@@ -140,6 +140,13 @@ const std::vector<RecordField> kFields = {
      [](TestRecord&, const std::optional<std::string>&) {}},
     TextField("failure_cause", &TestRecord::failureCause, 2),
     RealField("noise_floor", &TestRecord::noiseFloor, 4),
+    TextField("save_id", &TestRecord::saveId, 4),
+    // Made when the record goes in (store/ResultsStore.cpp), never queued.
+    {"content_repeat", "INTEGER NOT NULL DEFAULT 0", 4, false,
+     [](const TestRecord& r) -> SqlValue { return static_cast<std::int64_t>(r.contentRepeat); },
+     [](TestRecord& r, const std::optional<std::string>& c) {
+         r.contentRepeat = static_cast<int>(ToInteger(c, 0));
+     }},
 };
 
 } // namespace

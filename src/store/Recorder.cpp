@@ -2,11 +2,15 @@
 
 #include "results/ResultsFile.h"
 #include "results/VorlaneDoc.h"
+#include "store/Sha256.h"
 #include "store/StoreText.h"
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 bool RecordingEnabled(const Profile& settings) {
     return settings.GetProfileInt("Database", "Record", 1) != 0;
@@ -88,6 +92,20 @@ int QueuedCount(const StoreConfig& config) {
            (config.legacyQueueDir.empty() ? 0 : QueuedCount(config.legacyQueueDir));
 }
 
+namespace {
+
+// An id no other save has: the station, the file, the time, the process and a counter.
+std::string NewSaveId(const TestRecord& record) {
+    static std::atomic<unsigned> counter{0};
+    const auto now = std::chrono::system_clock::now().time_since_epoch().count();
+    return Sha256Hex(record.station + "\n" + record.filePath + "\n" + std::to_string(now) + "\n" +
+                     std::to_string(::getpid()) + "\n" + std::to_string(counter++) + "\n" +
+                     record.contentHash)
+        .substr(0, 32);
+}
+
+} // namespace
+
 PreparedRecord PrepareRecord(const StoreConfig& config, const CVorlaneDoc& doc,
                              const std::string& path, RecordContext context) {
     PreparedRecord prepared;
@@ -103,6 +121,7 @@ PreparedRecord PrepareRecord(const StoreConfig& config, const CVorlaneDoc& doc,
     }
     prepared.record =
         MakeTestRecord(doc, ec ? path : absolute.lexically_normal().string(), bytes, context);
+    prepared.record.saveId = NewSaveId(prepared.record);
     // Queued first: whatever happens from here on, the test is in the queue or in the
     // database. A queue that cannot be written does not stop the recording.
     QueueRecord(config.queueDir, config.target, prepared.record, prepared.entry,

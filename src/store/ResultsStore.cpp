@@ -63,11 +63,14 @@ const char* const kStep3 =
 
 // A test is its content: the same bytes ingested from a copied folder, through a link or by
 // another station are one test. The copies an older program counted again go (the first one
-// recorded stays, with its points), and the contents' index becomes the identity.
+// recorded stays, with its points), and the contents' index becomes the identity (with the
+// repeat number of a sweep Vorlane saved with the same bytes as an earlier one, and the save's
+// own id, which makes a replayed queue entry "already there").
 const char* const kStep4 =
     "DELETE FROM tests WHERE id NOT IN (SELECT min(id) FROM tests GROUP BY content_hash);"
     "DROP INDEX tests_hash;"
-    "CREATE UNIQUE INDEX tests_content ON tests (content_hash);";
+    "CREATE UNIQUE INDEX tests_content ON tests (content_hash, content_repeat);"
+    "CREATE INDEX tests_save ON tests (save_id);";
 
 // The texts an older program stored as the files' Windows-1252 bytes, as UTF-8 (texts that
 // are UTF-8 already stay as they are). Inside the upgrade's transaction.
@@ -250,16 +253,37 @@ bool ResultsStore::Migrate(std::string& error) {
     return true;
 }
 
-bool ResultsStore::Write(const TestRecord& r, RecordOutcome& outcome, SqlError& e) {
+bool ResultsStore::Write(const TestRecord& given, RecordOutcome& outcome, SqlError& e) {
+    TestRecord r = given;
     std::vector<SqlRow> rows;
-    // The same contents, from wherever they come: the same test.
-    if (!m_session->Exec("SELECT id FROM tests WHERE content_hash = ?", {r.contentHash}, &rows,
-                         e)) {
+    // A save of Vorlane's recorded already (its queue entry replayed after the commit).
+    if (!r.saveId.empty()) {
+        if (!m_session->Exec("SELECT id FROM tests WHERE save_id = ?", {r.saveId}, &rows, e)) {
+            return false;
+        }
+        if (!rows.empty()) {
+            outcome = RecordOutcome::AlreadyThere;
+            return true;
+        }
+    }
+    // The same contents, from wherever they come: the same test. Only a sweep Vorlane has
+    // just saved under another name is another test with the same bytes (a steady device
+    // tested twice on one day writes the same file): it is told apart by its repeat number.
+    if (!m_session->Exec("SELECT station, file_path, content_repeat FROM tests WHERE "
+                         "content_hash = ?",
+                         {r.contentHash}, &rows, e)) {
         return false;
     }
     if (!rows.empty()) {
-        outcome = RecordOutcome::AlreadyThere;
-        return true;
+        bool samePlace = false;
+        for (const SqlRow& row : rows) {
+            samePlace = samePlace || (ToText(row[0]) == r.station && ToText(row[1]) == r.filePath);
+            r.contentRepeat = std::max(r.contentRepeat, static_cast<int>(ToInt(row[2])) + 1);
+        }
+        if (r.saveId.empty() || samePlace) {
+            outcome = RecordOutcome::AlreadyThere;
+            return true;
+        }
     }
     // The same file of the same station with other contents: saved again after its header was
     // edited, the same test.

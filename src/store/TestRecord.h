@@ -52,6 +52,11 @@ struct TestRecord {
     double dynamicRange = 0;
     std::optional<double> maxNpr, maxNprInput; // dB, dBm
     double noiseFloor = 0;                     // the file's "Floor", dBm
+    // Vorlane's own save of a sweep: an id unique to that save, so that its queue entry
+    // replayed after the commit is "already there" and a second sweep with the same bytes
+    // under another name is another test. Empty for a file ingested.
+    std::string saveId;
+    int contentRepeat = 0; // 0, or the number of earlier tests with the same bytes
     Verdict verdict = Verdict::Fail;
     std::string failureCause;     // FailureCause::…, empty for a pass
     std::optional<bool> allSteps; // every step of the definition measured; absent when unknown

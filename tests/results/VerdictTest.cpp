@@ -1,9 +1,9 @@
 #include "results/Verdict.h"
+
 #include "results/VorlaneDoc.h"
 #include "toolkit/VerdictCases.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 
 namespace {
@@ -82,8 +82,13 @@ TEST(Verdict, ExtrapolatedEndsAndTheDip) {
     doc.m_fRangeLimit = 10;
     // Points 0 and 1 pass: the lower end comes from the line through points 1 and 2, below
     // the first measured input.
-    for (auto [in, npr] : {std::pair{-40.0f, 45.0f}, {-35.0f, 50.0f}, {-30.0f, 55.0f},
-                           {-25.0f, 38.0f}, {-20.0f, 44.0f}, {-15.0f, 46.0f}, {-10.0f, 30.0f}}) {
+    for (auto [in, npr] : {std::pair{-40.0f, 45.0f},
+                           {-35.0f, 50.0f},
+                           {-30.0f, 55.0f},
+                           {-25.0f, 38.0f},
+                           {-20.0f, 44.0f},
+                           {-15.0f, 46.0f},
+                           {-10.0f, 30.0f}}) {
         doc.AddMeasurement(in, in + 15, in + 15 - npr, npr);
     }
     doc.Analyse();

@@ -397,6 +397,32 @@ TYPED_TEST(StoreTest, AKillBetweenQueueAndCommitLeavesTheTestQueued) {
     EXPECT_EQ(this->Count(*store), 2);
 }
 
+// Two sweeps of a steady device on one day can write the same bytes: saved by Vorlane under two
+// names they are two tests (each save has its own id), while a copy of either ingested later,
+// and each save's queue entry replayed after its commit, are "already there".
+TYPED_TEST(StoreTest, TwoSavesWithTheSameBytesAreTwoTests) {
+    ASSERT_TRUE(this->Open());
+    StoreConfig config;
+    config.target = this->m_db.Target();
+    config.station = "bay-2";
+    config.queueDir = QueueDirectory(this->m_files.Path("Data"), config.target);
+    CVorlaneDoc doc(this->m_settings);
+    const std::string first = this->Save("Data/Amp12.txt", {}, doc);
+    const std::string second = this->m_files.Write("Data/Amp12_001.txt", TempDir::Read(first));
+    std::unique_ptr<ResultsStore> store;
+    const PreparedRecord a = PrepareRecord(config, doc, first, {});
+    EXPECT_EQ(CommitRecord(config, a, store).outcome, RecordOutcome::Inserted);
+    const PreparedRecord b = PrepareRecord(config, doc, second, {});
+    EXPECT_EQ(CommitRecord(config, b, store).outcome, RecordOutcome::Inserted);
+    ASSERT_TRUE(store);
+    std::string error;
+    EXPECT_EQ(store->Record(a.record, error), RecordOutcome::AlreadyThere) << error;
+    EXPECT_EQ(store->Record(b.record, error), RecordOutcome::AlreadyThere) << error;
+    const std::string copy = this->m_files.Write("Copy/Amp12.txt", TempDir::Read(first));
+    EXPECT_EQ(store->Record(this->RecordOf(copy, doc), error), RecordOutcome::AlreadyThere);
+    EXPECT_EQ(this->Count(*store), 2);
+}
+
 // An entry the database refuses for good (here a rule of the line's own that this serial
 // number breaks) is set aside with its reason, not offered again; the others go in.
 TYPED_TEST(StoreTest, ARefusedTestIsSetAsideWithItsReason) {
