@@ -1,6 +1,7 @@
 #include "store/IngestChecks.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -107,16 +108,20 @@ bool CheckResultsFileBytes(const std::string& bytes, std::string& reason) {
     }
     v.clear();
     if (lines[samplesLine].rfind("Samples", 0) != 0 || !NumbersAfterKey(lines[samplesLine], v) ||
-        v.size() != 1 || v[0] != static_cast<long>(v[0])) {
+        v.size() != 1 || std::trunc(v[0]) != v[0]) {
         reason = "line " + std::to_string(samplesLine + 1) + " is no \"Samples\" count";
         return false;
     }
-    const long samples = static_cast<long>(v[0]);
-    if (samples < 0 || samples > kMaxSamples) {
-        reason = "its \"Samples\" count " + std::to_string(samples) + " is no sweep's (at most " +
+    // Compared as read, before it is taken as an integer: a count beyond any integer's range
+    // is refused like any other absurd one.
+    if (v[0] < 0 || v[0] > static_cast<double>(kMaxSamples)) {
+        char count[64];
+        std::snprintf(count, sizeof count, "%.0f", v[0]);
+        reason = std::string("its \"Samples\" count ") + count + " is no sweep's (at most " +
                  std::to_string(kMaxSamples) + ")";
         return false;
     }
+    const long samples = static_cast<long>(v[0]);
     if (lines[static_cast<std::size_t>(header)].rfind("Input", 0) != 0) {
         reason = "line " + std::to_string(header + 1) + " is not the column header (\"Input...\")";
         return false;
