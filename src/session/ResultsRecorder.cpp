@@ -218,14 +218,14 @@ void ResultsRecorder::Told(const RecordResult& result, const std::string& path,
                           "Warning", MessageKind::Warning);
 }
 
-void ResultsRecorder::SweepRecovered(const std::string& path, int totalSteps) {
+void ResultsRecorder::SweepRecovered(const std::string& path, int totalSteps, bool saved) {
     if (!Enabled()) {
         return;
     }
     // At the start, before the window takes questions; a server out of reach takes one
     // connection time-out here, and the test waits in the queue.
-    const RecordResult result =
-        RecordRecoveredTest(Config(m_session), m_session.Context().m_settings, path, totalSteps);
+    const RecordResult result = RecordRecoveredTest(
+        Config(m_session), m_session.Context().m_settings, path, totalSteps, saved);
     TellSetAside(result.replaySetAside);
     if (!IsRecorded(result.outcome)) {
         m_session.Diagnostic("the recovered sweep " + path +

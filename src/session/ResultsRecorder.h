@@ -46,7 +46,7 @@ public:
 
     void SweepEnded(CVorlaneDoc& document, const SweepDialogEnd& end, bool early) override;
     void ResultsSaved(const CVorlaneDoc& document, const std::string& path) override;
-    void SweepRecovered(const std::string& path, int totalSteps) override;
+    void SweepRecovered(const std::string& path, int totalSteps, bool saved) override;
 
 private:
     // Earlier tests the database refused for good: the window (or the log) says so once.

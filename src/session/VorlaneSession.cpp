@@ -84,9 +84,9 @@ void VorlaneSession::RecoverInterruptedWork() {
     RemoveLeftoverSaveFiles(values.m_strDataDir);
     // A recovered sweep is a test the line must count: each observer records it.
     auto recovered = [this](const RecoveredSweep& r) {
-        if (!r.strResults.empty() && !r.bAlreadySaved) {
+        if (!r.strResults.empty()) {
             for (SessionObserver* observer : m_observers) {
-                observer->SweepRecovered(r.strResults, r.nTotalSteps);
+                observer->SweepRecovered(r.strResults, r.nTotalSteps, r.bAlreadySaved);
             }
         }
     };

@@ -36,8 +36,10 @@ public:
     // A results file is on disk under `path` (not the safety copy).
     virtual void ResultsSaved(const CVorlaneDoc& /*document*/, const std::string& /*path*/) {}
     // An interrupted sweep's points are saved into `path` at the start; its definition had
-    // `totalSteps` steps (0: not known). The test did not end: it is INCOMPLETE.
-    virtual void SweepRecovered(const std::string& /*path*/, int /*totalSteps*/) {}
+    // `totalSteps` steps (0: not known). The test did not end: it is INCOMPLETE. `saved`: the
+    // points were in the results file `path` already (the program ended after the save): the
+    // test as it was saved.
+    virtual void SweepRecovered(const std::string& /*path*/, int /*totalSteps*/, bool /*saved*/) {}
 };
 
 // The report view whose sweep dialog is open, as the session sees it to end a run early

@@ -184,7 +184,7 @@ RecordResult RecordSavedTest(const StoreConfig& config, const CVorlaneDoc& doc,
 }
 
 RecordResult RecordRecoveredTest(const StoreConfig& config, const Profile& settings,
-                                 const std::string& path, int totalSteps) {
+                                 const std::string& path, int totalSteps, bool saved) {
     CVorlaneDoc doc(settings);
     bool recognised = false;
     if (!OpenResultsFile(path, doc, &recognised) || !recognised) {
@@ -192,9 +192,11 @@ RecordResult RecordRecoveredTest(const StoreConfig& config, const Profile& setti
         result.message = "cannot read back " + path;
         return result;
     }
-    doc.m_bIncomplete = true;
     RecordContext context;
-    context.allSteps = false;
+    if (!saved) {
+        doc.m_bIncomplete = true;
+        context.allSteps = false;
+    }
     if (totalSteps > 0) {
         context.steps = totalSteps;
     }

@@ -98,9 +98,11 @@ RecordResult CommitRecord(const StoreConfig& config, const PreparedRecord& prepa
 
 // Records the results file a journal was recovered into (`path`, with `totalSteps` of the
 // definition, 0 when unknown): the sweep did not end, so the test is INCOMPLETE whatever its
-// points show.
+// points show. `saved`: the journal's points were in a results file already (the program
+// ended between the save and the recording): that file is recorded as it was saved (once,
+// should it have been recorded before all the same).
 RecordResult RecordRecoveredTest(const StoreConfig& config, const Profile& settings,
-                                 const std::string& path, int totalSteps);
+                                 const std::string& path, int totalSteps, bool saved = false);
 
 // Replays the station's queues (this database's and the older single one) into `store`.
 ReplayCounts ReplayStationQueue(const StoreConfig& config, ResultsStore& store,

@@ -112,8 +112,8 @@ TEST_F(UnattendedRunTest, FailAndPassDevicesGiveTheirVerdictsFilesAndReports) {
 }
 
 // The unit's identity named after the positional arguments reaches the results file, the
-// page's header texts and the results database; texts are stored as Windows-1252, as typed in
-// the sweep dialog.
+// page's header texts and the results database; the file's texts are Windows-1252, as typed in
+// the sweep dialog, and the database's UTF-8.
 TEST_F(UnattendedRunTest, NamedArgumentsRecordTheUnitsIdentity) {
     SimProcess sim({"--instant"});
     ASSERT_TRUE(sim.Ready());
@@ -140,8 +140,7 @@ TEST_F(UnattendedRunTest, NamedArgumentsRecordTheUnitsIdentity) {
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].serial, "SN1001");
     EXPECT_EQ(rows[0].model, "Amp \"12\"; DROP TABLE tests");
-    EXPECT_EQ(rows[0].technician, "J. M\xFC"
-                                  "ller");
+    EXPECT_EQ(rows[0].technician, "J. M\xC3\xBCller"); // the database's texts are UTF-8
 }
 
 TEST_F(UnattendedRunTest, NoInstrumentEndsWithStatusTwoAndNothingSaved) {

@@ -268,3 +268,45 @@ TEST_F(CliStore, PdfReportThatCannotBeWrittenSaysWhy) {
 }
 
 } // namespace
+
+namespace {
+
+// A journal's points written as the journal writes them (the sweep of ResultsText).
+std::string Journal(const std::string& name, const ResultsTextOptions& o, int points) {
+    std::string j = "Vorlane sweep journal\t1\nName\t" + name +
+                    "\nDefinition\tSample\nRange\t1\nNotch\t1\nSteps\t51\nLimits\t40\t20\n"
+                    "Serial\t" +
+                    o.serial + "\nFloor\t-70\n";
+    for (int i = 0; i < points; ++i) {
+        const double x = -50.0 + i;
+        const double npr = x < -20.0 ? o.peak - (-20.0 - x) : o.peak - 2.0 * (x + 20.0);
+        j += Format("P\t%g\t%g\t%g\t%g\n", x, x + 15.0, x + 15.0 - npr, npr);
+    }
+    return j;
+}
+
+// Journals a killed Vorlane left: one whose points were saved (killed between the save and the
+// recording) is not recovered again but its results file is recorded, as saved; one cut short
+// is recovered and recorded as INCOMPLETE. Recovering again finds nothing.
+TEST_F(CliStore, RecoverRecordsWhatAKilledVorlaneLeft) {
+    ResultsTextOptions o;
+    o.serial = "SN7";
+    m_dir.Write("Data/SN7.txt", ResultsText(o));
+    m_dir.Write("Data/SN7.4242.journal", Journal("SN7", o, 51));
+    o.serial = "SN8";
+    m_dir.Write("Data/SN8.4243.journal", Journal("SN8", o, 20));
+    ASSERT_EQ(Run("recover " + m_dir.Path("Data")), 0) << m_out << m_err;
+    EXPECT_NE(m_out.find("SN7: already saved in " + m_dir.Path("Data/SN7.txt")), std::string::npos)
+        << m_out;
+    EXPECT_NE(m_out.find("SN8: 20 of 51 steps recovered"), std::string::npos) << m_out;
+    ASSERT_EQ(Run("lot --csv"), 0) << m_err;
+    EXPECT_NE(m_out.find("SN7,AMP-7,,Lot test,Ada,PASS"), std::string::npos) << m_out;
+    EXPECT_NE(m_out.find(",SN8,"), std::string::npos) << m_out;
+    EXPECT_NE(m_out.find(",INCOMPLETE,incomplete,"), std::string::npos) << m_out;
+    ASSERT_EQ(Run("recover " + m_dir.Path("Data")), 0);
+    EXPECT_NE(m_out.find("no interrupted sweep"), std::string::npos) << m_out;
+    ASSERT_EQ(Run("lot --csv"), 0);
+    EXPECT_EQ(std::count(m_out.begin(), m_out.end(), '\n'), 3) << m_out;
+}
+
+} // namespace

@@ -43,16 +43,16 @@ int RunRecover(const CliContext& context, const std::vector<std::string>& args) 
         if (r.bAlreadySaved) {
             std::printf("%s: already saved in %s; its journal is removed\n", r.strName.c_str(),
                         r.strResults.c_str());
-            continue;
+        } else {
+            std::printf("%s: %d of %d steps recovered into %s (INCOMPLETE)\n", r.strName.c_str(),
+                        r.nSteps, r.nTotalSteps, r.strResults.c_str());
         }
-        std::printf("%s: %d of %d steps recovered into %s (INCOMPLETE)\n", r.strName.c_str(),
-                    r.nSteps, r.nTotalSteps, r.strResults.c_str());
         if (!RecordingEnabled(context.m_settings)) {
             continue;
         }
         const StoreConfig config = StationStoreConfig(context.m_settings, context.m_values);
-        const RecordResult recorded =
-            RecordRecoveredTest(config, context.m_settings, r.strResults, r.nTotalSteps);
+        const RecordResult recorded = RecordRecoveredTest(config, context.m_settings, r.strResults,
+                                                          r.nTotalSteps, r.bAlreadySaved);
         if (!IsRecorded(recorded.outcome)) {
             std::fprintf(stderr, "vorlane-cli: %s was not recorded in the results database: %s%s\n",
                          r.strResults.c_str(), recorded.message.c_str(),
