@@ -13,10 +13,10 @@
 #include <string_view>
 
 struct InputLimit {
-    bool m_bSet = false;      // the key holds a text
-    bool m_bReadable = true;  // that text is a finite number of dBm
-    std::string m_strText;    // the text as written
-    int m_nLevel = 0;         // the limit in hundredths of a dBm (when set and readable)
+    bool m_bSet = false;     // the key holds a text
+    bool m_bReadable = true; // that text is a finite number of dBm
+    std::string m_strText;   // the text as written
+    int m_nLevel = 0;        // the limit in hundredths of a dBm (when set and readable)
 
     // A level command of `level` hundredths of a dBm may go out.
     bool Allows(int level) const { return !m_bSet || (m_bReadable && level <= m_nLevel); }

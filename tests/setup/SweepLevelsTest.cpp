@@ -1,9 +1,10 @@
 // The station's input limit as the settings give it, and the levels a definition sends against
 // it, computed as the sweep computes them.
 
+#include "setup/SweepLevels.h"
+
 #include "fileformat/InputLimit.h"
 #include "fileformat/PowerUnits.h"
-#include "setup/SweepLevels.h"
 #include "toolkit/SettingsFixture.h"
 
 namespace {
@@ -56,9 +57,9 @@ using SweepLevels = SettingsTest;
 TEST_F(SweepLevels, EveryStepAsTheSweepSendsItAgainstTheLimit) {
     CNprSetup setup(m_settings, m_settings);
     setup.m_nSegments = 3;
-    setup.m_Segments[0] = {-30.0f, -20.0f, 5.0f};  // -30, -25, -20
-    setup.m_Segments[1] = {-10.0f, 0.5f, 0.25f};   // 43 steps up to 0.50
-    setup.m_Segments[2] = {-5.0f, -15.0f, -2.0f};  // a falling segment: -5 first
+    setup.m_Segments[0] = {-30.0f, -20.0f, 5.0f}; // -30, -25, -20
+    setup.m_Segments[1] = {-10.0f, 0.5f, 0.25f};  // 43 steps up to 0.50
+    setup.m_Segments[2] = {-5.0f, -15.0f, -2.0f}; // a falling segment: -5 first
     InputLimit limit = InputLimitFromText("0");
     PlanLevels plan = SurveyLevels(setup, limit);
     EXPECT_EQ(plan.steps, 3 + 43 + 6);

@@ -26,9 +26,9 @@ struct Analysis {
 
 Analysis AnalysisOf(CVorlaneDoc& doc) {
     doc.Analyse();
-    return {doc.m_fMinPassing,   doc.m_fMaxPassing, doc.m_fDynamicRange,
+    return {doc.m_fMinPassing,   doc.m_fMaxPassing,   doc.m_fDynamicRange,
             doc.m_fMinSpecInput, doc.m_fMaxSpecInput, doc.m_nMinimum,
-            doc.m_nMaximum,      doc.m_nPeak,       doc.m_bPass};
+            doc.m_nMaximum,      doc.m_nPeak,         doc.m_bPass};
 }
 
 std::ostream& operator<<(std::ostream& os, const Analysis& a) {
@@ -52,7 +52,7 @@ protected:
     // One sweep of kPlan whose device answers step i with the NPR npr[i] (dB), with the R
     // commands `badSteps` (counted from 1) out of range and `answers` to the question.
     SweepRun Sweep(int stopAfterFail, const std::vector<float>& npr, const std::set<int>& badSteps,
-              const std::deque<int>& answers) {
+                   const std::deque<int>& answers) {
         ResetCase();
         for (int i = 0; i < kPlanSteps; ++i) {
             m_model.Config().m_nprByLevel[-1000 + 100 * i] =
@@ -68,7 +68,8 @@ protected:
         EXPECT_TRUE(RunUntilClosed());
         EXPECT_EQ(m_ui.m_results, std::vector<int>{IDOK});
         run.levels = Levels();
-        run.points.assign(m_pDoc->m_pPoints->begin(), m_pDoc->m_pPoints->begin() + m_pDoc->m_nCount);
+        run.points.assign(m_pDoc->m_pPoints->begin(),
+                          m_pDoc->m_pPoints->begin() + m_pDoc->m_nCount);
         run.analysis = AnalysisOf(*m_pDoc);
         run.endedAtVerdict = m_pDoc->m_bEndedAtVerdict;
         run.incomplete = m_pDoc->IsIncomplete();
@@ -94,13 +95,22 @@ TEST_F(StopRule, EndsAfterTheNthFailingPointAndKeepsTheFullPlansAnalysis) {
         {"pass then fail, N = 3", 3, passThenFail, {}, {}, 8, true},
         {"never passing", 1, {20, 22, 24, 26, 28, 30, 32, 34, 30, 25, 20}, {}, {}, 11, false},
         // Point 0 is only ever the neighbour of point 1: it starts no passing run.
-        {"only point 0 passes", 1, {40, 30, 25, 20, 20, 20, 20, 20, 20, 20, 20}, {}, {}, 11,
-         false},
-        {"passing to the last step", 1, {20, 30, 36, 37, 38, 39, 40, 41, 42, 43, 44}, {}, {}, 11,
+        {"only point 0 passes", 1, {40, 30, 25, 20, 20, 20, 20, 20, 20, 20, 20}, {}, {}, 11, false},
+        {"passing to the last step",
+         1,
+         {20, 30, 36, 37, 38, 39, 40, 41, 42, 43, 44},
+         {},
+         {},
+         11,
          false},
         // The N-th failing point is the plan's last step: the plan simply ends.
-        {"third failure at the last step", 3, {20, 30, 36, 40, 38, 36, 36, 36, 30, 25, 20}, {}, {},
-         11, false},
+        {"third failure at the last step",
+         3,
+         {20, 30, 36, 40, 38, 36, 36, 36, 30, 25, 20},
+         {},
+         {},
+         11,
+         false},
         // A point exactly at the limit passes.
         {"at the limit", 1, {20, 30, 35, 35, 34.99f, 40, 40, 40, 40, 40, 40}, {}, {}, 5, true},
         // The dip's point ends the passing run, as the analysis' scan ends there; the points
@@ -129,8 +139,7 @@ TEST_F(StopRule, EndsAfterTheNthFailingPointAndKeepsTheFullPlansAnalysis) {
         ASSERT_LE(stopped.levels.size(), full.levels.size());
         EXPECT_EQ(stopped.levels,
                   std::vector<int>(full.levels.begin(),
-                                   full.levels.begin() +
-                                       static_cast<long>(stopped.levels.size())));
+                                   full.levels.begin() + static_cast<long>(stopped.levels.size())));
         if (c.atVerdict) {
             EXPECT_LT(stopped.levels.size(), full.levels.size());
         }
@@ -188,12 +197,24 @@ struct LimitCase {
 const LimitCase kLimitCases[] = {
     // Shown as 8.75 to 48.75 dBmV, sent as -40.00 to 0.00 dBm.
     {"dBmV plan at the limit", "dBmV", {-40.0f, 0.0f, 10.0f}, "0", false, ""},
-    {"dBmV plan one hundredth above", "dBmV", {-40.0f, 0.01f, 40.01f}, "0", true,
+    {"dBmV plan one hundredth above",
+     "dBmV",
+     {-40.0f, 0.01f, 40.01f},
+     "0",
+     true,
      "up to 0.01 dBm, above this station's input limit of 0.00 dBm"},
     {"dBm plan at the limit", "dBm", {-20.0f, -3.5f, 0.5f}, "-3.5 dBm", false, ""},
-    {"dBm plan one hundredth above", "dBm", {-23.49f, -3.49f, 5.0f}, "-3.50", true,
+    {"dBm plan one hundredth above",
+     "dBm",
+     {-23.49f, -3.49f, 5.0f},
+     "-3.50",
+     true,
      "up to -3.49 dBm, above this station's input limit of -3.50 dBm"},
-    {"not a level", "dBm", {-20.0f, -10.0f, 5.0f}, "-1O", true,
+    {"not a level",
+     "dBm",
+     {-20.0f, -10.0f, 5.0f},
+     "-1O",
+     true,
      "MaxInput=-1O in section [Sweep] of the settings, is not a level in dBm"},
 };
 
@@ -216,8 +237,7 @@ TEST_F(InputLimitAtStart, RefusesAPlanAboveTheLimitBeforeAnythingOfTheSweepIsSen
         // Nothing after the labels: no range and notch, no level.
         EXPECT_EQ(Commands().size(), opening);
         ASSERT_EQ(m_ui.m_boxes.size(), 1u);
-        EXPECT_NE(m_ui.m_boxes[0].text.find(c.message), std::string::npos)
-            << m_ui.m_boxes[0].text;
+        EXPECT_NE(m_ui.m_boxes[0].text.find(c.message), std::string::npos) << m_ui.m_boxes[0].text;
         EXPECT_EQ(m_ui.m_boxes[0].title, "Error");
         // START stays usable once the plan or the setting is put right.
         EXPECT_EQ(m_pDialog->GetPhase(), CPwrSweep::Ready);
