@@ -1,6 +1,7 @@
 #include "session/ResultsRecorder.h"
 
 #include "comm/Instrument.h"
+#include "results/VorlaneDoc.h"
 #include "store/History.h"
 #include "store/Recorder.h"
 
@@ -80,7 +81,9 @@ void ResultsRecorder::SweepEnded(CVorlaneDoc& document, const SweepDialogEnd& en
     Sweep sweep;
     ProgramContext& context = m_session.Context();
     sweep.definition = context.m_values.m_strListName;
-    sweep.everyStep = end.m_bAccepted && end.m_bEveryStep && !early;
+    // A sweep that ended at its verdict is whole: the steps it left out could not change
+    // its analysis.
+    sweep.everyStep = end.m_bAccepted && (end.m_bEveryStep || document.m_bEndedAtVerdict) && !early;
     if (const CInstrument* instrument = context.m_commObjects.m_pInstrument.get()) {
         sweep.instrumentModel = instrument->m_strModel;
         sweep.instrumentFirmware = instrument->m_strVersion;
@@ -111,6 +114,11 @@ void ResultsRecorder::ResultsSaved(const CVorlaneDoc& document, const std::strin
     if (it != m_sweeps.end()) {
         context.definition = it->second.definition;
         context.allSteps = it->second.everyStep;
+        // The steps the definition planned: with the points, the steps the test took (fewer
+        // for a sweep that ended at its verdict).
+        if (document.m_nPlannedSteps > 0) {
+            context.steps = document.m_nPlannedSteps;
+        }
         context.instrumentModel = it->second.instrumentModel;
         context.instrumentFirmware = it->second.instrumentFirmware;
         context.instrumentSerial = it->second.instrumentSerial;

@@ -10,7 +10,12 @@
 #include <string>
 
 struct UnattendedOutcome {
-    bool m_bSweepComplete = false; // every step of every segment measured
+    // Every step of every segment measured, or the sweep ended at its verdict.
+    bool m_bSweepComplete = false;
+    // Steps measured (points saved) of the steps the definition plans; 0 planned when no
+    // sweep ran.
+    int m_nStepsMeasured = 0;
+    int m_nStepsPlanned = 0;
     bool m_bAnalysed = false;
     bool m_bPass = false;           // the analysis' verdict
     std::string m_strResultsFile;   // the saved results file, empty when nothing was saved
@@ -30,13 +35,18 @@ struct UnattendedOutcome {
     }
     std::string Verdict() const { return Complete() ? (m_bPass ? "PASS" : "FAIL") : "INCOMPLETE"; }
     // "Vorlane: results=<file or none> report=<file or none> verdict=<PASS|FAIL|INCOMPLETE>",
-    // then " recorded=<yes|queued>" when the results file went to the results database, and
-    // " (report not written: <why>)" when the report failed
+    // then " steps=<measured>/<planned>" when a sweep ran (the line's test time: a sweep that
+    // ended at its verdict measured fewer than it planned), " recorded=<yes|queued>" when the
+    // results file went to the results database, and " (report not written: <why>)" when the
+    // report failed
     std::string SummaryLine() const {
         return "Vorlane: results=" +
                (m_strResultsFile.empty() ? std::string("none") : m_strResultsFile) +
                " report=" + (m_strReportFile.empty() ? std::string("none") : m_strReportFile) +
                " verdict=" + Verdict() +
+               (m_nStepsPlanned > 0 ? " steps=" + std::to_string(m_nStepsMeasured) + "/" +
+                                          std::to_string(m_nStepsPlanned)
+                                    : std::string()) +
                (m_strRecorded.empty() ? std::string() : " recorded=" + m_strRecorded) +
                (m_strReportProblem.empty() ? std::string()
                                            : " (report not written: " + m_strReportProblem + ")");
