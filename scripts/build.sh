@@ -4,6 +4,7 @@
 #   dev (the default): build/, warnings are errors; release: build-release/; asan: build-asan/
 #   (address and undefined sanitizers); fuzz: build-fuzz/, the libFuzzer harnesses only (clang).
 #   --sanitize is accepted for asan. Further -D options go to the configure step.
+#   VORLANE_CCACHE=0 builds without the compile cache.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,6 +20,32 @@ case "$preset" in
   *) echo "unknown preset: $preset" >&2; exit 2 ;;
 esac
 
-cmake --preset "$preset" "$@" >/dev/null
+# A compile cache kept between runs on this machine (ccache, when installed): an unchanged
+# source compiles from the cache, whichever clone or build tree asks, so CI's fresh clone and a
+# second tree of the same sources rebuild only what changed. Paths under the repository are
+# hashed relative to it, and the build directory is left out of the hash, for that reason.
+launcher=()
+if command -v ccache >/dev/null && [ "${VORLANE_CCACHE:-1}" != 0 ]; then
+  export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
+  export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-true}
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
+
+# The release tree is what the Debian package is made from: built with Debian's standard
+# hardening (stack protector, fortified sources, read-only relocations bound at start,
+# position-independent executables), as dpkg-buildflags gives it, and with the source
+# folder's path mapped away so two builds of the same sources give the same programs.
+hardening=()
+if [ "$preset" = release ] && command -v dpkg-buildflags >/dev/null; then
+  export DEB_BUILD_MAINT_OPTIONS=${DEB_BUILD_MAINT_OPTIONS:-hardening=+all}
+  cppflags=$(dpkg-buildflags --get CPPFLAGS)
+  hardening=(
+    "-DCMAKE_CXX_FLAGS=$(dpkg-buildflags --get CXXFLAGS) $cppflags"
+    "-DCMAKE_C_FLAGS=$(dpkg-buildflags --get CFLAGS) $cppflags"
+    "-DCMAKE_EXE_LINKER_FLAGS=$(dpkg-buildflags --get LDFLAGS)"
+  )
+fi
+
+cmake --preset "$preset" "${launcher[@]}" "${hardening[@]}" "$@" >/dev/null
 cmake --build --preset "$preset" -j "$(nproc)"
 echo "$build"

@@ -4,50 +4,10 @@
 #include "results/VorlaneDoc.h"
 #include "store/Sha256.h"
 
+#include <algorithm>
 #include <ctime>
 #include <sys/stat.h>
 #include <unistd.h>
-
-const char* VerdictName(Verdict v) {
-    switch (v) {
-    case Verdict::Pass:
-        return "PASS";
-    case Verdict::Fail:
-        return "FAIL";
-    case Verdict::Incomplete:
-        return "INCOMPLETE";
-    }
-    return "FAIL";
-}
-
-bool ParseVerdict(const std::string& text, Verdict& v) {
-    for (Verdict c : {Verdict::Pass, Verdict::Fail, Verdict::Incomplete}) {
-        if (text == VerdictName(c)) {
-            v = c;
-            return true;
-        }
-    }
-    return false;
-}
-
-std::string ClassifyFailure(const TestRecord& r) {
-    if (r.verdict == Verdict::Pass) {
-        return {};
-    }
-    if (r.verdict == Verdict::Incomplete) {
-        return FailureCause::kIncomplete;
-    }
-    if (!r.maxNpr || *r.maxNpr < r.specLimit) {
-        return FailureCause::kNprBelowLimit;
-    }
-    if (!r.minPassing) {
-        return FailureCause::kNoLowerCrossing;
-    }
-    if (!r.maxPassing) {
-        return FailureCause::kNoUpperCrossing;
-    }
-    return FailureCause::kRangeTooNarrow;
-}
 
 const char* SoftwareVersion() {
     return VORLANE_SOFTWARE_VERSION;
@@ -147,12 +107,16 @@ TestRecord MakeTestRecord(const CVorlaneDoc& doc, const std::string& filePath,
     } else if (r.steps >= 0) {
         r.allSteps = n >= r.steps;
     }
-    if (n <= 0 || (r.allSteps && !*r.allSteps)) {
-        r.verdict = Verdict::Incomplete;
+    const bool cutShort = r.allSteps && !*r.allSteps;
+    const int planned = doc.m_nPlannedSteps > 0 ? doc.m_nPlannedSteps : std::max(r.steps, 0);
+    if (const std::optional<TestVerdict> verdict = JudgeTest(doc, planned, cutShort)) {
+        r.verdict = verdict->verdict;
+        r.failureCause = FailureCauseKey(verdict->reason);
     } else {
-        r.verdict = doc.m_bPass ? Verdict::Pass : Verdict::Fail;
+        // No point at all, or points never analysed: not a whole test.
+        r.verdict = Verdict::Incomplete;
+        r.failureCause = FailureCauseKey(VerdictReason::CutShort);
     }
-    r.failureCause = ClassifyFailure(r);
     r.softwareVersion = SoftwareVersion();
     return r;
 }

@@ -3,6 +3,8 @@
 // stays the record of the test; this is its copy for the line's questions (yield, causes,
 // distribution, history of a unit).
 
+#include "results/Verdict.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -10,11 +12,7 @@
 
 class CVorlaneDoc;
 
-enum class Verdict { Pass, Fail, Incomplete };
-const char* VerdictName(Verdict v); // "PASS", "FAIL", "INCOMPLETE"
-bool ParseVerdict(const std::string& text, Verdict& v);
-
-// Why a test did not pass; empty for a pass.
+// Why a test did not pass; empty for a pass (FailureCauseKey, results/Verdict.h, gives them).
 namespace FailureCause {
 inline constexpr const char* kNoLowerCrossing = "no_lower_crossing";
 inline constexpr const char* kNoUpperCrossing = "no_upper_crossing";
@@ -71,13 +69,12 @@ struct RecordContext {
 };
 
 // The record of a document just saved as (or read from) `filePath` whose bytes are
-// `fileBytes`. The verdict is INCOMPLETE when the definition's step count is known and fewer
-// points were measured, or when the test has no point at all.
+// `fileBytes`. Its verdict and failure cause are the document's (JudgeTest), where the context
+// may add that the sweep ended early: INCOMPLETE when the program saw it end before its last
+// step, when the definition's step count is known and fewer points were measured, or when the
+// test has no point at all.
 TestRecord MakeTestRecord(const CVorlaneDoc& doc, const std::string& filePath,
                           const std::string& fileBytes, const RecordContext& context);
-
-// The failure cause the record's analysis shows (empty for a pass).
-std::string ClassifyFailure(const TestRecord& r);
 
 // The program's version, as recorded with every test.
 const char* SoftwareVersion();

@@ -136,4 +136,29 @@ TEST(Profile, ApplicationProfileAndFloats) {
     EXPECT_EQ(Profile().GetProfileString("Paths", "List", "Sample"), "Sample");
 }
 
+// A station's site-wide defaults: a key the user's file holds wins (even when it is empty), a
+// key it lacks comes from the defaults, a key neither holds is the caller's default, and a
+// write goes to the user's file and never to the defaults.
+TEST(Profile, SiteDefaultsStandBehindTheUsersOwnFile) {
+    TempDir dir;
+    const std::string site = dir.Write("site.ini", "[Communication]\nBaud=19200\nPort=4\n"
+                                                   "[Sweep]\nMaxInput=5.5\n[Paths]\nList=Line\n");
+    const std::string mine = dir.Write("mine.ini", "[Communication]\nPort=2\n[Paths]\nList=\n");
+    const Profile settings(mine, site);
+    EXPECT_EQ(settings.GetProfileInt("Communication", "Port", 1), 2);
+    EXPECT_EQ(settings.GetProfileInt("communication", "baud", 9600), 19200);
+    EXPECT_FLOAT_EQ(settings.GetProfileFloat("Sweep", "MaxInput", 99.0f), 5.5f);
+    EXPECT_EQ(settings.GetProfileString("Paths", "List", "Sample"), "");
+    EXPECT_EQ(settings.GetProfileInt("Sweep", "Temps", 0), 0);
+
+    ASSERT_TRUE(settings.WriteProfileInt("Communication", "Baud", 9600));
+    EXPECT_EQ(settings.GetProfileInt("Communication", "Baud", 1), 9600);
+    EXPECT_EQ(TempDir::Read(site),
+              "[Communication]\nBaud=19200\nPort=4\n[Sweep]\nMaxInput=5.5\n[Paths]\nList=Line\n");
+
+    // Without a defaults file, or with one that is missing, only the user's file counts.
+    EXPECT_EQ(Profile(mine).GetProfileInt("Sweep", "MaxInput", 7), 7);
+    EXPECT_EQ(Profile(mine, dir.Path("none.ini")).GetProfileInt("Sweep", "MaxInput", 7), 7);
+}
+
 } // namespace
