@@ -7,8 +7,8 @@
 
 namespace {
 
-constexpr const char* kMinusSign = "\xE2\x88\x92";          // U+2212
-constexpr const char* kGreaterOrEqual = "\xE2\x89\xA5";     // U+2265
+constexpr const char* kMinusSign = "\xE2\x88\x92";         // U+2212
+constexpr const char* kGreaterOrEqual = "\xE2\x89\xA5";    // U+2265
 constexpr const char* kAsciiZero[] = {"0", "0.0", "0.00"}; // by decimals
 
 // A value with `decimals` decimals (1 or 2), "-" for a negative one, never "-0.0", and "+"
@@ -157,7 +157,10 @@ std::optional<TestVerdict> JudgeTest(const CVorlaneDoc& doc, int plannedSteps, b
     }
     FindDip(doc, v);
 
-    if (cutShort || doc.IsIncomplete() || (v.stepsPlanned > 0 && n < v.stepsPlanned)) {
+    // A sweep that ended at its verdict measured fewer steps than planned on purpose: none of
+    // the steps it left out could change the analysis, so it is judged like a whole sweep.
+    const bool shortOfPlan = !doc.m_bEndedAtVerdict && v.stepsPlanned > 0 && n < v.stepsPlanned;
+    if (cutShort || doc.IsIncomplete() || shortOfPlan) {
         v.verdict = Verdict::Incomplete;
         v.reason = VerdictReason::CutShort;
         v.margin.reset(); // part of a sweep is not judged: no margin to it
@@ -189,17 +192,17 @@ std::string MarginText(const TestVerdict& verdict) {
 std::string VerdictSentence(const TestVerdict& v) {
     const std::string word = VerdictName(v.verdict);
     // A range and a requirement that read the same at one decimal are told apart at two.
-    const int decimals = SignedDecimal(v.dynamicRange, 1, false) ==
-                                     SignedDecimal(v.requiredRange, 1, false) &&
-                                 v.dynamicRange != v.requiredRange
-                             ? 2
-                             : 1;
+    const int decimals =
+        SignedDecimal(v.dynamicRange, 1, false) == SignedDecimal(v.requiredRange, 1, false) &&
+                v.dynamicRange != v.requiredRange
+            ? 2
+            : 1;
     auto number = [decimals](float value) {
         return Unicode(SignedDecimal(value, decimals, false));
     };
     auto rangeClause = [&](const char* relation) {
-        std::string text = word + ": dynamic range " + number(v.dynamicRange) + " dB " +
-                           relation + " " + number(v.requiredRange) + " dB required";
+        std::string text = word + ": dynamic range " + number(v.dynamicRange) + " dB " + relation +
+                           " " + number(v.requiredRange) + " dB required";
         if (v.margin) {
             text += " (margin " + Unicode(SignedDecimal(*v.margin, decimals, true)) + " dB)";
         }
@@ -223,8 +226,8 @@ std::string VerdictSentence(const TestVerdict& v) {
         return word + ": no upper crossing";
     case VerdictReason::CutShort:
         if (v.stepsPlanned > 0) {
-            return Format("%s: %d of %d steps measured, not judged", word.c_str(),
-                          v.stepsMeasured, v.stepsPlanned);
+            return Format("%s: %d of %d steps measured, not judged", word.c_str(), v.stepsMeasured,
+                          v.stepsPlanned);
         }
         return Format("%s: %d steps measured, not judged", word.c_str(), v.stepsMeasured);
     }

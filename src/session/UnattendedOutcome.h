@@ -2,10 +2,10 @@
 // How an unattended run ended, for the production line that scripted it: the exit status and
 // the one summary line on standard output.
 //
-// 0 PASS and 1 FAIL only for a sweep that measured every step and was saved and analysed;
-// 2 for every run without a complete result (cancelled, ended early, no instrument, link
-// failure, nothing saved). Points measured before an early end are still saved, but such a run
-// never reads as PASS.
+// 0 PASS and 1 FAIL only for a sweep that measured every step (or ended at its verdict) and
+// was saved and analysed; 2 for every run without a complete result (cancelled, ended early,
+// no instrument, link failure, a plan above the station's input limit, nothing saved). Points
+// measured before an early end are still saved, but such a run never reads as PASS.
 
 #include <string>
 

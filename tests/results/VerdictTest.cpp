@@ -1,9 +1,9 @@
 #include "results/Verdict.h"
+
 #include "results/VorlaneDoc.h"
 #include "toolkit/VerdictCases.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 
 namespace {
@@ -40,6 +40,33 @@ TEST(Verdict, NothingToJudgeWithoutPointsOrAnalysis) {
     ASSERT_TRUE(JudgeTest(doc));
     EXPECT_EQ(JudgeTest(doc)->verdict, Verdict::Incomplete);
     EXPECT_EQ(VerdictSentence(*JudgeTest(doc)), "INCOMPLETE: 1 of 51 steps measured, not judged");
+}
+
+// A sweep that ended at its verdict (the station's stop rule) is judged as the whole plan's
+// would be, also where the caller knows the plan; one cut short before it stays INCOMPLETE.
+TEST(Verdict, EndedAtTheVerdictIsJudgedNotCutShort) {
+    CVorlaneDoc doc{Profile()};
+    doc.m_fSpecLimit = 40.0f;
+    doc.m_fRangeLimit = 5.0f;
+    const float npr[] = {30, 42, 45, 48, 44, 38};
+    for (int i = 0; i < 6; ++i) {
+        doc.AddMeasurement(-40.0f + 2.0f * static_cast<float>(i), -20, -60, npr[i]);
+    }
+    doc.m_nPlannedSteps = 26;
+    doc.Analyse();
+    EXPECT_EQ(JudgeTest(doc)->verdict, Verdict::Incomplete);
+
+    doc.m_bEndedAtVerdict = true;
+    doc.Analyse();
+    ASSERT_TRUE(JudgeTest(doc));
+    EXPECT_EQ(JudgeTest(doc)->verdict, Verdict::Pass);
+    EXPECT_EQ(JudgeTest(doc)->stepsMeasured, 6);
+    EXPECT_EQ(JudgeTest(doc)->stepsPlanned, 26);
+    EXPECT_EQ(JudgeTest(doc, 26, false)->verdict, Verdict::Pass);
+    // Cut short all the same (a signal during its end-of-test commands): not judged.
+    EXPECT_EQ(JudgeTest(doc, 26, true)->verdict, Verdict::Incomplete);
+    doc.m_bIncomplete = true;
+    EXPECT_EQ(JudgeTest(doc)->verdict, Verdict::Incomplete);
 }
 
 TEST(Verdict, NamesAndCausesBothWays) {
@@ -82,8 +109,13 @@ TEST(Verdict, ExtrapolatedEndsAndTheDip) {
     doc.m_fRangeLimit = 10;
     // Points 0 and 1 pass: the lower end comes from the line through points 1 and 2, below
     // the first measured input.
-    for (auto [in, npr] : {std::pair{-40.0f, 45.0f}, {-35.0f, 50.0f}, {-30.0f, 55.0f},
-                           {-25.0f, 38.0f}, {-20.0f, 44.0f}, {-15.0f, 46.0f}, {-10.0f, 30.0f}}) {
+    for (auto [in, npr] : {std::pair{-40.0f, 45.0f},
+                           {-35.0f, 50.0f},
+                           {-30.0f, 55.0f},
+                           {-25.0f, 38.0f},
+                           {-20.0f, 44.0f},
+                           {-15.0f, 46.0f},
+                           {-10.0f, 30.0f}}) {
         doc.AddMeasurement(in, in + 15, in + 15 - npr, npr);
     }
     doc.Analyse();
