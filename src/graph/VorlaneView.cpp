@@ -563,13 +563,21 @@ int CVorlaneView::DrawResultsBlock(DrawSurface& surface, int top, int labelRight
         TextAt(surface, TextAlign::Left, ResultsBlockLeft(surface, labelRight),
                top + 6 * h + m_nTitleHeight, IncompleteText(m_document));
         surface.SelectFont(font);
+    } else if (m_document.m_bEndedAtVerdict) {
+        // A complete test that did not sweep its whole plan: the steps it took, in the same
+        // place, so that a reader does not take the short curve for a sweep cut short.
+        const FontSpec font = surface.SelectFont(m_fontBody);
+        TextAt(surface, TextAlign::Left, ResultsBlockLeft(surface, labelRight),
+               top + 6 * h + m_nTitleHeight, m_document.EndedAtVerdictNote());
+        surface.SelectFont(font);
     }
     return ResultsBlockBottom(top);
 }
 
 int CVorlaneView::ResultsBlockBottom(int top) const {
     const int h = m_nLineHeight;
-    return m_document.IsIncomplete() ? top + 7 * h + m_nTitleHeight : top + 6 * h;
+    return m_document.IsIncomplete() || m_document.m_bEndedAtVerdict ? top + 7 * h + m_nTitleHeight
+                                                                     : top + 6 * h;
 }
 
 int CVorlaneView::DrawLegendBlock(DrawSurface& surface, int top) {

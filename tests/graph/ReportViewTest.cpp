@@ -361,6 +361,17 @@ TEST(ReportView, VerdictBoldIncompleteSweepTabsAndAWholeSerial) {
     page.Draw();
     for (const auto& p : page.surface.OfKind(Kind::Text))
         EXPECT_EQ(p.text.find("INCOMPLETE"), std::string::npos) << p.text;
+
+    // Nor does one that ended at its verdict: it says so where the incomplete one does.
+    page.doc->m_nPlannedSteps = 51;
+    page.doc->m_bEndedAtVerdict = true;
+    page.Draw();
+    for (const auto& p : page.surface.OfKind(Kind::Text))
+        EXPECT_EQ(p.text.find("INCOMPLETE"), std::string::npos) << p.text;
+    const RecordedPrimitive* note =
+        page.surface.FindText("Ended at the verdict: 5 of 51 planned steps");
+    ASSERT_NE(note, nullptr);
+    EXPECT_GT(note->from.y, page.surface.FindText("PASS")->from.y);
 }
 
 TEST(ReportView, EveryXLabelStandsAtTheTickOfItsValue) {
