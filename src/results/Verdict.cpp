@@ -185,6 +185,30 @@ std::string DecimalText(float value, bool sign) {
     return Unicode(SignedDecimal(value, 1, sign));
 }
 
+std::vector<std::string> VerdictNotes(const TestVerdict& v) {
+    auto power = [&v](float value) { return DecimalText(value) + " " + v.units; };
+    std::vector<std::string> notes;
+    if (v.dipInput && v.againFrom && v.againTo) {
+        notes.push_back("The passing range ends at the first point below " +
+                        DecimalText(v.specLimit) + " dB, " + power(*v.dipInput) +
+                        "; NPR is above the limit again from " + DecimalText(*v.againFrom) +
+                        " to " + power(*v.againTo) + ".");
+    }
+    if (v.minExtrapolated && v.minPassing) {
+        notes.push_back("Min Passing " + power(*v.minPassing) +
+                        " is extrapolated beyond the measured inputs.");
+    }
+    if (v.maxExtrapolated && v.maxPassing) {
+        notes.push_back("Max Passing " + power(*v.maxPassing) +
+                        " is extrapolated beyond the measured inputs.");
+    }
+    if (v.highestNpr && v.highestInput && v.peakNpr && *v.highestNpr > *v.peakNpr) {
+        notes.push_back("Highest measured NPR " + DecimalText(*v.highestNpr) + " dB at " +
+                        power(*v.highestInput) + ", outside the run the analysis judged.");
+    }
+    return notes;
+}
+
 std::string MarginText(const TestVerdict& verdict) {
     return verdict.margin ? SignedDecimal(*verdict.margin, 1, true) : std::string();
 }

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class CVorlaneDoc;
 
@@ -81,6 +82,13 @@ std::optional<TestVerdict> JudgeTest(const CVorlaneDoc& doc, int plannedSteps, b
 // 15.0 dB required (margin −0.1 dB)", "FAIL: no lower crossing", "INCOMPLETE: 25 of 51 steps
 // measured, not judged" ("25 steps measured, not judged" when the plan is not known).
 std::string VerdictSentence(const TestVerdict& verdict);
+
+// What the page says under the verdict's line (UTF-8): why the passing range ends where it
+// does when the curve comes back above the limit ("The passing range ends at the first point
+// below 40.0 dB, −27.5 dBm; NPR is above the limit again from −26.0 to −12.2 dBm."), which ends
+// are worked out beyond the measured inputs, and the highest measured NPR where the analysis'
+// peak is another.
+std::vector<std::string> VerdictNotes(const TestVerdict& verdict);
 
 // The margin as a script reads it: "+4.8", "-0.1", "0.0" (ASCII, one decimal); empty when
 // there is none.

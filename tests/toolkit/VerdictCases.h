@@ -21,11 +21,11 @@ struct VerdictCase {
     const char* notes = "";
     int plannedSteps = 0; // given to the document after reading (a sweep the program saw)
     // What every reader says.
-    const char* verdict;   // "PASS", "FAIL", "INCOMPLETE"
-    const char* cause;     // the database's key, "" for a pass
-    const char* sentence;  // the page's line, UTF-8
-    const char* margin;    // "+4.8" in the summary line; "" when there is none
-    int exitStatus;        // of an unattended run that saved this test
+    const char* verdict;  // "PASS", "FAIL", "INCOMPLETE"
+    const char* cause;    // the database's key, "" for a pass
+    const char* sentence; // the page's line, UTF-8
+    const char* margin;   // "+4.8" in the summary line; "" when there is none
+    int exitStatus;       // of an unattended run that saved this test
 };
 
 inline const std::vector<VerdictCase>& VerdictCases() {
@@ -39,8 +39,8 @@ inline const std::vector<VerdictCase>& VerdictCases() {
         // Rising to the limit only at the last point, -20 dBm.
         {"no lower crossing", 40.5, -40, 21, 15.0, "", 0, "FAIL", "no_lower_crossing",
          "FAIL: no lower crossing", "", 1},
-        {"cut short, planned count known", 53.2, -40, 25, 15.0, "", 51, "INCOMPLETE",
-         "incomplete", "INCOMPLETE: 25 of 51 steps measured, not judged", "", 2},
+        {"cut short, planned count known", 53.2, -40, 25, 15.0, "", 51, "INCOMPLETE", "incomplete",
+         "INCOMPLETE: 25 of 51 steps measured, not judged", "", 2},
         {"cut short, planned count unknown", 53.2, -40, 25, 15.0, "INCOMPLETE - stopped", 0,
          "INCOMPLETE", "incomplete", "INCOMPLETE: 25 steps measured, not judged", "", 2},
         {"recovered", 53.2, -45, 30, 15.0, "INCOMPLETE - Range 5:42 MHz Notch 20 MHz", 0,
