@@ -84,8 +84,11 @@ TEST_F(UnattendedRunTest, FailAndPassDevicesGiveTheirVerdictsFilesAndReports) {
         int status;
         const char* verdict;
     } devices[] = {
-        {"FAIL", {"--instant"}, 1, "FAIL"},
-        {"PASS", {"--instant", "--noise-floor", "-70", "--npr-at-compression", "30"}, 0, "PASS"},
+        {"FAIL", {"--instant"}, 1, "FAIL cause=npr_below_limit"},
+        {"PASS",
+         {"--instant", "--noise-floor", "-70", "--npr-at-compression", "30"},
+         0,
+         "PASS margin=+20.0"},
     };
     for (const auto& device : devices) {
         SCOPED_TRACE(device.name);
@@ -121,7 +124,7 @@ TEST_F(UnattendedRunTest, StopAtTheVerdictAndTheInputLimit) {
     const ProcessRun full = RunVorlane(settings, {"Full", "Sample", "1", "1"});
     EXPECT_EQ(full.status, 0) << full.err;
     EXPECT_EQ(full.out, "Vorlane: results=" + Data("Full.txt") +
-                            " report=none verdict=PASS steps=51/51 " + "recorded=yes\n");
+                            " report=none verdict=PASS margin=+20.0 steps=51/51 recorded=yes\n");
 
     Profile(settings).WriteProfileInt("Sweep", "StopAfterFail", 1);
     const ProcessRun stopped = RunVorlane(settings, {"Stopped", "Sample", "1", "1"});
@@ -132,8 +135,8 @@ TEST_F(UnattendedRunTest, StopAtTheVerdictAndTheInputLimit) {
     ASSERT_TRUE(OpenResultsFile(Data("Stopped.txt"), b));
     ASSERT_LT(b.m_nCount, a.m_nCount);
     EXPECT_EQ(stopped.out, "Vorlane: results=" + Data("Stopped.txt") +
-                               " report=none verdict=PASS steps=" + std::to_string(b.m_nCount) +
-                               "/51 recorded=yes\n");
+                               " report=none verdict=PASS margin=+20.0 steps=" +
+                               std::to_string(b.m_nCount) + "/51 recorded=yes\n");
     EXPECT_EQ(b.m_strNotes, "Range 5:42 MHz Notch 20 MHz - Ended at the verdict: " +
                                 std::to_string(b.m_nCount) + " of 51 planned steps");
     EXPECT_TRUE(b.m_bEndedAtVerdict);
@@ -175,8 +178,9 @@ TEST_F(UnattendedRunTest, NamedArgumentsRecordTheUnitsIdentity) {
                                           "--model=Amp \"12\"; DROP TABLE tests", "--technician",
                                           "J. M\xC3\xBCller", "--notes", "retest after rework"});
     EXPECT_EQ(run.status, 1) << run.err;
-    EXPECT_EQ(run.out, "Vorlane: results=" + Data("Amp12.txt") +
-                           " report=none verdict=FAIL steps=51/51 recorded=yes\n");
+    EXPECT_EQ(run.out,
+              "Vorlane: results=" + Data("Amp12.txt") +
+                  " report=none verdict=FAIL cause=npr_below_limit steps=51/51 recorded=yes\n");
     CVorlaneDoc doc{Profile()};
     ASSERT_TRUE(OpenResultsFile(Data("Amp12.txt"), doc));
     EXPECT_EQ(doc.m_strSerial, "SN1001");
