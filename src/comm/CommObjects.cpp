@@ -25,6 +25,7 @@ void CreateCommObjects(CommContext& comm, CommObjects& c, WindowHandle owner) {
     c.m_nPortUsed = port;
     settings.WriteProfileInt("Communication", "PortUsed", port);
     c.m_pInstrument = std::make_unique<CInstrument>(c.m_pLink.get());
+    c.m_pInstrument->m_inputLimit = ReadInputLimit(settings);
     c.m_pInstrument->m_fnConnectionChanged = [&comm] { comm.ConnectionChanged(); };
     // A new instrument is not connected, whatever the one before was.
     comm.ConnectionChanged();

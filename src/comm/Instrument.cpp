@@ -171,6 +171,9 @@ int CInstrument::SetRangeNotch(int range, int notch, int flag) {
 }
 
 int CInstrument::SetLevel(std::int16_t level) {
+    if (!m_inputLimit.Allows(level)) {
+        return kLevelRefused;
+    }
     m_nPLevel = static_cast<std::uint16_t>(level);
     m_nLevelSent = level;
     m_bLevelReading = false;

@@ -12,8 +12,10 @@
 // firmware version and the hardware variant then decide which label commands are used and how
 // many labels a "G" reply holds.
 
+#include "fileformat/InputLimit.h"
 #include "platform/Messages.h"
 
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -64,6 +66,13 @@ public:
     int Finish();                                      // "Q"
 
     void SetOwner(WindowHandle owner);
+
+    // The station's input limit ("Sweep", "MaxInput"; CreateCommObjects reads it). It is
+    // checked here, where the level command is built, so that nothing computed above (a
+    // definition's units, its steps, a resumed sweep) can drive the device past it: SetLevel
+    // then sends nothing and returns kLevelRefused, and no answer will come.
+    InputLimit m_inputLimit;
+    static constexpr int kLevelRefused = INT_MIN;
 
     // The label of range or notch i, 1 to 4; any other i gives an empty text.
     std::string RangeLabel(int i) const;

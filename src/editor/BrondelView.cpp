@@ -6,6 +6,7 @@
 #include "platform/Paths.h"
 #include "platform/Profile.h"
 #include "platform/Text.h"
+#include "setup/SweepLevels.h"
 #include "setup/SweepTime.h"
 
 #include <algorithm>
@@ -473,16 +474,13 @@ void CBrondelView::RowLimitReached() {
 
 void CBrondelView::UpdateSummary() {
     m_controls.SetText(IDC_SUMMARY, SummaryText());
+    std::string limit;
+    const bool warning = InputLimitText(limit);
+    m_controls.SetText(IDC_INPUTLIMIT, limit);
+    m_controls.SetWarning(IDC_INPUTLIMIT, warning);
 }
 
-std::string CBrondelView::SummaryText() const {
-    if (!m_pSetup) {
-        return {};
-    }
-    const CNprSetup& setup = *m_pSetup;
-    long long steps = 0;
-    bool any = false;
-    float highest = 0.0f;
+bool CBrondelView::SegmentsAsTyped(CNprSetup& planned, int& badRow) const {
     const int rows = std::min(m_listSegments.m_nRowCount, CNprSetup::kMaxSegments);
     for (int r = 0; r < rows; ++r) {
         float cells[3] = {0.0f, 0.0f, 0.0f};
@@ -495,25 +493,89 @@ std::string CBrondelView::SummaryText() const {
                 text = m_listHost.GetEditorText();
             }
             if (!ParseNumber(text, cells[c])) {
-                return Format("Segment %d is not complete: no summary.", r + 1);
+                badRow = r;
+                return false;
             }
         }
         // As the file will hold the segment and the sweep will read it back.
-        const float min = setup.ToUnits(AsWritten(setup.FromUnits(cells[0])));
-        const float max = setup.ToUnits(AsWritten(setup.FromUnits(cells[1])));
-        const float step = AsWritten(cells[2]);
-        steps += SweepStepCount(min, max, step);
-        const float top = std::max(min, max);
-        highest = any ? std::max(highest, top) : top;
-        any = true;
+        SweepSegment& segment = planned.m_Segments[static_cast<std::size_t>(r)];
+        segment.fMin = AsWritten(planned.FromUnits(cells[0]));
+        segment.fMax = AsWritten(planned.FromUnits(cells[1]));
+        segment.fStep = AsWritten(cells[2]);
+    }
+    planned.m_nSegments = std::max(rows, 0);
+    return true;
+}
+
+std::string CBrondelView::SummaryText() const {
+    if (!m_pSetup) {
+        return {};
+    }
+    CNprSetup planned = *m_pSetup;
+    int badRow = 0;
+    if (!SegmentsAsTyped(planned, badRow)) {
+        return Format("Segment %d is not complete: no summary.", badRow + 1);
+    }
+    long long steps = 0;
+    float highest = 0.0f;
+    for (int r = 0; r < planned.m_nSegments; ++r) {
+        steps += SweepStepCount(planned, r);
+        const float top = std::max(planned.GetMinPower(r), planned.GetMaxPower(r));
+        highest = r > 0 ? std::max(highest, top) : top;
     }
     const int baud = m_paths.OptionsSettings().GetProfileInt("Communication", "Baud", 9600);
     const unsigned rate = SerialLineRate(baud);
     const double seconds = EstimatedSweepSeconds(steps, baud);
     std::string text = Format("Total steps: %lld   Duration: about %s at %u baud", steps,
                               FormatDuration(seconds).c_str(), rate);
-    if (any) {
-        text += Format("   Highest level: %.2f %s", D(highest), PowerUnitName(setup.GetUnits()));
+    if (planned.m_nSegments > 0) {
+        text += Format("   Highest level: %.2f %s", D(highest), PowerUnitName(planned.GetUnits()));
     }
     return text;
+}
+
+bool CBrondelView::InputLimitText(std::string& text) const {
+    const InputLimit limit = ReadInputLimit(Profile(m_paths.OptionsFileName()));
+    if (!limit.m_bSet) {
+        text = "Station input limit: none";
+        return false;
+    }
+    if (!limit.m_bReadable) {
+        text = "Station input limit: MaxInput=" + limit.m_strText +
+               " is not a level in dBm. Vorlane refuses every sweep until it is put right.";
+        return true;
+    }
+    text = "Station input limit: " + LevelText(limit.m_nLevel);
+    if (!m_pSetup) {
+        return false;
+    }
+    CNprSetup planned = *m_pSetup;
+    if (planned.GetUnits() != 0) {
+        // The same limit in the units the segments are shown in.
+        text +=
+            Format(" (%.2f %s)", D(planned.ToUnits(static_cast<float>(limit.m_nLevel) / 100.0f)),
+                   PowerUnitName(planned.GetUnits()));
+    }
+    int badRow = 0;
+    if (!SegmentsAsTyped(planned, badRow)) {
+        return false;
+    }
+    const PlanLevels plan = SurveyLevels(planned, limit);
+    if (plan.Allowed()) {
+        return false;
+    }
+    std::string segments;
+    int count = 0;
+    int last = -1;
+    for (const LevelRun& run : plan.above) {
+        if (run.segment != last) {
+            segments += (segments.empty() ? "" : ", ") + std::to_string(run.segment + 1);
+            last = run.segment;
+            ++count;
+        }
+    }
+    text += Format(". %s %s %s past it, up to %s: Vorlane will refuse this definition.",
+                   count == 1 ? "Segment" : "Segments", segments.c_str(),
+                   count == 1 ? "goes" : "go", LevelText(plan.highest).c_str());
+    return true;
 }

@@ -47,6 +47,10 @@ public:
     // into): total steps as the sweep counts them, estimated duration and highest level.
     void UpdateSummary();
     std::string SummaryText() const;
+    // Beside the list: the station's input limit ("Sweep", "MaxInput" of Vorlane's settings,
+    // read from the same file as the range and notch labels), and a warning when a segment as
+    // typed goes past it. True for the warning.
+    bool InputLimitText(std::string& text) const;
 
     SweepDocument& GetDocument() { return m_document; }
     CEditListCtrl& List() { return m_listSegments; }
@@ -81,6 +85,9 @@ private:
                     float& value);
     bool AcceptCell(int row, int col, const std::string& text);
     void RowLimitReached();
+    // The definition with the segments as the rows show them now (the cell being typed into
+    // included), as the file will hold them. False, with the row, when a cell is not a number.
+    bool SegmentsAsTyped(CNprSetup& planned, int& badRow) const;
     // Asks before replacing an existing file, writes, and tells the user why when it fails.
     bool SaveTo(const std::string& path);
 

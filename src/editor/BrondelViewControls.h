@@ -35,7 +35,8 @@ enum BrondelControlId : int {
     IDC_DBUVHZ = 1023,
     IDC_RANGE4 = 1024,
     IDC_NOTCH4 = 1025,
-    IDC_SUMMARY = 1026, // static under the list: steps, duration and highest level of the sweep
+    IDC_SUMMARY = 1026,    // static under the list: steps, duration and highest level of the sweep
+    IDC_INPUTLIMIT = 1027, // static beside the list: the station's input limit, or its warning
 };
 
 class BrondelViewControls : public FormControls {
@@ -55,4 +56,6 @@ public:
     virtual void CloseFrame() = 0;
     // The document's title changed (it got a path): the child window shows the new one.
     virtual void TitleChanged() = 0;
+    // A static shown as a warning (or no longer).
+    virtual void SetWarning(int /*id*/, bool /*warning*/) {}
 };

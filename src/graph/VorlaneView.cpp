@@ -726,6 +726,11 @@ CVorlaneView::VerdictArea CVorlaneView::VerdictAreaTexts(DrawSurface& surface) c
         area.line = VerdictSentence(*verdict);
         area.colour = VerdictColour(verdict->verdict);
         area.notes = VerdictNotes(*verdict);
+        if (doc.m_bEndedAtVerdict && verdict->verdict != Verdict::Incomplete) {
+            // A complete test that did not sweep its whole plan: the steps it took, so that a
+            // reader does not take the short curve for a sweep cut short.
+            area.notes.insert(area.notes.begin(), doc.EndedAtVerdictNote());
+        }
         // A note longer than the page's width goes on over the lines it needs.
         std::vector<std::string> lines;
         const FontSpec font = surface.SelectFont(m_fontNotes);

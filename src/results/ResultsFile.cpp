@@ -121,6 +121,7 @@ bool ReadResults(CVorlaneDoc& doc, LineArchive& ar) {
     doc.m_strTechnician = ReadAfterTab(ar);
     doc.m_strNotes = ReadAfterTab(ar);
     doc.m_bIncomplete = doc.m_strNotes.rfind("INCOMPLETE -", 0) == 0;
+    doc.TakeEndedAtVerdictNote();
 
     // 3. Frequency labels, fixed before version 6 (the instrument's standard range and notch).
     if (version < 6) {

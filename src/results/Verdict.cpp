@@ -157,7 +157,10 @@ std::optional<TestVerdict> JudgeTest(const CVorlaneDoc& doc, int plannedSteps, b
     }
     FindDip(doc, v);
 
-    if (cutShort || doc.IsIncomplete() || (v.stepsPlanned > 0 && n < v.stepsPlanned)) {
+    // A sweep that ended at its verdict measured fewer steps than planned on purpose: none of
+    // the steps it left out could change the analysis, so it is judged like a whole sweep.
+    const bool shortOfPlan = !doc.m_bEndedAtVerdict && v.stepsPlanned > 0 && n < v.stepsPlanned;
+    if (cutShort || doc.IsIncomplete() || shortOfPlan) {
         v.verdict = Verdict::Incomplete;
         v.reason = VerdictReason::CutShort;
         v.margin.reset(); // part of a sweep is not judged: no margin to it

@@ -68,7 +68,8 @@ struct TestVerdict {
 // The verdict of the document, or nothing while there is no result to judge: no points, not
 // analysed (as during a sweep, before the analysis at its end). A sweep that ended before its
 // last step (marked incomplete, or fewer points than it planned) is INCOMPLETE whatever its
-// numbers; otherwise PASS exactly when the analysis passed it.
+// numbers, unless it ended at its verdict (the steps left out could not change the analysis);
+// otherwise PASS exactly when the analysis passed it.
 std::optional<TestVerdict> JudgeTest(const CVorlaneDoc& doc);
 // The same where the caller knows more of the sweep than the document holds (the database's
 // record of a sweep the program saw end, a definition's step count): `plannedSteps` replaces

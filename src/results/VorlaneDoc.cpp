@@ -3,8 +3,11 @@
 #include "fileformat/PowerUnits.h"
 #include "platform/Paths.h"
 #include "platform/Profile.h"
+#include "platform/Text.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <new>
 #include <stdexcept>
 
@@ -113,6 +116,8 @@ void CVorlaneDoc::BeginSweep(const SweepStartValues& values) {
     ClearPoints();
     m_bAnalysed = false;
     m_bIncomplete = false;
+    m_bEndedAtVerdict = false;
+    m_fSweepSeconds = 0.0f;
     SetFreqRange(values.strFreqRange);
     SetNotchFreq(values.strNotchFreq);
     m_nUnits = values.nUnits;
@@ -338,5 +343,42 @@ void CVorlaneDoc::TellAll(std::shared_ptr<ViewSubscription::Registry> registry) 
             const ViewUpdate update = it->update;
             update();
         }
+    }
+}
+
+namespace {
+
+constexpr const char* kEndedAtVerdict = "Ended at the verdict: ";
+constexpr const char* kNoteSeparator = " - ";
+
+} // namespace
+
+std::string CVorlaneDoc::EndedAtVerdictNote() const {
+    return Format("%s%d of %d planned steps", kEndedAtVerdict, m_nCount.get(), m_nPlannedSteps);
+}
+
+void CVorlaneDoc::AddEndedAtVerdictNote() {
+    const std::string note = EndedAtVerdictNote();
+    if (m_strNotes.size() >= note.size() &&
+        m_strNotes.compare(m_strNotes.size() - note.size(), note.size(), note) == 0) {
+        return;
+    }
+    m_strNotes = m_strNotes.empty() ? note : m_strNotes + kNoteSeparator + note;
+}
+
+void CVorlaneDoc::TakeEndedAtVerdictNote() {
+    m_bEndedAtVerdict = false;
+    const std::size_t at = m_strNotes.rfind(kEndedAtVerdict);
+    if (at == std::string::npos) {
+        return;
+    }
+    const std::string tail = m_strNotes.substr(at + std::strlen(kEndedAtVerdict));
+    int measured = 0;
+    int planned = 0;
+    int length = 0;
+    if (std::sscanf(tail.c_str(), "%d of %d planned steps%n", &measured, &planned, &length) == 2 &&
+        length == static_cast<int>(tail.size()) && measured > 0 && planned >= measured) {
+        m_bEndedAtVerdict = true;
+        m_nPlannedSteps = planned;
     }
 }

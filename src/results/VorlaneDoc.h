@@ -292,9 +292,26 @@ public:
     // notes (kIncompleteMark), and read back from there.
     bool m_bIncomplete = false;
     static constexpr const char* kIncompleteMark = "INCOMPLETE - ";
-    // The sweep ended before its last step: fewer points than it planned, or marked so.
+    // The sweep ended at its verdict (the station's "Sweep", "StopAfterFail"): the steps after
+    // the point that decided it were not measured, since none of them could change the
+    // analysis. Such a test is complete. The results file says so at the end of the notes
+    // (EndedAtVerdictNote), and reading it back sets this flag and the planned steps again.
+    bool m_bEndedAtVerdict = false;
+    // "Ended at the verdict: 33 of 51 planned steps".
+    std::string EndedAtVerdictNote() const;
+    // Adds that note to the end of the notes (once).
+    void AddEndedAtVerdictNote();
+    // Reads the note back from the end of the notes: sets m_bEndedAtVerdict and
+    // m_nPlannedSteps, or clears the flag when the notes do not end with it.
+    void TakeEndedAtVerdictNote();
+    // Seconds from the sweep's first level command to its end-of-test command; 0 when unknown
+    // (results read from a file).
+    float m_fSweepSeconds = 0.0f;
+    // The sweep ended before its last step: fewer points than it planned, or marked so. A
+    // sweep that ended at its verdict is not incomplete.
     bool IsIncomplete() const {
-        return m_bIncomplete || (m_nPlannedSteps > 0 && m_nCount < m_nPlannedSteps);
+        return m_bIncomplete ||
+               (!m_bEndedAtVerdict && m_nPlannedSteps > 0 && m_nCount < m_nPlannedSteps);
     }
     // The journal of the sweep these points come from, until they are saved.
     std::shared_ptr<PointJournal> m_pJournal;

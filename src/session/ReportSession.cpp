@@ -141,8 +141,14 @@ void ReportSession::OnKvaxRunsweep() {
         return;
     }
     // Set before the analysis, which never passes an incomplete sweep; a resumed sweep that
-    // reached its last step is whole again.
-    doc.m_bIncomplete = !(end.m_bAccepted && end.m_bEveryStep);
+    // reached its last step is whole again, and so is one that ended at its verdict (the
+    // steps it left out could not change the analysis). The results file tells the two apart
+    // by a note.
+    doc.m_bEndedAtVerdict = end.m_bAccepted && doc.m_bEndedAtVerdict;
+    doc.m_bIncomplete = !(end.m_bAccepted && (end.m_bEveryStep || doc.m_bEndedAtVerdict));
+    if (doc.m_bEndedAtVerdict) {
+        doc.AddEndedAtVerdictNote();
+    }
     // Points that are not in a file the user chose are unsaved work, whatever happens below.
     doc.SetModifiedFlag(true);
 
@@ -159,7 +165,9 @@ void ReportSession::OnKvaxRunsweep() {
 
     UnattendedOutcome& outcome = m_session.Outcome();
     if (unattended) {
-        outcome.m_bSweepComplete = end.m_bAccepted && end.m_bEveryStep && doc.m_nCount > 0;
+        outcome.m_bSweepComplete = !doc.m_bIncomplete && doc.m_nCount > 0;
+        outcome.m_nStepsMeasured = doc.m_nCount;
+        outcome.m_nStepsPlanned = doc.m_nPlannedSteps;
         outcome.m_verdict = JudgeTest(doc);
     }
     OnFileSaveAs();

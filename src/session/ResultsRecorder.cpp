@@ -121,7 +121,9 @@ void ResultsRecorder::SweepEnded(CVorlaneDoc& document, const SweepDialogEnd& en
     Sweep sweep;
     ProgramContext& context = m_session.Context();
     sweep.definition = context.m_values.m_strListName;
-    sweep.everyStep = end.m_bAccepted && end.m_bEveryStep && !early;
+    // A sweep that ended at its verdict is whole: the steps it left out could not change
+    // its analysis.
+    sweep.everyStep = end.m_bAccepted && (end.m_bEveryStep || document.m_bEndedAtVerdict) && !early;
     sweep.steps = document.m_nPlannedSteps > 0 ? document.m_nPlannedSteps : -1;
     if (const CInstrument* instrument = context.m_commObjects.m_pInstrument.get()) {
         sweep.instrumentModel = instrument->m_strModel;

@@ -2,10 +2,11 @@
 // How an unattended run ended, for the production line that scripted it: the exit status and
 // the one summary line on standard output.
 //
-// 0 PASS and 1 FAIL only for a sweep that measured every step and was saved and judged; 2 for
-// every run without a complete result (cancelled, ended early, no instrument, link failure,
-// nothing saved). Points measured before an early end are still saved, but such a run never
-// reads as PASS. The verdict is the test's one verdict (results/Verdict.h).
+// 0 PASS and 1 FAIL only for a sweep that measured every step (or ended at its verdict) and
+// was saved and judged; 2 for every run without a complete result (cancelled, ended early, no
+// instrument, link failure, a plan above the station's input limit, nothing saved). Points
+// measured before an early end are still saved, but such a run never reads as PASS. The
+// verdict is the test's one verdict (results/Verdict.h).
 
 #include "results/Verdict.h"
 
@@ -13,7 +14,12 @@
 #include <string>
 
 struct UnattendedOutcome {
-    bool m_bSweepComplete = false; // every step of every segment measured
+    // Every step of every segment measured, or the sweep ended at its verdict.
+    bool m_bSweepComplete = false;
+    // Steps measured (points saved) of the steps the definition plans; 0 planned when no
+    // sweep ran.
+    int m_nStepsMeasured = 0;
+    int m_nStepsPlanned = 0;
     // The saved test's verdict, once the sweep's points were analysed.
     std::optional<TestVerdict> m_verdict;
     std::string m_strResultsFile;   // the saved results file, empty when nothing was saved
@@ -47,8 +53,10 @@ struct UnattendedOutcome {
     // "Vorlane: results=<file or none> report=<file or none> verdict=<PASS|FAIL|INCOMPLETE>",
     // then " margin=<+4.8>" (dynamic range less required range, dB, ASCII) for a judged test
     // with a passing range, " cause=<key>" (the database's failure cause) for a FAIL,
-    // " recorded=<yes|queued>" when the results file went to the results database, and
-    // " (report not written: <why>)" when the report failed
+    // " steps=<measured>/<planned>" when a sweep ran (the line's test time: a sweep that ended
+    // at its verdict measured fewer than it planned), " recorded=<yes|queued>" when the results
+    // file went to the results database, and " (report not written: <why>)" when the report
+    // failed
     std::string SummaryLine() const {
         const Verdict verdict = RunVerdict();
         std::string judged;
@@ -65,6 +73,9 @@ struct UnattendedOutcome {
                (m_strResultsFile.empty() ? std::string("none") : m_strResultsFile) +
                " report=" + (m_strReportFile.empty() ? std::string("none") : m_strReportFile) +
                " verdict=" + VerdictName(verdict) + judged +
+               (m_nStepsPlanned > 0 ? " steps=" + std::to_string(m_nStepsMeasured) + "/" +
+                                          std::to_string(m_nStepsPlanned)
+                                    : std::string()) +
                (m_strRecorded.empty() ? std::string() : " recorded=" + m_strRecorded) +
                (m_strReportProblem.empty() ? std::string()
                                            : " (report not written: " + m_strReportProblem + ")");

@@ -4,6 +4,7 @@
 #include "sim/DutModel.h"
 
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 
@@ -52,7 +53,10 @@ struct InstrumentConfig {
     bool m_bRAckOnly = false;         // answer R with ACK only (a fault of the instrument)
     std::set<int> m_outOfRangeSteps;  // R commands (counted from 1) with a carrier of 32001
     std::set<int> m_outOfRangeLevels; // levels (hundredths of a dBm) with a carrier of 32001
-    bool m_bTReplyAck = false;        // answer T with ACK instead of a "T" reply
+    // A scripted device: levels (hundredths of a dBm) whose NPR (hundredths of a dB) is this
+    // instead of the device model's; the noise follows from the carrier.
+    std::map<int, int> m_nprByLevel;
+    bool m_bTReplyAck = false;                        // answer T with ACK instead of a "T" reply
     int m_nTemps[6] = {253, 261, 312, 298, 245, 410}; // tenths of a degree
 
     // Fault injection, reproducible from the seed: each answer draws its fault with these

@@ -347,6 +347,9 @@ std::string InstrumentModel::LevelReply(int level) {
     DutReading r = c.m_dut.Measure(input);
     int carrier = ClampShort(std::lround(static_cast<double>(r.m_fCarrier) * 100.0));
     int noise = ClampShort(std::lround(static_cast<double>(r.m_fNoise) * 100.0));
+    if (const auto scripted = c.m_nprByLevel.find(level); scripted != c.m_nprByLevel.end()) {
+        noise = ClampShort(static_cast<long>(carrier) - scripted->second);
+    }
     if (c.m_outOfRangeSteps.count(m_nLevelCommands) != 0 ||
         c.m_outOfRangeLevels.count(level) != 0) {
         carrier = 32001; // above 320.00: the PC must not record it

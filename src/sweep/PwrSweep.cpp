@@ -166,6 +166,12 @@ bool CPwrSweep::OnInitDialog() {
         EndUnattendedRun();
         return true;
     }
+    if (m_context.m_values.m_bUnattended && !PlanWithinInputLimit(*m_pSetup)) {
+        // Nor for one whose levels lie above the station's input limit. (A per-hertz plan
+        // sends its stored dBm whatever range it runs in; START checks again all the same.)
+        EndUnattendedRun();
+        return true;
+    }
     StartSequencer();
     return true;
 }

@@ -174,9 +174,20 @@ public:
     // The time left of the sweep, from the pace of the steps measured so far: the loop's clock
     // when the first level command went out, and the steps of the whole sweep.
     std::uint64_t m_nSweepStartMs = 0;
+    bool m_bSweepClock = false; // m_nSweepStartMs is this sweep's
     int m_nTotalSteps = 0;
     int m_nStepsDone = 0;
     std::string m_strTimeLeft; // IDC_TIME_LEFT
+
+    // The stop at the verdict ("Sweep", "StopAfterFail", read at START; 0 is off): the sweep
+    // ends after the N-th accepted point below the NPR limit that follows the first run of
+    // passing points, since the analysis reads nothing after the first of them. Counted as the
+    // analysis scans: point 0 is never a passing point, and only accepted points count.
+    int m_nStopAfterFail = 0;
+    bool m_bPassingRun = false; // an accepted point after the first passed
+    int m_nFailsAfterRun = 0;   // accepted points below the limit after the passing run began
+    // The verdict is decided and the stop rule asks for no more steps.
+    bool VerdictDecided() const;
 
 private:
     // Response codes, one handler each where there is more than one line to it.
@@ -206,6 +217,14 @@ private:
     void RejectReading();
     void NextStep();
     void EndTest();
+    // Counts an accepted point (the document's last) towards the stop at the verdict.
+    void CountTowardsVerdict();
+    // Steps of the definition after the current one.
+    bool StepsRemain() const;
+    // The station's input limit against the definition's levels (in per-hertz units with the
+    // bandwidth its frequency range text now has). False, after saying why, when it refuses
+    // any of them.
+    bool PlanWithinInputLimit(const CNprSetup& setup);
     bool NotchInsideRange() const;
     void ShowProgress();
     // The range and notch groups follow the same rules with their own buttons and texts.

@@ -11,6 +11,7 @@
 #include "platform/Text.h"
 #include "results/VorlaneDoc.h"
 #include "setup/SetupFile.h"
+#include "setup/SweepLevels.h"
 #include "setup/SweepTime.h"
 #include "sweep/PwrSweep.h"
 #include "sweep/SetupFileList.h"
@@ -29,12 +30,6 @@ constexpr std::uint16_t kPStatusUnder = 2;
 // End-of-test command: SendA(0, 3, 31, 0), payload A031F0000.
 void SendEndOfTest(CInstrument& instrument) {
     instrument.SendA(0, 3, 31, 0);
-}
-
-// A level for the instrument's 16-bit field; a power beyond +-327.67 dBm is sent as the
-// nearest level the field holds rather than wrapping round to one of the opposite sign.
-std::int16_t LevelField(int level) {
-    return static_cast<std::int16_t>(std::clamp(level, -32768, 32767));
 }
 
 } // namespace
@@ -381,6 +376,20 @@ void CPwrSweep::OnStart() {
 
     // Per-hertz units take the bandwidth of the range the sweep runs in.
     m_pSetup->SetFreqRange(instrument->RangeLabel(m_nRange));
+    // Nothing of the sweep goes out, and the document keeps what it holds, when a level of the
+    // definition lies above the station's input limit.
+    if (!PlanWithinInputLimit(*m_pSetup)) {
+        if (m_context.m_values.m_bUnattended) {
+            instrument->Finish();
+            EndUnattendedRun();
+            return;
+        }
+        ShowStartState();
+        ShowValues();
+        return;
+    }
+    m_nStopAfterFail = std::max(0, m_context.m_settings.GetProfileInt("Sweep", "StopAfterFail", 0));
+    m_bSweepClock = false;
 
     // The document starts afresh with the definition's graph and limits and the header texts.
     SweepStartValues start;
@@ -456,6 +465,8 @@ void CPwrSweep::OnStart() {
 void CPwrSweep::BeginSteps() {
     m_nSegment = -1;
     m_nStepsDone = 0;
+    m_bPassingRun = false;
+    m_nFailsAfterRun = 0;
     m_nTotalSteps = 0;
     for (int i = 0; i < SegmentsInUse(); ++i) {
         m_nTotalSteps += SweepStepCount(*m_pSetup, i);
@@ -471,6 +482,7 @@ void CPwrSweep::BeginSteps() {
         }
     }
     m_nSweepStartMs = m_context.m_loop.NowMs();
+    m_bSweepClock = true;
     StartNextSegment();
 }
 
@@ -515,8 +527,43 @@ void CPwrSweep::MeasureStep() {
     ShowTimeLeft();
     ShowValues();
     // The level: hundredths of a dBm, from the definition's units.
-    const int level = RoundScaled(m_pSetup->FromUnits(m_fPower), 2);
-    Instrument()->SetLevel(LevelField(level));
+    const int level = SweepLevel(*m_pSetup, m_fPower);
+    CInstrument& instrument = *Instrument();
+    if (instrument.SetLevel(LevelField(level)) == CInstrument::kLevelRefused) {
+        // START checked every level of the definition; this is the last line, where the
+        // command is built. The points so far are kept, and the test ends incomplete.
+        Error(Format("The level %s is above this station's input limit of %s (MaxInput in "
+                     "section [Sweep] of the settings). It was not sent, and the test ends here.",
+                     LevelText(level).c_str(), instrument.m_inputLimit.Describe().c_str())
+                  .c_str());
+        EndTest();
+        ShowValues();
+    }
+}
+
+bool CPwrSweep::PlanWithinInputLimit(const CNprSetup& setup) {
+    const InputLimit limit = ReadInputLimit(m_context.m_settings);
+    if (!limit.m_bSet) {
+        return true;
+    }
+    if (!limit.m_bReadable) {
+        Error(Format("This station's input limit, MaxInput=%s in section [Sweep] of the settings, "
+                     "is not a level in dBm. No sweep can start until it is put right.",
+                     limit.m_strText.c_str())
+                  .c_str());
+        return false;
+    }
+    const PlanLevels plan = SurveyLevels(setup, limit);
+    if (plan.Allowed()) {
+        return true;
+    }
+    Error(Format("The sweep definition drives the input up to %s, above this station's input "
+                 "limit of %s (MaxInput in section [Sweep] of the settings): %lld of its %lld "
+                 "steps would. The sweep was not started.",
+                 LevelText(plan.highest).c_str(), LevelText(limit.m_nLevel).c_str(),
+                 plan.stepsAbove, plan.steps)
+              .c_str());
+    return false;
 }
 
 void CPwrSweep::JudgeMeasurement(bool hasReading) {
@@ -537,6 +584,7 @@ void CPwrSweep::JudgeMeasurement(bool hasReading) {
         }
         m_pDoc->UpdateAllViews();
     }
+    CountTowardsVerdict();
     ShowProgress();
     if (m_bTemps) {
         Instrument()->ReadTemps();
@@ -568,9 +616,45 @@ void CPwrSweep::ShowProgress() {
     }
 }
 
+void CPwrSweep::CountTowardsVerdict() {
+    if (!m_pDoc) {
+        return;
+    }
+    // As the analysis scans: point 0 is only the neighbour of point 1, a point passes at the
+    // NPR limit itself, and the first failing point after a passing one ends the run.
+    const int index = m_pDoc->m_nCount - 1;
+    if (index < 1) {
+        return;
+    }
+    if (m_pDoc->GetNpr(index) >= m_pDoc->m_fSpecLimit) {
+        if (m_nFailsAfterRun == 0) {
+            m_bPassingRun = true;
+        }
+    } else if (m_bPassingRun) {
+        ++m_nFailsAfterRun;
+    }
+}
+
+bool CPwrSweep::VerdictDecided() const {
+    return m_nStopAfterFail > 0 && m_nFailsAfterRun >= m_nStopAfterFail;
+}
+
+bool CPwrSweep::StepsRemain() const {
+    return m_nStep + 1 < m_nSteps || m_nSegment + 1 < SegmentsInUse();
+}
+
 void CPwrSweep::NextStep() {
     // A temperature reply that nobody asked for (no segment under way) moves nothing.
     if (m_nSegment < 0 || m_nSegment >= SegmentsInUse()) {
+        return;
+    }
+    if (VerdictDecided() && StepsRemain()) {
+        // No later point can change the analysis: the test ends as at the end of the plan,
+        // complete, without driving the device further towards clipping.
+        if (m_pDoc) {
+            m_pDoc->m_bEndedAtVerdict = true;
+        }
+        EndTest();
         return;
     }
     ++m_nStep;
@@ -585,6 +669,10 @@ void CPwrSweep::NextStep() {
 }
 
 void CPwrSweep::EndTest() {
+    if (m_pDoc && m_bSweepClock) {
+        m_pDoc->m_fSweepSeconds = static_cast<float>(
+            static_cast<double>(m_context.m_loop.NowMs() - m_nSweepStartMs) / 1000.0);
+    }
     m_strStatus = "Test complete.";
     m_strTimeLeft.clear();
     m_controls.SetText(IDC_START, "START");

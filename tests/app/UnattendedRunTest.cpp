@@ -84,8 +84,11 @@ TEST_F(UnattendedRunTest, FailAndPassDevicesGiveTheirVerdictsFilesAndReports) {
         int status;
         const char* verdict;
     } devices[] = {
-        {"FAIL", {"--instant"}, 1, "FAIL"},
-        {"PASS", {"--instant", "--noise-floor", "-70", "--npr-at-compression", "30"}, 0, "PASS"},
+        {"FAIL", {"--instant"}, 1, "FAIL cause=npr_below_limit"},
+        {"PASS",
+         {"--instant", "--noise-floor", "-70", "--npr-at-compression", "30"},
+         0,
+         "PASS margin=+20.0"},
     };
     for (const auto& device : devices) {
         SCOPED_TRACE(device.name);
@@ -100,7 +103,7 @@ TEST_F(UnattendedRunTest, FailAndPassDevicesGiveTheirVerdictsFilesAndReports) {
         EXPECT_EQ(run.status, device.status) << run.err;
         EXPECT_EQ(run.out, "Vorlane: results=" + Data("Amp12_001.txt") +
                                " report=" + Data("Amp12_001.pdf") + " verdict=" + device.verdict +
-                               " recorded=yes\n");
+                               " steps=51/51 recorded=yes\n");
         EXPECT_EQ(TempDir::Read(Data("Amp12.txt")), "earlier");
         CVorlaneDoc doc{Profile()};
         ASSERT_TRUE(OpenResultsFile(Data("Amp12_001.txt"), doc));
@@ -109,6 +112,59 @@ TEST_F(UnattendedRunTest, FailAndPassDevicesGiveTheirVerdictsFilesAndReports) {
         EXPECT_EQ(doc.m_strNotes, "Range 5:42 MHz Notch 20 MHz");
         EXPECT_EQ(TempDir::Read(Data("Amp12_001.pdf")).substr(0, 5), "%PDF-");
     }
+}
+
+// The station's sweep settings in a real run: with StopAfterFail=1 the passing device's sweep
+// ends at its verdict with the full sweep's analysis, verdict and exit status; with a MaxInput
+// below the definition's top level nothing is swept, the run says why and ends with status 2.
+TEST_F(UnattendedRunTest, StopAtTheVerdictAndTheInputLimit) {
+    SimProcess sim({"--instant", "--noise-floor", "-70", "--npr-at-compression", "30"});
+    ASSERT_TRUE(sim.Ready());
+    const std::string settings = Settings(sim.Link());
+    const ProcessRun full = RunVorlane(settings, {"Full", "Sample", "1", "1"});
+    EXPECT_EQ(full.status, 0) << full.err;
+    EXPECT_EQ(full.out, "Vorlane: results=" + Data("Full.txt") +
+                            " report=none verdict=PASS margin=+20.0 steps=51/51 recorded=yes\n");
+
+    Profile(settings).WriteProfileInt("Sweep", "StopAfterFail", 1);
+    const ProcessRun stopped = RunVorlane(settings, {"Stopped", "Sample", "1", "1"});
+    EXPECT_EQ(stopped.status, 0) << stopped.err;
+    CVorlaneDoc a{Profile()};
+    CVorlaneDoc b{Profile()};
+    ASSERT_TRUE(OpenResultsFile(Data("Full.txt"), a));
+    ASSERT_TRUE(OpenResultsFile(Data("Stopped.txt"), b));
+    ASSERT_LT(b.m_nCount, a.m_nCount);
+    EXPECT_EQ(stopped.out, "Vorlane: results=" + Data("Stopped.txt") +
+                               " report=none verdict=PASS margin=+20.0 steps=" +
+                               std::to_string(b.m_nCount) + "/51 recorded=yes\n");
+    EXPECT_EQ(b.m_strNotes, "Range 5:42 MHz Notch 20 MHz - Ended at the verdict: " +
+                                std::to_string(b.m_nCount) + " of 51 planned steps");
+    EXPECT_TRUE(b.m_bEndedAtVerdict);
+    EXPECT_FALSE(b.IsIncomplete());
+    // The saved analysis is the full sweep's, to the hundredth the file keeps.
+    const std::string full1 = TempDir::Read(Data("Full.txt"));
+    const std::string stopped1 = TempDir::Read(Data("Stopped.txt"));
+    auto from = [](const std::string& text, const char* key) {
+        const std::size_t at = text.find(key);
+        return at == std::string::npos ? std::string() : text.substr(at, text.find('\n', at) - at);
+    };
+    for (const char* key :
+         {"Minimum:", "Maximum:", "Peak:", "MinSpecInput:", "MaxSpecInput:", "DynamicRange:"}) {
+        EXPECT_EQ(from(stopped1, key), from(full1, key));
+    }
+    EXPECT_EQ(a.m_fMinPassing, b.m_fMinPassing);
+    EXPECT_EQ(a.m_fMaxPassing, b.m_fMaxPassing);
+    EXPECT_EQ(a.m_bPass, b.m_bPass);
+
+    // The definition's top is 10.00 dBm.
+    Profile(settings).WriteProfileString("Sweep", "MaxInput", "9.99 dBm");
+    const ProcessRun refused = RunVorlane(settings, {"Refused", "Sample", "1", "1"});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.out, "Vorlane: results=none report=none verdict=INCOMPLETE\n");
+    EXPECT_NE(refused.err.find("up to 10.00 dBm, above this station's input limit of 9.99 dBm"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_FALSE(std::filesystem::exists(Data("Refused.txt")));
 }
 
 // The unit's identity named after the positional arguments reaches the results file, the
@@ -123,7 +179,8 @@ TEST_F(UnattendedRunTest, NamedArgumentsRecordTheUnitsIdentity) {
                                           "J. M\xC3\xBCller", "--notes", "retest after rework"});
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_EQ(run.out,
-              "Vorlane: results=" + Data("Amp12.txt") + " report=none verdict=FAIL recorded=yes\n");
+              "Vorlane: results=" + Data("Amp12.txt") +
+                  " report=none verdict=FAIL cause=npr_below_limit steps=51/51 recorded=yes\n");
     CVorlaneDoc doc{Profile()};
     ASSERT_TRUE(OpenResultsFile(Data("Amp12.txt"), doc));
     EXPECT_EQ(doc.m_strSerial, "SN1001");
@@ -158,10 +215,11 @@ TEST_F(UnattendedRunTest, AnInstrumentThatFallsSilentKeepsItsPointsButNeverPasse
     ASSERT_TRUE(sim.Ready());
     const ProcessRun run = RunVorlane(Settings(sim.Link()), {"Amp12", "Sample", "1", "1", "/p"});
     EXPECT_EQ(run.status, 2) << run.err;
-    EXPECT_EQ(run.out, "Vorlane: results=" + Data("Amp12.txt") +
-                           " report=none verdict=INCOMPLETE recorded=yes\n");
     CVorlaneDoc doc{Profile()};
     ASSERT_TRUE(OpenResultsFile(Data("Amp12.txt"), doc));
+    EXPECT_EQ(run.out, "Vorlane: results=" + Data("Amp12.txt") +
+                           " report=none verdict=INCOMPLETE steps=" + std::to_string(doc.m_nCount) +
+                           "/51 recorded=yes\n");
     EXPECT_GT(doc.m_nCount, 0);
     EXPECT_LT(doc.m_nCount, 51);
 }
@@ -180,11 +238,12 @@ TEST_F(UnattendedRunTest, SignalsEndTheRunEarlyWithItsPointsSaved) {
         ::kill(vorlane->Pid(), signal);
         const ProcessRun run = vorlane->Wait();
         EXPECT_EQ(run.status, 2) << run.err;
-        EXPECT_EQ(run.out, "Vorlane: results=" + Data("Amp12.txt") +
-                               " report=none verdict=INCOMPLETE recorded=yes\n");
         EXPECT_NE(run.err.find("the run ends early."), std::string::npos) << run.err;
         CVorlaneDoc doc{Profile()};
         ASSERT_TRUE(OpenResultsFile(Data("Amp12.txt"), doc));
+        EXPECT_EQ(run.out, "Vorlane: results=" + Data("Amp12.txt") +
+                               " report=none verdict=INCOMPLETE steps=" +
+                               std::to_string(doc.m_nCount) + "/51 recorded=yes\n");
         EXPECT_GE(doc.m_nCount, 5);
         EXPECT_LT(doc.m_nCount, 51);
         EXPECT_TRUE(doc.IsIncomplete());

@@ -437,4 +437,30 @@ TEST_F(InstrumentTest, InitialValues) {
     EXPECT_EQ(m_instrument.m_nPLevel, 0);
 }
 
+// The station's input limit is checked where the level command is built: a level above it is
+// never sent, whatever computed it, and the caller learns so from the result. At the limit
+// itself it goes out.
+TEST_F(InstrumentTest, LevelAboveTheInputLimitIsNeverSent) {
+    const struct {
+        const char* limit;
+        std::int16_t level;
+        const char* payload; // "" when nothing may go out
+    } cases[] = {
+        {"", 32767, "R7FFF"},          // no limit
+        {"0", 0, "R0000"},             // exactly at the limit
+        {"0", 1, ""},                  // one hundredth above
+        {"-10.5 dBm", -1050, "RFBE6"}, // "dBm" after the number is fine
+        {"-10.5", -1049, ""},
+        {"O", -3000, ""}, // a typo allows nothing
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "MaxInput=" << c.limit << ", level " << c.level);
+        m_port->m_writes.clear();
+        m_instrument.m_inputLimit = InputLimitFromText(c.limit);
+        const int result = m_instrument.SetLevel(c.level);
+        EXPECT_EQ(LastPayload(), c.payload);
+        EXPECT_EQ(result == CInstrument::kLevelRefused, std::string(c.payload).empty());
+    }
+}
+
 } // namespace

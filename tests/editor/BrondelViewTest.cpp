@@ -336,4 +336,34 @@ TEST_F(Form, TheSummaryCountsTheStepsAsTheSweepDoes) {
     EXPECT_NE(Field(IDC_SUMMARY).find("Highest level: 58.75 dBmV"), std::string::npos);
 }
 
+// The station's input limit beside the list, from the same settings file as the labels, with
+// a warning while a segment as typed goes past it (levels compared in dBm, to the hundredth).
+TEST_F(Form, TheInputLimitWarnsWhenASegmentGoesPastIt) {
+    // One step: a segment whose end lies below its start sweeps its start only.
+    Open(WritePlan("Plan.swp", PlanText("P", "dBm", {"-10.00\t-10.00\t1.00"})));
+    EXPECT_EQ(Field(IDC_INPUTLIMIT), "Station input limit: none");
+
+    WriteOptions("[Sweep]\r\nMaxInput=0\r\n");
+    ClickUnits(IDC_DBMV);
+    EXPECT_EQ(Field(IDC_INPUTLIMIT), "Station input limit: 0.00 dBm (48.75 dBmV)");
+    EXPECT_FALSE(m_controls.m_warnings[IDC_INPUTLIMIT]);
+    // Exactly at the limit: 48.75 dBmV is 0.00 dBm.
+    TypeCell(0, 0, "48.75");
+    EXPECT_FALSE(m_controls.m_warnings[IDC_INPUTLIMIT]) << Field(IDC_INPUTLIMIT);
+    // One hundredth above, while it is being typed.
+    List().OnClick(0, 0);
+    m_host.Type("48.76");
+    m_pView->UpdateSummary();
+    EXPECT_TRUE(m_controls.m_warnings[IDC_INPUTLIMIT]);
+    EXPECT_EQ(Field(IDC_INPUTLIMIT), "Station input limit: 0.00 dBm (48.75 dBmV). Segment 1 goes "
+                                     "past it, up to 0.01 dBm: Vorlane will refuse this "
+                                     "definition.");
+
+    WriteOptions("[Sweep]\r\nMaxInput=zero\r\n");
+    m_pView->UpdateSummary();
+    EXPECT_TRUE(m_controls.m_warnings[IDC_INPUTLIMIT]);
+    EXPECT_EQ(Field(IDC_INPUTLIMIT), "Station input limit: MaxInput=zero is not a level in dBm. "
+                                     "Vorlane refuses every sweep until it is put right.");
+}
+
 } // namespace

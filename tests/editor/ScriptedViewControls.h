@@ -97,6 +97,8 @@ public:
     }
     void CloseFrame() override { ++m_nCloseRequests; }
     void TitleChanged() override { ++m_nTitleChanges; }
+    void SetWarning(int id, bool warning) override { m_warnings[id] = warning; }
+    std::map<int, bool> m_warnings;
 
 private:
     ScriptedUi& m_ui;

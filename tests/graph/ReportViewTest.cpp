@@ -382,6 +382,14 @@ TEST(ReportView, VerdictBoldIncompleteSweepTabsAndAWholeSerial) {
     ASSERT_NE(page.surface.FindText("PASS"), nullptr);
     EXPECT_EQ(page.surface.FindText("PASS")->font.face, "Arial Bold");
     EXPECT_NE(page.surface.FindText("PASS 10.0 dB"), nullptr); // the legend line
+
+    // Nor does one that ended at its verdict: the verdict area says how it ended.
+    page.doc->m_nPlannedSteps = 51;
+    page.doc->m_bEndedAtVerdict = true;
+    page.Draw();
+    for (const auto& p : page.surface.OfKind(Kind::Text))
+        EXPECT_EQ(p.text.find("INCOMPLETE"), std::string::npos) << p.text;
+    EXPECT_NE(page.surface.FindText("Ended at the verdict: 5 of 51 planned steps"), nullptr);
 }
 
 // While a sweep measures, the page counts its steps; it has no verdict before the analysis.

@@ -382,3 +382,55 @@ TEST_F(ResultsFile, SaveReplacesWholeOrNothingAndOpenOfAnEmptyFileChangesNothing
 }
 
 } // namespace
+
+namespace {
+
+// A sweep that ended at its verdict says so at the end of its notes; reading the file back
+// makes it the complete test it was, with its planned steps. Notes that only look like the
+// note, or an incomplete sweep's, do not.
+TEST_F(ResultsFile, EndedAtTheVerdictTravelsInTheNotes) {
+    CVorlaneDoc doc(m_settings);
+    for (int i = 0; i < 33; ++i) {
+        doc.AddMeasurement(-40.0f + static_cast<float>(i), 0.0f, -30.0f, 30.0f);
+    }
+    doc.m_nPlannedSteps = 51;
+    doc.m_bEndedAtVerdict = true;
+    doc.m_strNotes = "Range 5:42 MHz Notch 20 MHz";
+    doc.AddEndedAtVerdictNote();
+    doc.AddEndedAtVerdictNote(); // once only
+    EXPECT_EQ(doc.m_strNotes,
+              "Range 5:42 MHz Notch 20 MHz - Ended at the verdict: 33 of 51 planned steps");
+    EXPECT_FALSE(doc.IsIncomplete());
+
+    doc.Analyse(); // as the reader does
+    const std::string text = Written(doc);
+    EXPECT_NE(text.find("Notes:\tRange 5:42 MHz Notch 20 MHz - Ended at the verdict: 33 of 51 "
+                        "planned steps\r\n"),
+              std::string::npos);
+    CVorlaneDoc back(m_settings);
+    ASSERT_TRUE(ReadText(back, text));
+    EXPECT_TRUE(back.m_bEndedAtVerdict);
+    EXPECT_EQ(back.m_nPlannedSteps, 51);
+    EXPECT_FALSE(back.IsIncomplete());
+    EXPECT_EQ(Written(back), text); // saved again unchanged
+
+    // Without other notes the note stands alone.
+    doc.m_strNotes.clear();
+    doc.AddEndedAtVerdictNote();
+    EXPECT_EQ(doc.m_strNotes, "Ended at the verdict: 33 of 51 planned steps");
+
+    for (const char* notes : {"Ended at the verdict: 33 of 51 planned steps, said Bob",
+                              "Ended at the verdict: many of 51 planned steps",
+                              "Ended at the verdict: 60 of 51 planned steps", "plain notes"}) {
+        SCOPED_TRACE(notes);
+        CVorlaneDoc other(m_settings);
+        other.AddMeasurement(-40.0f, 0.0f, -30.0f, 30.0f);
+        other.m_strNotes = notes;
+        CVorlaneDoc read(m_settings);
+        ASSERT_TRUE(ReadText(read, Written(other)));
+        EXPECT_FALSE(read.m_bEndedAtVerdict);
+        EXPECT_EQ(read.m_nPlannedSteps, 0);
+    }
+}
+
+} // namespace

@@ -42,6 +42,33 @@ TEST(Verdict, NothingToJudgeWithoutPointsOrAnalysis) {
     EXPECT_EQ(VerdictSentence(*JudgeTest(doc)), "INCOMPLETE: 1 of 51 steps measured, not judged");
 }
 
+// A sweep that ended at its verdict (the station's stop rule) is judged as the whole plan's
+// would be, also where the caller knows the plan; one cut short before it stays INCOMPLETE.
+TEST(Verdict, EndedAtTheVerdictIsJudgedNotCutShort) {
+    CVorlaneDoc doc{Profile()};
+    doc.m_fSpecLimit = 40.0f;
+    doc.m_fRangeLimit = 5.0f;
+    const float npr[] = {30, 42, 45, 48, 44, 38};
+    for (int i = 0; i < 6; ++i) {
+        doc.AddMeasurement(-40.0f + 2.0f * static_cast<float>(i), -20, -60, npr[i]);
+    }
+    doc.m_nPlannedSteps = 26;
+    doc.Analyse();
+    EXPECT_EQ(JudgeTest(doc)->verdict, Verdict::Incomplete);
+
+    doc.m_bEndedAtVerdict = true;
+    doc.Analyse();
+    ASSERT_TRUE(JudgeTest(doc));
+    EXPECT_EQ(JudgeTest(doc)->verdict, Verdict::Pass);
+    EXPECT_EQ(JudgeTest(doc)->stepsMeasured, 6);
+    EXPECT_EQ(JudgeTest(doc)->stepsPlanned, 26);
+    EXPECT_EQ(JudgeTest(doc, 26, false)->verdict, Verdict::Pass);
+    // Cut short all the same (a signal during its end-of-test commands): not judged.
+    EXPECT_EQ(JudgeTest(doc, 26, true)->verdict, Verdict::Incomplete);
+    doc.m_bIncomplete = true;
+    EXPECT_EQ(JudgeTest(doc)->verdict, Verdict::Incomplete);
+}
+
 TEST(Verdict, NamesAndCausesBothWays) {
     for (Verdict v : {Verdict::Pass, Verdict::Fail, Verdict::Incomplete}) {
         Verdict back = v == Verdict::Pass ? Verdict::Fail : Verdict::Pass;

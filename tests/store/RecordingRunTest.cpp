@@ -131,8 +131,9 @@ TEST(RecordingRun, UnattendedRunsAreRecordedAndADatabaseOutOfReachChangesNothing
 
     const RunResult down = RunOnce(dir, "station.ini", true);
     EXPECT_EQ(down.status, 0);
-    EXPECT_EQ(down.summary, "Vorlane: results=" + dir.Path("Data/Amp12.txt") +
-                                " report=none verdict=PASS recorded=queued");
+    EXPECT_EQ(down.summary,
+              "Vorlane: results=" + dir.Path("Data/Amp12.txt") +
+                  " report=none verdict=PASS margin=+18.0 steps=41/41 recorded=queued");
     EXPECT_NE(down.log.find("Vorlane: the test was saved but not recorded in the results database"),
               std::string::npos)
         << down.log;
@@ -145,7 +146,7 @@ TEST(RecordingRun, UnattendedRunsAreRecordedAndADatabaseOutOfReachChangesNothing
     const RunResult up = RunOnce(dir, "station.ini", true, false);
     EXPECT_EQ(up.status, 2);
     EXPECT_EQ(up.summary, "Vorlane: results=" + dir.Path("Data/Amp12_001.txt") +
-                              " report=none verdict=INCOMPLETE recorded=yes");
+                              " report=none verdict=INCOMPLETE steps=41/41 recorded=yes");
     EXPECT_EQ(QueuedCount(queue), 0);
     const std::vector<TestRow> rows = Recorded(db);
     ASSERT_EQ(rows.size(), 2u);

@@ -370,6 +370,46 @@ TEST_F(Cli, PlanShowsSegmentsAndBothStepCounts) {
     EXPECT_NE(r.out.find("Total steps:       54 (sweep runs 54)\n"), std::string::npos) << r.out;
 }
 
+// Which levels a station's input limit refuses, in dBm as the level commands carry them: the
+// limit given on the command line, else the station's own setting. The definition is shown in
+// dBmV (its top, 58.75 dBmV, sends 10.00 dBm).
+TEST_F(Cli, PlanShowsTheLevelsAnInputLimitRefuses) {
+    CliResult r = Run({"plan", SETUP_FIXTURES "v4.swp", "--max-input", "10"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Highest level:     10.00 dBm (segment 3)\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Input limit:       10.00 dBm (--max-input)\n"
+                         "Refused:           none; a station with this limit sweeps it\n"),
+              std::string::npos)
+        << r.out;
+
+    r = Run({"plan", "--max-input=9.99", SETUP_FIXTURES "v4.swp"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Refused:           1 of 54 steps; a station with this limit refuses the "
+                         "plan\n  segment 3, step 4: 10.00 dBm to 10.00 dBm\n"),
+              std::string::npos)
+        << r.out;
+
+    m_dir.Write("Vorlane.ini", "[Sweep]\r\nMaxInput=0\r\n");
+    r = Run({"plan", SETUP_FIXTURES "v4.swp", "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(JsonChecker(r.out).Valid()) << r.out;
+    EXPECT_NE(r.out.find("\"highest_level\": 10.00, \"max_input\": 0.00, \"refused_steps\": 4, "
+                         "\"refused\": [{\"segment\": 3, \"first_step\": 1, \"last_step\": 4, "
+                         "\"first_level\": 1.00, \"last_level\": 10.00}]}"),
+              std::string::npos)
+        << r.out;
+
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"plan", SETUP_FIXTURES "v4.swp", "--max-input"},
+          std::vector<std::string>{"plan", SETUP_FIXTURES "v4.swp", "--max-input", "1",
+                                   "--max-input", "2"}}) {
+        EXPECT_EQ(Run(args).status, 2);
+    }
+    r = Run({"plan", SETUP_FIXTURES "v4.swp", "--max-input", "ten"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "vorlane-cli: --max-input ten: not a level in dBm\n");
+}
+
 TEST_F(Cli, ReadsTheSettingsBesideTheProgram) {
     m_dir.Write("Vorlane.ini", "[Graph]\r\nSpecLimit=40.5\r\n[NPR Range]\r\nLimit=250\r\n"
                                "[Options]\r\nRange1=10:100 MHz\r\n");

@@ -150,6 +150,12 @@ void DefinitionForm::BuildControls() {
     connect(ok, &QPushButton::clicked, this, [this] { m_view.OnFileClose(); });
 
     m_controls[IDC_SEGMENTS] = m_pList;
+    // The station's input limit beside the segments it applies to.
+    auto* inputLimit = new QLabel(this);
+    inputLimit->setObjectName("inputLimit");
+    inputLimit->setWordWrap(true);
+    m_controls[IDC_INPUTLIMIT] = inputLimit;
+    right->addWidget(inputLimit);
     right->addWidget(m_pList, 1);
     right->addLayout(buttons);
     connect(m_pList, &SegmentListWidget::enterPressed, this, [this] { m_view.OnFileClose(); });
@@ -247,6 +253,13 @@ void DefinitionForm::CloseFrame() {
             m_pfnCloseFrame();
         }
     });
+}
+
+void DefinitionForm::SetWarning(int id, bool warning) {
+    if (auto* l = qobject_cast<QLabel*>(Control(id))) {
+        l->setStyleSheet(warning ? QStringLiteral("color: #c00000; font-weight: bold;")
+                                 : QString());
+    }
 }
 
 void DefinitionForm::TitleChanged() {

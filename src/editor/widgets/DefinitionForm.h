@@ -44,6 +44,7 @@ public:
                          const std::string& filter, std::string& chosen) override;
     void CloseFrame() override;
     void TitleChanged() override;
+    void SetWarning(int id, bool warning) override;
 
 protected:
     // Enter anywhere in the form is its default button, OK.

@@ -1,4 +1,6 @@
-// vorlane-cli plan FILE.swp [--json]        what a sweep definition holds and the steps it runs
+// vorlane-cli plan FILE.swp [--json] [--max-input DBM]
+//                                           what a sweep definition holds, the steps it runs
+//                                           and the levels a station's input limit refuses
 // vorlane-cli plan-convert IN.swp OUT.swp   any sweep definition version to version 4
 
 #include "CliCommands.h"
@@ -8,8 +10,11 @@
 #include "platform/Text.h"
 #include "setup/NprSetup.h"
 #include "setup/SetupFile.h"
+#include "setup/SweepLevels.h"
 
 #include <cstdio>
+#include <cstring>
+#include <optional>
 
 namespace {
 
@@ -18,7 +23,7 @@ int RunPlanConvert(const CliContext& context, const std::vector<std::string>& ar
 
 } // namespace
 
-const CliCommand kPlan{"plan", "FILE.swp [--json]", &RunPlan};
+const CliCommand kPlan{"plan", "FILE.swp [--json] [--max-input DBM]", &RunPlan};
 const CliCommand kPlanConvert{"plan-convert", "IN.swp OUT.swp", &RunPlanConvert};
 
 namespace {
@@ -34,6 +39,46 @@ bool LoadPlan(const std::string& path, CNprSetup& setup) {
         return false;
     }
     return true;
+}
+
+// The station's input limit the plan is shown against: --max-input, else "MaxInput" of
+// section "Sweep" in the settings (what Vorlane on this station would apply).
+struct PlanLimit {
+    InputLimit limit;
+    const char* source = "";
+};
+
+std::string StepsText(long long first, long long last) {
+    return first == last ? Format("step %lld", first + 1)
+                         : Format("steps %lld to %lld", first + 1, last + 1);
+}
+
+void PrintLimitText(const CNprSetup& s, const PlanLimit& station) {
+    const PlanLevels plan = SurveyLevels(s, station.limit);
+    if (plan.any) {
+        std::printf("Highest level:     %s (segment %d)\n", LevelText(plan.highest).c_str(),
+                    plan.highestSegment + 1);
+    }
+    if (!station.limit.m_bSet) {
+        return;
+    }
+    std::printf("Input limit:       %s (%s)\n", station.limit.Describe().c_str(), station.source);
+    if (!station.limit.m_bReadable) {
+        std::printf("Refused:           every step (the limit is not a level in dBm)\n");
+        return;
+    }
+    if (plan.Allowed()) {
+        std::printf("Refused:           none; a station with this limit sweeps it\n");
+        return;
+    }
+    std::printf("Refused:           %lld of %lld steps; a station with this limit refuses the "
+                "plan\n",
+                plan.stepsAbove, plan.steps);
+    for (const LevelRun& run : plan.above) {
+        std::printf("  segment %d, %s: %s to %s\n", run.segment + 1,
+                    StepsText(run.firstStep, run.lastStep).c_str(),
+                    LevelText(run.firstLevel).c_str(), LevelText(run.lastLevel).c_str());
+    }
 }
 
 void PrintText(const CNprSetup& s) {
@@ -65,7 +110,36 @@ void PrintText(const CNprSetup& s) {
     std::printf("Total steps:       %d (sweep runs %lld)\n", s.m_nTotalSteps, sweepTotal);
 }
 
-void PrintJson(const CNprSetup& s) {
+// Levels in dBm for JSON: hundredths as the level command carries them.
+std::string JsonLevel(int level) {
+    return Format("%.2f", static_cast<double>(level) / 100.0);
+}
+
+std::string LimitJson(const CNprSetup& s, const PlanLimit& station) {
+    const PlanLevels plan = SurveyLevels(s, station.limit);
+    std::string out = ", \"highest_level\": " + (plan.any ? JsonLevel(plan.highest) : "null");
+    if (!station.limit.m_bSet) {
+        return out;
+    }
+    out += ", \"max_input\": " +
+           (station.limit.m_bReadable ? JsonLevel(station.limit.m_nLevel) : std::string("null"));
+    if (!station.limit.m_bReadable) {
+        out += ", \"max_input_text\": " + JsonString(station.limit.m_strText);
+    }
+    out += ", \"refused_steps\": " +
+           std::to_string(station.limit.m_bReadable ? plan.stepsAbove : plan.steps);
+    out += ", \"refused\": [";
+    for (std::size_t i = 0; i < plan.above.size(); ++i) {
+        const LevelRun& run = plan.above[i];
+        out += Format("%s{\"segment\": %d, \"first_step\": %lld, \"last_step\": %lld, "
+                      "\"first_level\": %s, \"last_level\": %s}",
+                      i > 0 ? ", " : "", run.segment + 1, run.firstStep + 1, run.lastStep + 1,
+                      JsonLevel(run.firstLevel).c_str(), JsonLevel(run.lastLevel).c_str());
+    }
+    return out + "]";
+}
+
+void PrintJson(const CNprSetup& s, const std::string& limit) {
     std::string out = "{";
     auto field = [&out](const char* key, const std::string& value) {
         if (out.size() > 1) {
@@ -102,6 +176,7 @@ void PrintJson(const CNprSetup& s) {
     field("segments", segments + "]");
     field("total_steps", JsonNumber(s.m_nTotalSteps));
     field("sweep_steps", steps + "]");
+    out += limit;
     out += "}\n";
     std::fwrite(out.data(), 1, out.size(), stdout);
 }
@@ -111,8 +186,54 @@ CNprSetup NewPlan(const CliContext& context) {
 }
 
 int RunPlan(const CliContext& context, const std::vector<std::string>& args) {
-    return RunShowCommand<CNprSetup>(context, args, kPlan, &NewPlan, &LoadPlan, &PrintJson,
-                                     &PrintText);
+    // "--max-input DBM" or "--max-input=DBM" anywhere; the rest is "FILE [--json]".
+    std::vector<std::string> rest;
+    std::optional<std::string> maxInput;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--max-input" || arg.rfind("--max-input=", 0) == 0) {
+            if (maxInput) {
+                return CliUsageError(kPlan);
+            }
+            if (arg == "--max-input") {
+                if (i + 1 >= args.size()) {
+                    return CliUsageError(kPlan);
+                }
+                maxInput = args[++i];
+            } else {
+                maxInput = arg.substr(std::strlen("--max-input="));
+            }
+        } else {
+            rest.push_back(arg);
+        }
+    }
+    std::string path;
+    bool json = false;
+    if (!ParseFileArguments(rest, path, json)) {
+        return CliUsageError(kPlan);
+    }
+    PlanLimit station;
+    if (maxInput) {
+        station.limit = InputLimitFromText(*maxInput);
+        station.source = "--max-input";
+        if (!station.limit.m_bSet || !station.limit.m_bReadable) {
+            return CliInputError("--max-input " + *maxInput + ": not a level in dBm");
+        }
+    } else {
+        station.limit = ReadInputLimit(context.m_settings);
+        station.source = "MaxInput in section [Sweep] of the settings";
+    }
+    CNprSetup setup = NewPlan(context);
+    if (!LoadPlan(path, setup)) {
+        return 1;
+    }
+    if (json) {
+        PrintJson(setup, station.limit.m_bSet ? LimitJson(setup, station) : std::string());
+    } else {
+        PrintText(setup);
+        PrintLimitText(setup, station);
+    }
+    return 0;
 }
 
 int RunPlanConvert(const CliContext& context, const std::vector<std::string>& args) {
