@@ -229,9 +229,9 @@ void ReportSession::JournalPoints() {
         start.start.strModel = doc.m_strModel;
         start.start.strSerial = doc.m_strSerial;
         start.start.strNotes = doc.m_strNotes;
-        doc.m_pJournal = SweepJournal::Begin(program.m_strDataDir, start);
+        doc.m_pJournal = SweepJournal::Begin(program.JournalDir(), start);
         if (!doc.m_pJournal) {
-            m_session.Diagnostic("no journal of this sweep in " + program.m_strDataDir + ": " +
+            m_session.Diagnostic("no journal of this sweep in " + program.JournalDir() + ": " +
                                  std::strerror(errno));
         }
     }
@@ -334,7 +334,8 @@ bool ReportSession::OnFileSaveAs() {
     if (!chosen || chosen->empty()) {
         return false;
     }
-    program.m_strDataDir = SplitPath(*chosen).directory;
+    // The data directory follows the file only once it is saved (SaveDocument): a name that
+    // cannot be saved leaves the safety copy and the journals where they were.
     if (!SaveTo(*chosen)) {
         return false;
     }
