@@ -12,7 +12,12 @@ Fails (exit status 1, one line per finding) on
     listed circle that is gone fails too, so that the list only shrinks;
   - a source folder the layer order does not name;
   - a source file (.cpp) that its folder's CMakeLists.txt does not list: sources are listed by
-    name, so a file nobody listed would silently not be built.
+    name, so a file nobody listed would silently not be built (a name in a comment lists
+    nothing);
+  - a project header included with angle brackets: <sweep/PwrSweep.h> names a file of this tree
+    as if it were a system header; it is written "sweep/PwrSweep.h", and checked as one;
+  - in a folder that is only partly a Qt host, a file of its logic including a header of one
+    of its Qt hosts that includes Qt (and so brings Qt into the logic).
 
 The order is the fenced block marked "layers" in docs/architecture.md, the one place it is
 written down. Usage: scripts/check-layers.py [ROOT]   (ROOT: the repository, default: this one)
@@ -40,6 +45,10 @@ class Folder:
         if self.kind != "qt":
             return False
         return not self.patterns or any(fnmatch.fnmatch(filename, p) for p in self.patterns)
+
+    def is_mixed(self):
+        """Only the files matching its patterns are Qt hosts; the rest is standard C++."""
+        return self.kind == "qt" and bool(self.patterns)
 
 
 def read_layers(root):
@@ -83,9 +92,25 @@ def folder_of(rel_dir, folders):
     return None
 
 
+def cmake_without_comments(text):
+    """CMake text with its comments ("#" to the end of the line, outside a quoted argument)
+    taken out, so that a file named only in a comment is not taken as listed."""
+    lines = []
+    for line in text.splitlines():
+        quoted, kept = False, []
+        for i, ch in enumerate(line):
+            if ch == '"' and (i == 0 or line[i - 1] != "\\"):
+                quoted = not quoted
+            elif ch == "#" and not quoted:
+                break
+            kept.append(ch)
+        lines.append("".join(kept))
+    return "\n".join(lines)
+
+
 def listed_in_cmake(path, src):
     """True when the CMakeLists.txt of the file's folder, or of a folder above it under src/,
-    names the file."""
+    names the file outside a comment."""
     name = os.path.basename(path)
     pattern = re.compile(r"(^|[\s(/])" + re.escape(name) + r"($|[\s)])", re.M)
     directory = os.path.dirname(path)
@@ -93,11 +118,21 @@ def listed_in_cmake(path, src):
         cmake = os.path.join(directory, "CMakeLists.txt")
         if os.path.isfile(cmake):
             with open(cmake, encoding="utf-8") as f:
-                if pattern.search(f.read()):
+                if pattern.search(cmake_without_comments(f.read())):
                     return True
         if os.path.samefile(directory, src):
             return False
         directory = os.path.dirname(directory)
+
+
+def includes_qt(path):
+    """True when the file includes a Qt header itself."""
+    with open(path, encoding="utf-8", errors="replace") as f:
+        for line in f:
+            m = INCLUDE.match(line)
+            if m and m.group(1) == "<" and QT_HEADER.match(m.group(2)):
+                return True
+    return False
 
 
 def unit(path):
@@ -175,12 +210,20 @@ def check(root):
                     where = f"{rel}:{number}"
                     included = m.group(2)
                     target = None
+                    # A quoted name is looked up beside the file, then under the include
+                    # roots; one in angle brackets only under the roots, and when it is found
+                    # there it is a project header written as a system one.
+                    bases = [os.path.join(root, r) for r in roots]
                     if m.group(1) == '"':
-                        for base in [directory] + [os.path.join(root, r) for r in roots]:
-                            candidate = os.path.normpath(os.path.join(base, included))
-                            if os.path.isfile(candidate):
-                                target = candidate
-                                break
+                        bases.insert(0, directory)
+                    for base in bases:
+                        candidate = os.path.normpath(os.path.join(base, included))
+                        if os.path.isfile(candidate):
+                            target = candidate
+                            break
+                    if target is not None and m.group(1) == "<":
+                        problems.append(f'{where}: project header <{included}> in angle '
+                                        f'brackets; write "{included}"')
                     if target is None:
                         if QT_HEADER.match(included) and not here.allows_qt(name):
                             problems.append(f"{where}: Qt include <{included}> in src/{here.name}, "
@@ -190,6 +233,11 @@ def check(root):
                     if unit(target_rel) != me:
                         graph[me].add(unit(target_rel))
                     there = folder_of(os.path.relpath(os.path.dirname(target), src), folders)
+                    if there is here and here.is_mixed() and not here.allows_qt(name) and \
+                            here.allows_qt(os.path.basename(target)) and includes_qt(target):
+                        problems.append(f"{where}: {name} is of the standard C++ part of "
+                                        f"src/{here.name} and includes its Qt host {included}")
+                        continue
                     if there is None or there is here:
                         continue
                     if there.kind == "tests":

@@ -11,6 +11,8 @@ packages=(
   xvfb xauth poppler-utils
   util-linux
   dpkg-dev file
+  # the compile cache the build scripts use (scripts/build.sh)
+  ccache
   # the results database: SQLite and the PostgreSQL client; a PostgreSQL server and Chromium
   # for its tests
   libsqlite3-dev libpq-dev postgresql chromium

@@ -54,12 +54,22 @@ CASES = [
      "circle between files: src/logic/E -> src/logic/F -> src/logic/E"),
     ("known circle broken", {"src/logic/B.cpp": '#include "logic/B.h"\n'},
      "known circle no longer there"),
+    # A project header in angle brackets is found under the include roots and checked as the
+    # quoted one would be: here it also includes a layer above.
+    ("project header in angle brackets", {"src/base/Angle.cpp": "#include <logic/B.h>\n"},
+     'project header <logic/B.h> in angle brackets; write "logic/B.h"'),
+    ("angle-bracket include against the order", {"src/base/Angle.cpp": "#include <logic/B.h>\n"},
+     "src/base includes logic/B.h of src/logic, a layer above"),
+    ("logic of a mixed folder including its Qt host",
+     {"src/mixed/Logic.cpp": '#include "mixed/LogicDialog.h"\n',
+      "src/mixed/LogicDialog.h": "#pragma once\n#include <QDialog>\n"},
+     "Logic.cpp is of the standard C++ part of src/mixed and includes its Qt host"),
 ]
 # A source its folder's CMakeLists.txt does not list.
 UNLISTED = ("src/logic/A.cpp", "not listed in src/logic/CMakeLists.txt")
 
 
-def run(files, unlisted=()):
+def run(files, unlisted=(), commented=False):
     with tempfile.TemporaryDirectory() as root:
         # Each folder's CMakeLists.txt lists its sources, but for those in `unlisted`.
         listed = {}
@@ -71,6 +81,12 @@ def run(files, unlisted=()):
         for folder, sources in listed.items():
             os.makedirs(os.path.join(root, folder), exist_ok=True)
             with open(os.path.join(root, folder, "CMakeLists.txt"), "w") as f:
+                if commented:
+                    # The unlisted sources named only in a comment (and a quoted "#" that is no
+                    # comment before it) do not count as listed.
+                    f.write('set(mark "#")  # ' + " ".join(
+                        os.path.basename(u) for u in unlisted if os.path.dirname(u) == folder) +
+                        "\n")
                 f.write("add_library(x STATIC " + " ".join(sources) + ")\n")
         os.makedirs(os.path.join(root, "docs"))
         with open(os.path.join(root, "docs", "architecture.md"), "w") as f:
@@ -99,4 +115,10 @@ if status != 1 or UNLISTED[1] not in out:
     print(f"FAIL unlisted source: status {status}, output:\n{out}")
 else:
     print("ok   unlisted source")
+status, out = run(CLEAN, unlisted=(UNLISTED[0],), commented=True)
+if status != 1 or UNLISTED[1] not in out:
+    failed += 1
+    print(f"FAIL source named only in a comment: status {status}, output:\n{out}")
+else:
+    print("ok   source named only in a comment")
 sys.exit(1 if failed else 0)
