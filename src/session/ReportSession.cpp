@@ -1,5 +1,6 @@
 #include "session/ReportSession.h"
 
+#include "core/CommandLineCheck.h"
 #include "fileformat/FileIo.h"
 #include "platform/Encoding.h"
 #include "platform/Text.h"
@@ -38,6 +39,14 @@ std::string LocalDateText() {
     const std::size_t n = std::strftime(buffer, sizeof buffer, "%x", &local);
 #pragma GCC diagnostic pop
     return std::string(buffer, n);
+}
+
+// The results' file name made from the unit's serial number (file text): safe and UTF-8
+// whatever the header holds; "untitled" for an empty one (never the hidden file ".txt").
+std::string SerialFileName(const CVorlaneDoc& doc, const std::string& dir) {
+    const std::string name =
+        FileNameFromText(doc.m_strSerial, static_cast<std::size_t>(FileNameLimit(dir)));
+    return name.empty() ? std::string("untitled") : name;
 }
 
 bool HasFileName(const CVorlaneDoc& doc) {
@@ -201,7 +210,8 @@ void ReportSession::JournalPoints() {
     if (!doc.m_pJournal && m_nJournaled == 0) {
         // Begun at the first point, when the sweep's header texts are in the document.
         JournalStart start;
-        start.strName = program.m_bUnattended ? program.m_strUnattendedFile : doc.m_strSerial;
+        start.strName = program.m_bUnattended ? program.m_strUnattendedFile
+                                              : SerialFileName(doc, program.JournalDir());
         start.strDefinition = program.m_strListName;
         start.nRange = program.m_nUnattendedRange;
         start.nNotch = program.m_nUnattendedNotch;
@@ -296,7 +306,8 @@ bool ReportSession::OnFileSaveAs() {
         }
         return false;
     }
-    const std::string name = program.m_bUnattended ? program.m_strUnattendedFile : doc.m_strSerial;
+    const std::string name = program.m_bUnattended ? program.m_strUnattendedFile
+                                                   : SerialFileName(doc, program.m_strDataDir);
     const std::string proposed = program.m_strDataDir + name + ".txt";
 
     if (program.m_bUnattended) {
@@ -353,8 +364,8 @@ std::string ReportSession::ReportPdfPath() const {
         const SplitPathParts parts = SplitPath(doc.m_strFilePath);
         base = parts.directory + parts.baseName;
     } else {
-        base = m_session.Context().m_values.m_strDataDir +
-               (doc.m_strSerial.empty() ? "report" : doc.m_strSerial);
+        const std::string& dir = m_session.Context().m_values.m_strDataDir;
+        base = dir + (doc.m_strSerial.empty() ? std::string("report") : SerialFileName(doc, dir));
     }
     return base + ".pdf";
 }

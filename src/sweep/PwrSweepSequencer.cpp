@@ -261,9 +261,10 @@ void CPwrSweep::OnNotches() {
     PrepareRangeNotchButtons();
     const ProgramValues& program = m_context.m_values;
     if (program.m_bUnattended) {
-        m_strNotes =
-            Format("Range %s Notch %s", instrument.RangeLabel(program.m_nUnattendedRange).c_str(),
-                   instrument.NotchLabel(program.m_nUnattendedNotch).c_str());
+        // The range and notch the sweep runs on: RANGE and NOTCH 0 take the definition's own,
+        // which the buttons hold by now.
+        m_strNotes = Format("Range %s Notch %s", instrument.RangeLabel(m_nRange).c_str(),
+                            instrument.NotchLabel(m_nNotch).c_str());
         // The unit's identity given by name on the command line replaces the texts of the
         // station's last sweep.
         m_strModel = program.m_strArgModel.value_or(m_strModel);

@@ -337,6 +337,26 @@ TEST_F(SessionTest, AFailedInteractiveSaveSaysWhyAndChangesNothing) {
     EXPECT_FALSE(m_doc->IsModified());
 }
 
+// Save As proposes a name made from the serial number (file text): UTF-8, safe, never hidden.
+TEST_F(SessionTest, TheProposedNameIsMadeSafeFromTheSerialNumber) {
+    for (const auto& [serial, proposed] :
+         std::vector<std::pair<std::string, std::string>>{{"SN\xE4-42", "SN\xC3\xA4-42.txt"},
+                                                          {"", "untitled.txt"},
+                                                          {"../SN/12", "_._SN_12.txt"}}) {
+        SCOPED_TRACE(serial);
+        auto doc = std::make_shared<CVorlaneDoc>(m_context.m_settings);
+        ReportSession report(m_session, m_windows, doc);
+        m_windows.m_sweep = [&, s = serial]() -> SweepDialogEnd {
+            doc->m_strSerial = s;
+            MeasurePoints(*doc, m_loop, 2, true);
+            return {true, true};
+        };
+        report.OnKvaxRunsweep();
+        EXPECT_EQ(m_windows.m_proposed, Data(proposed));
+        EXPECT_EQ(doc->m_strSerial, serial); // the text in the file keeps its bytes
+    }
+}
+
 // Only the last window of a modified document asks; Yes closes only once the file is saved.
 TEST_F(SessionTest, TheCloseQuestion) {
     MeasurePoints(*m_doc, m_loop, 5, true);

@@ -693,6 +693,8 @@ TEST_F(Sequencer, UnattendedRunStartsByItself) {
         bool noRange4 = false; // the instrument has three ranges
     } cases[] = {
         {2, 2, "Range 5:65 MHz Notch 40 MHz", {"A031F0000", "Q"}, 7, ""},
+        // 0 0: the definition's range and notch, named in the notes too.
+        {0, 0, "Range 5:42 MHz Notch 20 MHz", {"A031F0000", "Q"}, 7, ""},
         // A notch outside the range: the instrument is finished and the dialog closes with OK.
         {1,
          4,
@@ -738,7 +740,7 @@ TEST_F(Sequencer, UnattendedRunStartsByItself) {
         EXPECT_EQ(m_pDoc->m_nCount, c.points);
         EXPECT_EQ(m_pDoc->m_strNotes, c.notes);
         if (c.points > 0) {
-            EXPECT_EQ(CountOf(Format("H%d%d0", c.range, c.notch)), 1);
+            EXPECT_EQ(CountOf(Format("H%d%d0", std::max(c.range, 1), std::max(c.notch, 1))), 1);
         }
     }
 }
