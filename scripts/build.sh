@@ -31,6 +31,26 @@ if command -v ccache >/dev/null && [ "${VORLANE_CCACHE:-1}" != 0 ]; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
 
-cmake --preset "$preset" "${launcher[@]}" "$@" >/dev/null
+# The release tree is what the Debian package is made from: built with Debian's standard
+# hardening (stack protector, fortified sources, read-only relocations bound at start,
+# position-independent executables), as dpkg-buildflags gives it, and with the source
+# folder's path mapped away so two builds of the same sources give the same programs.
+hardening=()
+if [ "$preset" = release ] && command -v dpkg-buildflags >/dev/null; then
+  export DEB_BUILD_MAINT_OPTIONS=${DEB_BUILD_MAINT_OPTIONS:-hardening=+all}
+  cppflags=$(dpkg-buildflags --get CPPFLAGS)
+  # Control-flow protection (indirect branch tracking, shadow stack) where the processor has
+  # it: newer dpkg versions add it themselves, Debian 12's does not yet.
+  cfi=
+  case "$(dpkg-architecture -qDEB_HOST_ARCH 2>/dev/null)" in
+    amd64 | i386) cfi=" -fcf-protection" ;;
+  esac
+  hardening=(
+    "-DCMAKE_CXX_FLAGS=$(dpkg-buildflags --get CXXFLAGS) $cppflags$cfi"
+    "-DCMAKE_EXE_LINKER_FLAGS=$(dpkg-buildflags --get LDFLAGS)"
+  )
+fi
+
+cmake --preset "$preset" "${launcher[@]}" "${hardening[@]}" "$@" >/dev/null
 cmake --build --preset "$preset" -j "$(nproc)"
 echo "$build"

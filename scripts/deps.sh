@@ -11,6 +11,8 @@ packages=(
   xvfb xauth poppler-utils
   util-linux
   dpkg-dev file
+  # the package's checks (scripts/check-package.sh): lintian, hardening-check, appstreamcli
+  lintian devscripts appstream
   # the compile cache the build scripts use (scripts/build.sh)
   ccache
   # the results database: SQLite and the PostgreSQL client; a PostgreSQL server and Chromium

@@ -9,6 +9,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# Two builds of one commit give the same package: every date in it is the commit's.
+export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || echo 0)}
 build=$(scripts/build.sh release -DVORLANE_BUILD_TESTS=OFF -DVORLANE_BUILD_BENCH=OFF "$@" | tail -n 1)
 rm -f "$build"/package/vorlane_*.deb
 (cd "$build" && cpack -G DEB >cpack.log 2>&1) || {

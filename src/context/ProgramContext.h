@@ -32,7 +32,9 @@ public:
     ProgramContext& operator=(const ProgramContext&) = delete;
 
     // The "Options" labels' file ("Vorlane.ini" in the install directory).
-    Profile OptionsSettings() const { return Profile(m_values.OptionsFileName()); }
+    Profile OptionsSettings() const {
+        return Profile(m_values.OptionsFileName(), m_values.m_strSiteSettingsFile);
+    }
 
     Profile m_settings;     // the program's own settings file
     ProgramValues m_values; // start-up values, data directory, current sweep definition

@@ -21,9 +21,10 @@ struct ProgramValues {
     // An installed program (platform/ProgramLayout.h) keeps the user's folders and settings
     // apart from the programs; empty in the portable layout, where the install directory
     // holds everything.
-    std::string m_strUserDir;     // base of the default Data/, Plans/ and Tables/
-    std::string m_strSharedDir;   // the shipped files: header picture
-    std::string m_strOptionsFile; // the "Options" labels' file
+    std::string m_strUserDir;          // base of the default Data/, Plans/ and Tables/
+    std::string m_strSharedDir;        // the shipped files: header picture
+    std::string m_strOptionsFile;      // the "Options" labels' file
+    std::string m_strSiteSettingsFile; // the station's site-wide defaults; empty when none
 
     bool m_bUnattended = false;      // the command line asked for an automatic run
     bool m_bPrint = false;           // print after the automatic save

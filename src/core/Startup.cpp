@@ -186,11 +186,13 @@ void ApplyProgramLayout(const ProgramLayout& layout, ProgramValues& values) {
         values.m_strUserDir.clear();
         values.m_strSharedDir.clear();
         values.m_strOptionsFile.clear();
+        values.m_strSiteSettingsFile.clear();
         return;
     }
     values.m_strUserDir = layout.m_strUserDir;
     values.m_strSharedDir = layout.m_strSharedDir;
     values.m_strOptionsFile = layout.m_strSettingsDir + "Vorlane.ini";
+    values.m_strSiteSettingsFile = layout.m_strSiteSettingsFile;
 }
 
 Profile InitProgramSettings(const std::string& programPath, const ProgramLayout& layout,
@@ -200,7 +202,8 @@ Profile InitProgramSettings(const std::string& programPath, const ProgramLayout&
     const std::string own = PathBaseName(programPath) + ".ini";
     PrepareUserFolders(layout, own);
     Profile settings(settingsOverride && *settingsOverride ? std::string(settingsOverride)
-                                                           : layout.m_strSettingsDir + own);
+                                                           : layout.m_strSettingsDir + own,
+                     layout.m_strSiteSettingsFile);
     ReadPathSettings(settings, values);
     return settings;
 }
@@ -223,7 +226,7 @@ Profile InitCompanionValues(const std::string& programPath, const ProgramLayout&
     values.m_strInstallDir = PathDirectory(programPath);
     ApplyProgramLayout(layout, values);
     PrepareUserFolders(layout, "Vorlane.ini");
-    Profile settings(layout.m_strSettingsDir + "Vorlane.ini");
+    Profile settings(layout.m_strSettingsDir + "Vorlane.ini", layout.m_strSiteSettingsFile);
     ReadPathSettings(settings, values);
     return settings;
 }

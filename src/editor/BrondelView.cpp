@@ -146,7 +146,7 @@ bool CBrondelView::AnyChecked(const std::array<int, 4>& group, int before) const
 }
 
 void CBrondelView::InitRangeButton(int id, const char* key) {
-    const std::string label = ReadOptionsLabel(Profile(m_paths.OptionsFileName()), key);
+    const std::string label = ReadOptionsLabel(m_paths.OptionsSettings(), key);
     m_controls.SetText(id, label);
     // One choice of the group is shown: when labels repeat ("N/A" for every missing key) the
     // first that matches.
@@ -155,7 +155,7 @@ void CBrondelView::InitRangeButton(int id, const char* key) {
 }
 
 void CBrondelView::InitNotchButton(int id, const char* key) {
-    const std::string label = ReadOptionsLabel(Profile(m_paths.OptionsFileName()), key);
+    const std::string label = ReadOptionsLabel(m_paths.OptionsSettings(), key);
     m_controls.SetText(id, label);
     m_controls.SetCheck(id, label == m_pSetup->GetNotchFreq() && !AnyChecked(kNotchButtons, id));
     m_controls.Enable(id, label != "N/A");
@@ -508,7 +508,7 @@ std::string CBrondelView::SummaryText() const {
         highest = any ? std::max(highest, top) : top;
         any = true;
     }
-    const int baud = GetPrivateProfileInt("Communication", "Baud", 9600, m_paths.OptionsFileName());
+    const int baud = m_paths.OptionsSettings().GetProfileInt("Communication", "Baud", 9600);
     const unsigned rate = SerialLineRate(baud);
     const double seconds = EstimatedSweepSeconds(steps, baud);
     std::string text = Format("Total steps: %lld   Duration: about %s at %u baud", steps,

@@ -35,6 +35,7 @@ EditorPaths SetupPaths(const std::string& programPath, const ProgramLayout& layo
         paths.m_strPlansDir = layout.m_strUserDir + "Plans/";
         // The file the starting Vorlane names still comes first, as beside the program.
         paths.m_strOptionsFile = VorlaneSettingsFile(layout.m_strSettingsDir);
+        paths.m_strSiteSettingsFile = layout.m_strSiteSettingsFile;
     }
     return paths;
 }

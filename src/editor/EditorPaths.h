@@ -8,19 +8,24 @@
 // in the user's settings folder, the one the test application uses, and lists the user's
 // Plans/ folder.
 
+#include "platform/Profile.h"
 #include "platform/ProgramLayout.h"
 
 #include <string>
 
 struct EditorPaths {
-    std::string m_strSettingsFile; // "Brondel.ini" beside the program (or the user's)
-    std::string m_strInstallDir;   // the program's directory with a trailing "/", or empty
-    std::string m_strPlansDir;     // install directory + "Plans/" (or the user's Plans/)
-    std::string m_strOptionsFile;  // the user's "Vorlane.ini" when installed, else empty
+    std::string m_strSettingsFile;     // "Brondel.ini" beside the program (or the user's)
+    std::string m_strInstallDir;       // the program's directory with a trailing "/", or empty
+    std::string m_strPlansDir;         // install directory + "Plans/" (or the user's Plans/)
+    std::string m_strOptionsFile;      // the user's "Vorlane.ini" when installed, else empty
+    std::string m_strSiteSettingsFile; // the station's site-wide defaults of it, or empty
 
     std::string OptionsFileName() const {
         return m_strOptionsFile.empty() ? m_strInstallDir + "Vorlane.ini" : m_strOptionsFile;
     }
+    // The test application's settings as the editor reads them (the labels, the line's rate),
+    // with the station's site-wide defaults.
+    Profile OptionsSettings() const { return Profile(OptionsFileName(), m_strSiteSettingsFile); }
 };
 
 // The environment variable that names the test application's settings file. The test

@@ -18,7 +18,7 @@ std::string ErrnoText() {
 } // namespace
 
 SweepDocument::SweepDocument(const EditorPaths& paths, std::string title)
-    : m_setup(Profile(paths.m_strSettingsFile), Profile(paths.OptionsFileName())),
+    : m_setup(Profile(paths.m_strSettingsFile), paths.OptionsSettings()),
       m_strTitle(std::move(title)) {}
 
 void SweepDocument::SetPathName(const std::string& path) {

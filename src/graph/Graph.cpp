@@ -10,7 +10,7 @@ namespace {
 
 constexpr Rgb kPalette[CGraph::kPaletteSize] = {
     {45, 145, 45},   // green
-    {0, 0, 255},     // blue
+    {153, 76, 0},    // brown: the blue is the reference lines' own
     {255, 0, 0},     // red
     {138, 0, 28},    // dark red
     {255, 153, 51},  // orange
@@ -48,10 +48,10 @@ bool CGraph::AddSeries(std::unique_ptr<CGraphSeries>&& series) {
     return true;
 }
 
-void CGraph::AddLine(double x1, double y1, double x2, double y2) {
+void CGraph::AddLine(double x1, double y1, double x2, double y2, std::string label) {
     if (m_nLineCount >= kMaxLines)
         return;
-    m_Lines[static_cast<std::size_t>(m_nLineCount++)] = Line{x1, y1, x2, y2};
+    m_Lines[static_cast<std::size_t>(m_nLineCount++)] = Line{x1, y1, x2, y2, std::move(label)};
 }
 
 void CGraph::SetXAxis(std::unique_ptr<CGraphAxis> axis) {
@@ -161,6 +161,13 @@ void CGraph::Draw(DrawSurface& surface) {
         DrawReferenceLines(surface);
         if (CanMap())
             DrawOffAxisNote(surface);
+        if (!m_strNotice.empty()) {
+            const FontSpec font = surface.SelectFont(m_fontTick);
+            const TextAlign align = surface.SetTextAlign(TextAlign::Left);
+            surface.TextOut(m_nPlotLeft, m_nMetricHeight / 4, m_strNotice);
+            surface.SetTextAlign(align);
+            surface.SelectFont(font);
+        }
     }
     ReleaseFonts();
 }
@@ -403,20 +410,42 @@ void CGraph::DrawReferenceLines(DrawSurface& surface) {
         // A level or a passing input outside the axes is not drawn along the frame, where it
         // would read as a level at the axis limit: an arrow at the frame points to it.
         if (line.y1 == line.y2 && (line.y1 > yHigh || line.y1 < yLow)) {
-            DrawOffAxisArrow(surface, line.y1 > yHigh ? 0 : 1, line.y1, offAxis++);
+            DrawOffAxisArrow(surface, line.y1 > yHigh ? 0 : 1, line.y1, offAxis++, line.label);
             continue;
         }
         if (line.x1 == line.x2 && (line.x1 > xHigh || line.x1 < xLow)) {
-            DrawOffAxisArrow(surface, line.x1 > xHigh ? 3 : 2, line.x1, offAxis++);
+            DrawOffAxisArrow(surface, line.x1 > xHigh ? 3 : 2, line.x1, offAxis++, line.label);
             continue;
         }
+        if (line.label.empty()) {
+            surface.MoveTo(ClampX(ToDeviceX(line.x1)), ClampY(ToDeviceY(line.y1)));
+            surface.LineTo(ClampX(ToDeviceX(line.x2)), ClampY(ToDeviceY(line.y2)));
+            continue;
+        }
+        // A value worked out rather than measured: dashed, with its label inside the plot at
+        // the line's top.
+        const PenSpec solid =
+            surface.SelectPen(PenSpec{PenStyle::Dot, surface.GetPen().width, kReferenceBlue});
         surface.MoveTo(ClampX(ToDeviceX(line.x1)), ClampY(ToDeviceY(line.y1)));
         surface.LineTo(ClampX(ToDeviceX(line.x2)), ClampY(ToDeviceY(line.y2)));
+        surface.SelectPen(solid);
+        const FontSpec font = surface.SelectFont(m_fontTick);
+        const Rgb colour = surface.SetTextColor(kReferenceBlue);
+        const int x = ClampX(ToDeviceX(std::max(line.x1, line.x2)));
+        const bool leftHalf = x < m_nPlotLeft + m_nPlotWidth / 2;
+        const TextAlign align = surface.SetTextAlign(leftHalf ? TextAlign::Left : TextAlign::Right);
+        const int gap = std::max(m_nMetricWidth / 2, 1);
+        surface.TextOut(leftHalf ? x + gap : x - gap,
+                        m_nPlotBottom - m_nPlotHeight + m_nMetricHeight / 4, line.label);
+        surface.SetTextAlign(align);
+        surface.SetTextColor(colour);
+        surface.SelectFont(font);
     }
     surface.SelectPen(pen);
 }
 
-void CGraph::DrawOffAxisArrow(DrawSurface& surface, int side, double value, int order) {
+void CGraph::DrawOffAxisArrow(DrawSurface& surface, int side, double value, int order,
+                              const std::string& label) {
     // side: 0 above the plot, 1 below, 2 left of it, 3 right of it. The arrow stands inside the
     // plot with its head on the frame, the value beside it; several arrows stand apart.
     const int c = std::max(m_nMetricWidth, 1), h = m_nMetricHeight;
@@ -446,7 +475,7 @@ void CGraph::DrawOffAxisArrow(DrawSurface& surface, int side, double value, int 
     surface.LineTo(x - dx * head - dy * head, y - dy * head - dx * head);
     const FontSpec font = surface.SelectFont(m_fontTick);
     const TextMetrics tick = surface.GetTextMetrics();
-    const std::string text = Format("%.1f", value);
+    const std::string text = Format("%.1f", value) + (label.empty() ? "" : " " + label);
     TextAlign align = TextAlign::Left;
     int tx = tailX + c / 2, ty = tailY - tick.height / 2;
     if (side == 0) {

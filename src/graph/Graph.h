@@ -31,8 +31,14 @@ public:
     // Takes the series over and returns true; with 20 series already in the table it returns
     // false and leaves the series with the caller.
     bool AddSeries(std::unique_ptr<CGraphSeries>&& series);
-    // A reference line in data coordinates; ignored once 20 lines exist.
-    void AddLine(double x1, double y1, double x2, double y2);
+    // A reference line in data coordinates; ignored once 20 lines exist. A line with a label
+    // (an end of the passing range worked out beyond the measured points: "extrapolated") is
+    // dashed and has its label at its top.
+    void AddLine(double x1, double y1, double x2, double y2, std::string label = {});
+    // A notice in the band above the plot, at its left (the axis limits a file gave that could
+    // not be used); empty for none.
+    void SetNotice(std::string notice) { m_strNotice = std::move(notice); }
+    const std::string& GetNotice() const { return m_strNotice; }
     void SetXAxis(std::unique_ptr<CGraphAxis> axis);
     void SetYAxis(std::unique_ptr<CGraphAxis> axis);
 
@@ -78,6 +84,7 @@ public:
 private:
     struct Line {
         double x1, y1, x2, y2;
+        std::string label;
     };
 
     void MakeFonts(DrawSurface& surface);
@@ -97,8 +104,9 @@ private:
     void DrawOneSeries(DrawSurface& surface, const CGraphSeries& series, int index, int first = 0);
     void DrawReferenceLines(DrawSurface& surface);
     // An arrow at the frame for a reference line outside the axes (side 0 above, 1 below,
-    // 2 left, 3 right), with its value; `order` sets arrows apart.
-    void DrawOffAxisArrow(DrawSurface& surface, int side, double value, int order);
+    // 2 left, 3 right), with its value and the line's label; `order` sets arrows apart.
+    void DrawOffAxisArrow(DrawSurface& surface, int side, double value, int order,
+                          const std::string& label);
     // "3 points above the axis" and the like, above the plot, when points lie outside the axes.
     void DrawOffAxisNote(DrawSurface& surface);
     bool CanMap() const; // both axes set and neither of zero span
@@ -116,6 +124,7 @@ private:
     int m_nPlotHeight = 0;
     int m_nPlotWidth = 0;
     std::string m_strTitle;
+    std::string m_strNotice;
     bool m_bGrid;
     int m_nLineCount = 0;
     std::array<Line, kMaxLines> m_Lines{};

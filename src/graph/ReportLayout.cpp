@@ -29,8 +29,8 @@ SurfaceSize CopyBitmapSize(int charWidth, int lineHeight, int graphLines, int ov
     return {120 * charWidth, (graphLines + overlayCount + 12) * lineHeight};
 }
 
-SurfaceSize ReportScrollSize(int pointCount, int viewMode, int graphLines) {
-    int lines = viewMode == 1 ? pointCount + 17 : graphLines + 14;
+SurfaceSize ReportScrollSize(int pointCount, bool table, int graphLines) {
+    int lines = (table ? pointCount + 17 : graphLines + 14) + kVerdictAreaLines;
     return {750, 18 * lines};
 }
 

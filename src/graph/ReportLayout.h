@@ -25,9 +25,13 @@ int GraphLinesForCopy(int clientHeight, int lineHeight, int overlayCount);
 // with the graph lines of the last draw.
 SurfaceSize CopyBitmapSize(int charWidth, int lineHeight, int graphLines, int overlayCount);
 
+// The lines the verdict, its reason and its notes take above the graph or the table, as the
+// scroll size counts them.
+constexpr int kVerdictAreaLines = 4;
+
 // Scroll sizes of the view (text mapping, pixels): 750 wide and 18 pixels a line, lines =
-// point count + 17 in the table mode, graph lines + 14 otherwise.
-SurfaceSize ReportScrollSize(int pointCount, int viewMode, int graphLines);
+// point count + 17 in the table mode, graph lines + 14 otherwise, and the verdict's lines.
+SurfaceSize ReportScrollSize(int pointCount, bool table, int graphLines);
 
 // The tick step of an axis by its span (maximum - minimum, single precision): 0.1 below 1.1,
 // 0.5 below 5.5, 1 below 11, 2 below 22, 5 below 55, else 10.

@@ -4,10 +4,14 @@
 #include "platform/Encoding.h"
 #include "platform/Profile.h"
 #include "platform/Text.h"
+#include "results/Verdict.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
+#include <tuple>
+#include <utility>
 
 namespace {
 
@@ -57,20 +61,65 @@ float CarrierAtCrossing(const CVorlaneDoc& doc, float input) {
     return static_cast<float>(carrier);
 }
 
-// "PASS 19.8 dB": a file's verdict and dynamic range for its legend line, where it has them.
-std::string LegendSummary(const CVorlaneDoc& doc) {
-    if (doc.m_fSpecLimit <= 0.1f || doc.m_fDynamicRange < 0.0f)
-        return doc.IsIncomplete() ? "INCOMPLETE" : "";
-    std::string text;
-    if (doc.m_fRangeLimit > 0.1f)
-        text = doc.m_bPass ? "PASS " : "FAIL ";
-    if (doc.IsIncomplete())
-        text += "INCOMPLETE ";
-    return text + Format("%.1f dB", D(doc.m_fDynamicRange));
+// A value as the page prints it ("%5.1f" by default), never "-0.0": a value that rounds to zero
+// prints as 0.
+std::string ValueText(float value, int decimals = 1, int width = 5) {
+    const double v = D(value);
+    const double half = 0.5 * std::pow(10.0, -decimals);
+    return Format("%*.*f", width, decimals, std::fabs(v) < half ? 0.0 : v);
 }
 
-std::string IncompleteText(const CVorlaneDoc& doc) {
-    return Format("INCOMPLETE (%d of %d steps)", doc.m_nCount.get(), doc.m_nPlannedSteps);
+// "PASS 19.8 dB": a file's verdict and dynamic range for its legend line; "INCOMPLETE" alone
+// for part of a sweep, which is not judged; nothing while there is no verdict.
+std::string LegendSummary(const CVorlaneDoc& doc) {
+    const std::optional<TestVerdict> verdict = JudgeTest(doc);
+    if (!verdict)
+        return "";
+    switch (verdict->verdict) {
+    case Verdict::Pass:
+    case Verdict::Fail:
+        return std::string(VerdictName(verdict->verdict)) + " " +
+               ValueText(verdict->dynamicRange, 1, 0) + " dB";
+    case Verdict::Incomplete:
+        return VerdictName(verdict->verdict);
+    }
+    return "";
+}
+
+// The colour of a verdict's words: PASS green, FAIL red, INCOMPLETE amber, as the window's
+// verdict pane shows them.
+Rgb VerdictColour(Verdict verdict) {
+    switch (verdict) {
+    case Verdict::Pass:
+        return Rgb{26, 127, 55};
+    case Verdict::Fail:
+        return Rgb{198, 40, 40};
+    case Verdict::Incomplete:
+        return Rgb{176, 96, 0};
+    }
+    return kBlack;
+}
+
+// "Measuring: 12 of 51 steps" while a sweep adds points that are not analysed yet.
+std::string ProgressText(const CVorlaneDoc& doc) {
+    if (doc.m_nPlannedSteps > 0)
+        return Format("Measuring: %d of %d steps", doc.m_nCount.get(), doc.m_nPlannedSteps);
+    return Format("Measuring: %d steps", doc.m_nCount.get());
+}
+
+// The span an axis is drawn over when it follows the data: from `low` to `high` widened to
+// whole steps of the span's own tick step, and never of zero width.
+std::pair<float, float> SpanOverData(float low, float high) {
+    if (!(high > low)) {
+        low -= 1.0f;
+        high += 1.0f;
+    }
+    const double step = AxisStepForSpan(high - low);
+    const double first = std::floor(D(low) / step) * step;
+    double last = std::ceil(D(high) / step) * step;
+    if (last <= first)
+        last = first + step;
+    return {static_cast<float>(first), static_cast<float>(last)};
 }
 
 } // namespace
@@ -118,8 +167,41 @@ void CVorlaneView::BuildGraph() {
         AddDocumentSeries(*m_pOverlay[static_cast<std::size_t>(k - 1)], k);
 
     const CVorlaneDoc& doc = m_document;
-    const float xMin = doc.GetGraphXMin(), xMax = doc.GetGraphXMax();
-    const float yMin = doc.GetGraphYMin(), yMax = doc.GetGraphYMax();
+    float xMin = doc.GetGraphXMin(), xMax = doc.GetGraphXMax();
+    float yMin = doc.GetGraphYMin(), yMax = doc.GetGraphYMax();
+    // The span of the plotted data, over the main document and the overlays.
+    float dataXLow = 0, dataXHigh = 0, dataYLow = 0, dataYHigh = 0;
+    bool anyData = false;
+    for (int k = 0; k <= m_nOverlayCount; ++k) {
+        const CVorlaneDoc& d = k == 0 ? doc : *m_pOverlay[static_cast<std::size_t>(k - 1)];
+        for (int i = 0; i < d.m_nCount; ++i) {
+            const float x = m_bCarrierMode ? d.GetCarrier(i) : d.GetInput(i), y = d.GetNpr(i);
+            if (!std::isfinite(x) || !std::isfinite(y))
+                continue;
+            dataXLow = anyData ? std::min(dataXLow, x) : x;
+            dataXHigh = anyData ? std::max(dataXHigh, x) : x;
+            dataYLow = anyData ? std::min(dataYLow, y) : y;
+            dataYHigh = anyData ? std::max(dataYHigh, y) : y;
+            anyData = true;
+        }
+    }
+    std::string notice;
+    if (m_bCarrierMode && anyData) {
+        // The definition's axis is of input powers; the carrier powers lie elsewhere.
+        std::tie(xMin, xMax) = SpanOverData(dataXLow, dataXHigh);
+    } else if (!(xMax > xMin)) {
+        notice = Format("X axis of the file (%.1f to %.1f) unusable", D(xMin), D(xMax));
+        std::tie(xMin, xMax) =
+            anyData ? SpanOverData(dataXLow, dataXHigh) : SpanOverData(xMin, xMax);
+    }
+    if (!(yMax > yMin)) {
+        notice += (notice.empty() ? "" : "; ") +
+                  Format("Y axis of the file (%.1f to %.1f) unusable", D(yMin), D(yMax));
+        std::tie(yMin, yMax) =
+            anyData ? SpanOverData(dataYLow, dataYHigh) : SpanOverData(yMin, yMax);
+    }
+    if (!notice.empty())
+        m_pGraph->SetNotice(notice + ": drawn over the data's span");
     std::string xTitle = m_bCarrierMode ? "Carrier Power (" : "Input Power (";
     xTitle += doc.GetUnitsName();
     xTitle += ")";
@@ -139,10 +221,16 @@ void CVorlaneView::BuildGraph() {
             if (doc.HasMaxPassing())
                 maxPassing = CarrierAtCrossing(doc, maxPassing);
         }
+        // An end worked out beyond the measured points says so at its line.
+        const std::optional<TestVerdict> verdict = JudgeTest(doc);
+        const bool minExtrapolated = verdict && verdict->minExtrapolated;
+        const bool maxExtrapolated = verdict && verdict->maxExtrapolated;
         if (minPassing > -1000.0f)
-            m_pGraph->AddLine(D(minPassing), D(yMin), D(minPassing), D(yMax));
+            m_pGraph->AddLine(D(minPassing), D(yMin), D(minPassing), D(yMax),
+                              minExtrapolated ? "extrapolated" : "");
         if (doc.HasMaxPassing())
-            m_pGraph->AddLine(D(maxPassing), D(yMin), D(maxPassing), D(yMax));
+            m_pGraph->AddLine(D(maxPassing), D(yMin), D(maxPassing), D(yMax),
+                              maxExtrapolated ? "extrapolated" : "");
     }
     m_bGraphBuilt = true;
 }
@@ -163,6 +251,22 @@ void CVorlaneView::AddDocumentSeries(CVorlaneDoc& document, int slot) {
         m_pSeries[static_cast<std::size_t>(slot)] = raw;
 }
 
+bool CVorlaneView::CarrierPointsOffAxis() const {
+    // The carrier axis spans the carrier powers measured when it was made; a sweep's later
+    // points may lie beyond it, and then the graph is made again.
+    const CGraphAxis* axis = m_pGraph ? m_pGraph->GetXAxis() : nullptr;
+    if (!m_bCarrierMode || !axis)
+        return false;
+    const double low = std::min(axis->m_dMin, axis->m_dMax);
+    const double high = std::max(axis->m_dMin, axis->m_dMax);
+    for (int i = 0; i < m_document.m_nCount; ++i) {
+        const double x = D(m_document.GetCarrier(i));
+        if (std::isfinite(x) && (x < low || x > high))
+            return true;
+    }
+    return false;
+}
+
 void CVorlaneView::AppendNewPoints() {
     // Points measured since the last draw; the graph is not rebuilt for them.
     CGraphSeries* series = m_pSeries[0];
@@ -179,8 +283,9 @@ bool CVorlaneView::DrawNewPoints(DrawSurface& surface) {
     CGraphSeries* series = m_pSeries[0];
     const CVorlaneDoc& doc = m_document;
     if (!m_bGraphShown || !m_bGraphBuilt || !series || doc.m_bGraphChanged ||
-        doc.m_nViewMode == 1 || (doc.m_nViewMode == 2) != m_bCarrierMode ||
-        doc.m_nCount < series->GetCount()) {
+        doc.m_viewMode == ViewMode::Table ||
+        (doc.m_viewMode == ViewMode::CarrierPower) != m_bCarrierMode ||
+        doc.m_nCount < series->GetCount() || CarrierPointsOffAxis()) {
         return false;
     }
     const int first = series->GetCount();
@@ -198,6 +303,12 @@ bool CVorlaneView::DrawNewPoints(DrawSurface& surface) {
     AppendNewPoints();
     m_pGraph->DrawSeriesFrom(surface, 0, first);
     surface.RestoreState();
+    // The progress line above the graph counts the new points too.
+    if (m_nProgressTop >= 0) {
+        const FontSpec font = surface.SelectFont(surface.PointFont(120, "Arial Bold"));
+        TextAt(surface, TextAlign::Left, m_nPageLeft, m_nProgressTop, ProgressText(doc));
+        surface.SelectFont(font);
+    }
     return true;
 }
 
@@ -210,6 +321,11 @@ FontSpec CVorlaneView::MakeFontsAndMeasures(DrawSurface& surface) {
     m_fontVerdict = surface.PointFont(160, "Arial Bold");
     m_fontBodyBold = surface.PointFont(100, "Arial Bold");
     m_fontFooter = surface.PointFont(80, "Arial");
+    // The verdict's line and its notes are the program's own words, with "≥" and "−".
+    m_fontVerdictLine = surface.PointFont(120, "Arial Bold");
+    m_fontVerdictLine.charset = TextCharset::Utf8;
+    m_fontNotes = m_fontBody;
+    m_fontNotes.charset = TextCharset::Utf8;
     FontSpec previous = surface.SelectFont(m_fontTitle);
     m_nTitleHeight = surface.GetTextMetrics().height;
     surface.SelectFont(m_fontBody);
@@ -229,6 +345,7 @@ int CVorlaneView::PageWidth(DrawSurface& surface) {
     surface.SelectFont(previous);
     const int width = m_nPageRight + m_nPageLeft;
     m_fontBody = m_fontTitle = m_fontTableHeader = m_fontVerdict = m_fontFooter = FontSpec{};
+    m_fontVerdictLine = m_fontNotes = FontSpec{};
     m_nCharWidth = c;
     m_nLineHeight = h;
     m_nTitleHeight = H;
@@ -248,7 +365,8 @@ void CVorlaneView::DrawPageBody(DrawSurface& surface, int page, const PageFooter
     CVorlaneDoc& doc = m_document;
     m_bGraphShown = false;
     m_nPage = page;
-    m_bCarrierMode = doc.m_nViewMode == 2;
+    m_bCarrierMode = doc.m_viewMode == ViewMode::CarrierPower;
+    m_nProgressTop = -1;
     if (doc.m_bGraphChanged) {
         m_bGraphBuilt = false;
         doc.m_bGraphChanged = false;
@@ -271,10 +389,18 @@ void CVorlaneView::DrawPageBody(DrawSurface& surface, int page, const PageFooter
                    y + m_nLineHeight, "No measured points");
             surface.SelectFont(font);
             y += 3 * m_nLineHeight + m_nTitleHeight;
-        } else if (doc.m_nViewMode == 0 || doc.m_nViewMode == 2) {
-            y = DrawGraphArea(surface, y);
         } else {
-            y += 3 * m_nLineHeight;
+            if (!m_bCopyRender)
+                y = DrawVerdictArea(surface, y);
+            switch (doc.m_viewMode) {
+            case ViewMode::Graph:
+            case ViewMode::CarrierPower:
+                y = DrawGraphArea(surface, y);
+                break;
+            case ViewMode::Table:
+                y += 3 * m_nLineHeight;
+                break;
+            }
         }
 
         const int top = y;
@@ -285,10 +411,10 @@ void CVorlaneView::DrawPageBody(DrawSurface& surface, int page, const PageFooter
             bottom, DrawHeaderBlock(surface, top, ResultsBlockLeft(surface, resultsLabelRight)));
         if (doc.m_nCount > 0) {
             bottom = std::max(bottom, DrawResultsBlock(surface, top, resultsLabelRight));
-            if (doc.m_nViewMode != 1)
-                bottom = DrawLegendBlock(surface, bottom);
-            if (doc.m_nViewMode == 1)
+            if (doc.m_viewMode == ViewMode::Table)
                 DrawTable(surface, bottom, 0, page < 0 ? doc.m_nCount.get() : plan.firstPageRows);
+            else
+                bottom = DrawLegendBlock(surface, bottom);
         }
     }
     if (page >= 0 && footer)
@@ -296,6 +422,7 @@ void CVorlaneView::DrawPageBody(DrawSurface& surface, int page, const PageFooter
 
     surface.SelectFont(previousFont);
     m_fontBody = m_fontTitle = m_fontTableHeader = m_fontVerdict = m_fontFooter = FontSpec{};
+    m_fontVerdictLine = m_fontNotes = FontSpec{};
     m_nPage = -1;
 }
 
@@ -309,7 +436,7 @@ int CVorlaneView::FooterHeight(DrawSurface& surface) const {
 CVorlaneView::PagePlan CVorlaneView::Plan(DrawSurface& surface) {
     PagePlan plan;
     const CVorlaneDoc& doc = m_document;
-    if (m_nPage < 0 || doc.m_nViewMode != 1 || doc.m_nCount <= 0)
+    if (m_nPage < 0 || doc.m_viewMode != ViewMode::Table || doc.m_nCount <= 0)
         return plan; // the screen shows every row; a graph page is one page
     const int h = std::max(m_nLineHeight, 1), H = m_nTitleHeight;
     const int footerTop = surface.GetVertRes() - FooterHeight(surface);
@@ -317,7 +444,7 @@ CVorlaneView::PagePlan CVorlaneView::Plan(DrawSurface& surface) {
     // The first page: the blocks three lines below the title block, the table below them.
     const FontSpec font = surface.SelectFont(m_fontBody);
     const int labelRight = ResultsLabelRight(surface);
-    const int top = titleBottom + 3 * h;
+    const int top = titleBottom + VerdictAreaHeight(surface) + 3 * h;
     const int blocksBottom =
         std::max(HeaderBlockBottom(surface, top, ResultsBlockLeft(surface, labelRight)),
                  ResultsBlockBottom(top));
@@ -356,7 +483,7 @@ void CVorlaneView::DrawFooter(DrawSurface& surface, int page, int pages,
     LineAt(surface, L, bottom - 2 * fh - fh / 2, R, bottom - 2 * fh - fh / 2);
     std::string first = "File: " + Printable(FileNameAsFileText(doc.GetDisplayName()));
     if (!doc.m_strTestName.empty())
-        first += "    Definition: " + Printable(doc.m_strTestName);
+        first += "    Test: " + Printable(doc.m_strTestName);
     std::string instrument = Printable(doc.m_strInstrumentModel);
     if (!doc.m_strInstrumentSerial.empty())
         instrument += (instrument.empty() ? "SN " : " SN ") + Printable(doc.m_strInstrumentSerial);
@@ -387,7 +514,9 @@ int CVorlaneView::DrawTitleBlock(DrawSurface& surface) {
     LineAt(surface, L, y0, R, y0);
     const FontSpec font = surface.SelectFont(m_fontTitle);
     TextAt(surface, TextAlign::Center, L + (R - L) / 2, 2 * h, "Noise Power Ratio");
-    TextAt(surface, TextAlign::Center, L + (R - L) / 2, 2 * h + H, "Power Sweep Graph");
+    const bool table = m_document.m_viewMode == ViewMode::Table && m_document.m_nCount > 0;
+    TextAt(surface, TextAlign::Center, L + (R - L) / 2, 2 * h + H,
+           table ? "Power Sweep Table" : "Power Sweep Graph");
     surface.SelectFont(font);
     LineAt(surface, L, 3 * h + 2 * H, R, 3 * h + 2 * H);
 
@@ -395,7 +524,8 @@ int CVorlaneView::DrawTitleBlock(DrawSurface& surface) {
         return 3 * h + 2 * H; // a continuation page keeps the graph lines of the first
     int pageHeight = m_bPrinting ? surface.GetVertRes() : m_host.GetClientRect().Height();
     if (m_nPage == 0)
-        pageHeight -= FooterHeight(surface); // the graph leaves the footer its room
+        pageHeight -= FooterHeight(surface);  // the graph leaves the footer its room
+    pageHeight -= VerdictAreaHeight(surface); // and the verdict above it its own
     m_nGraphLines = GraphLinesForPage(pageHeight, h, m_nOverlayCount);
     return 3 * h + 2 * H;
 }
@@ -413,6 +543,8 @@ int CVorlaneView::DrawGraphArea(DrawSurface& surface, int y) {
     surface.SetViewportOrg({m_nPageLeft + viewportOrg.x, y + viewportOrg.y});
     surface.SetViewportExt(area);
 
+    if (m_bGraphBuilt && CarrierPointsOffAxis())
+        m_bGraphBuilt = false;
     if (!m_bGraphBuilt)
         BuildGraph();
     AppendNewPoints();
@@ -435,16 +567,16 @@ std::vector<CVorlaneView::HeaderRow> CVorlaneView::HeaderRows(const DrawSurface&
     const std::string values[] = {doc.m_strDateSaved, doc.m_strTestName, doc.m_strTechnician,
                                   doc.m_strModel,     doc.m_strSerial,   doc.GetFreqRange(),
                                   doc.GetNotchFreq()};
-    // A value longer than its column goes on over a second line, and is cut one character
-    // before the results block only after that (the opaque text cells would otherwise chop both
-    // texts where they meet). A serial number is never cut: it takes the lines it needs, as
-    // its last digits are what tell two units apart.
+    // A value longer than its column goes on over a second and a third line, and is cut one
+    // character before the results block only after that (the opaque text cells would otherwise
+    // chop both texts where they meet). A serial number is never cut: it takes the lines it needs,
+    // as its last digits are what tell two units apart.
     const int room = std::max(resultsLeft - c - (L + 31 * c), c);
     std::vector<HeaderRow> rows;
     for (int i = 0; i < 7; ++i) {
         const bool serial = i == 4;
         const std::vector<std::string> lines =
-            WrapText(surface, Printable(values[i]), room, serial ? 64 : 2);
+            WrapText(surface, Printable(values[i]), room, serial ? 64 : 3);
         for (std::size_t k = 0; k < std::max<std::size_t>(lines.size(), 1); ++k)
             rows.push_back({k == 0 ? i : -1, k < lines.size() ? lines[k] : std::string()});
     }
@@ -472,37 +604,52 @@ int CVorlaneView::DrawHeaderBlock(DrawSurface& surface, int top, int resultsLeft
     return top + static_cast<int>(rows.size()) * h + m_nTitleHeight;
 }
 
-std::array<CVorlaneView::ResultsLine, 7> CVorlaneView::ResultsLines() const {
+std::vector<CVorlaneView::ResultsLine> CVorlaneView::ResultsLines() const {
     const CVorlaneDoc& doc = m_document;
     const std::string units = doc.GetUnitsName();
-    auto value = [](float v) { return Format("%5.1f", D(v)); };
-    std::array<ResultsLine, 7> lines;
-    lines[0].label = "     Maximum NPR :";
+    const std::optional<TestVerdict> verdict = JudgeTest(doc);
+    auto value = [](float v) { return ValueText(v); };
+    std::vector<ResultsLine> lines(2);
+    // The peak of the run the analysis judged, named as such: the curve may rise higher
+    // beyond it, and then the highest measured NPR follows.
+    lines[0].label = "   Analysis Peak :";
     if (doc.m_nPeak >= 0 && doc.m_nPeak < doc.m_nCount) {
         lines[0].value = value(doc.GetInput(doc.m_nPeak));
         lines[0].unit = units + " Input";
         lines[1].value = value(doc.GetNpr(doc.m_nPeak));
         lines[1].unit = "dB NPR";
     }
+    if (verdict && verdict->highestNpr && verdict->peakNpr &&
+        *verdict->highestNpr > *verdict->peakNpr) {
+        lines.push_back(
+            {"Highest Measured :", value(*verdict->highestNpr),
+             "dB NPR at " + ValueText(verdict->highestInput.value_or(0.0f), 1, 0) + " " + units,
+             false});
+    }
     if (doc.m_fSpecLimit > 0.1f) {
-        const bool rangeSet = doc.m_fRangeLimit > 0.1f;
-        lines[2] = {"      Spec Limit :", value(doc.m_fSpecLimit), "dB", false};
-        // The passing range is in input powers: under a carrier axis the unit says so.
+        lines.push_back({"      Spec Limit :", value(doc.m_fSpecLimit), "dB", false});
+        // The passing range is in input powers: under a carrier axis the unit says so. An end
+        // worked out beyond the measured inputs says that too.
         const std::string passingUnit = m_bCarrierMode ? units + " Input" : units;
-        lines[3] = {"     Min Passing :", doc.HasMinPassing() ? value(doc.GetMinPassing()) : "",
-                    passingUnit, false};
-        lines[4] = {"     Max Passing :", doc.HasMaxPassing() ? value(doc.GetMaxPassing()) : "",
-                    passingUnit, false};
-        lines[5] = {"   Dynamic Range :",
-                    doc.m_fDynamicRange >= 0.0f ? value(doc.m_fDynamicRange) : "", "dB", false};
-        if (rangeSet) {
-            lines[6].label = "  Required Range :";
-            lines[6].value = value(doc.m_fRangeLimit);
-            if (doc.m_fDynamicRange >= 0.0f) {
-                lines[6].unit = doc.m_bPass ? "PASS" : "FAIL";
-                lines[6].verdict = true;
-            }
+        const bool minOut = verdict && verdict->minExtrapolated;
+        const bool maxOut = verdict && verdict->maxExtrapolated;
+        lines.push_back(
+            {"     Min Passing :", doc.HasMinPassing() ? value(doc.GetMinPassing()) : "",
+             passingUnit + (minOut ? " (extrapolated)" : ""), false});
+        lines.push_back(
+            {"     Max Passing :", doc.HasMaxPassing() ? value(doc.GetMaxPassing()) : "",
+             passingUnit + (maxOut ? " (extrapolated)" : ""), false});
+        lines.push_back(
+            {"   Dynamic Range :", doc.m_fDynamicRange >= 0.0f ? value(doc.m_fDynamicRange) : "",
+             "dB", false});
+        // The verdict stands beside the required range, also where none is required.
+        ResultsLine required{"  Required Range :", value(std::max(doc.m_fRangeLimit, 0.0f)), "",
+                             false};
+        if (verdict) {
+            required.unit = VerdictName(verdict->verdict);
+            required.verdict = true;
         }
+        lines.push_back(required);
     }
     return lines;
 }
@@ -533,18 +680,19 @@ int CVorlaneView::DrawResultsBlock(DrawSurface& surface, int top, int labelRight
     const int c = m_nCharWidth, h = m_nLineHeight, R = m_nPageRight;
     const int valueX = R - 25 * c, unitX = R - 23 * c;
     surface.SelectFont(m_fontBody);
-    const std::array<ResultsLine, 7> lines = ResultsLines();
-    for (int i = 0; i < 7; ++i) {
+    const std::vector<ResultsLine> lines = ResultsLines();
+    const int count = static_cast<int>(lines.size());
+    for (int i = 0; i < count; ++i) {
         const ResultsLine& line = lines[static_cast<std::size_t>(i)];
         if (!line.label.empty())
             TextAt(surface, TextAlign::Right, labelRight, top + i * h, line.label);
     }
-    for (int i = 0; i < 7; ++i) {
+    for (int i = 0; i < count; ++i) {
         const ResultsLine& line = lines[static_cast<std::size_t>(i)];
         if (!line.value.empty())
             TextAt(surface, TextAlign::Right, valueX, top + i * h, line.value);
     }
-    for (int i = 0; i < 7; ++i) {
+    for (int i = 0; i < count; ++i) {
         const ResultsLine& line = lines[static_cast<std::size_t>(i)];
         if (line.unit.empty())
             continue;
@@ -556,20 +704,75 @@ int CVorlaneView::DrawResultsBlock(DrawSurface& surface, int top, int labelRight
             TextAt(surface, TextAlign::Left, unitX, top + i * h, line.unit);
         }
     }
-    if (m_document.IsIncomplete()) {
-        // A sweep that ended before its last step: said under the verdict, in bold, so that
-        // no verdict stands without it.
-        const FontSpec font = surface.SelectFont(m_fontBodyBold);
-        TextAt(surface, TextAlign::Left, ResultsBlockLeft(surface, labelRight),
-               top + 6 * h + m_nTitleHeight, IncompleteText(m_document));
-        surface.SelectFont(font);
-    }
     return ResultsBlockBottom(top);
 }
 
 int CVorlaneView::ResultsBlockBottom(int top) const {
-    const int h = m_nLineHeight;
-    return m_document.IsIncomplete() ? top + 7 * h + m_nTitleHeight : top + 6 * h;
+    // The legend begins on the results block's last line, left of it.
+    return top + std::max(static_cast<int>(ResultsLines().size()) - 1, 6) * m_nLineHeight;
+}
+
+CVorlaneView::VerdictArea CVorlaneView::VerdictAreaTexts(DrawSurface& surface) const {
+    const CVorlaneDoc& doc = m_document;
+    VerdictArea area;
+    if (doc.m_nCount <= 0)
+        return area;
+    if (!doc.m_bAnalysed) {
+        area.line = ProgressText(doc); // a sweep under way: its progress, no verdict yet
+        area.progress = true;
+        return area;
+    }
+    if (const std::optional<TestVerdict> verdict = JudgeTest(doc)) {
+        area.line = VerdictSentence(*verdict);
+        area.colour = VerdictColour(verdict->verdict);
+        area.notes = VerdictNotes(*verdict);
+        // A note longer than the page's width goes on over the lines it needs.
+        std::vector<std::string> lines;
+        const FontSpec font = surface.SelectFont(m_fontNotes);
+        for (const std::string& note : area.notes) {
+            for (std::string& line : WrapText(surface, note, m_nPageRight - m_nPageLeft, 3))
+                lines.push_back(std::move(line));
+        }
+        surface.SelectFont(font);
+        area.notes = std::move(lines);
+    }
+    return area;
+}
+
+int CVorlaneView::VerdictAreaHeight(DrawSurface& surface) const {
+    if (m_bCopyRender || m_nPage > 0)
+        return 0;
+    const VerdictArea area = VerdictAreaTexts(surface);
+    if (area.line.empty())
+        return 0;
+    const FontSpec font = surface.SelectFont(m_fontVerdictLine);
+    const int lineHeight = surface.GetTextMetrics().height;
+    surface.SelectFont(font);
+    return m_nLineHeight / 2 + lineHeight + static_cast<int>(area.notes.size()) * m_nLineHeight +
+           m_nLineHeight / 2;
+}
+
+int CVorlaneView::DrawVerdictArea(DrawSurface& surface, int top) {
+    const VerdictArea area = VerdictAreaTexts(surface);
+    if (area.line.empty())
+        return top;
+    const int L = m_nPageLeft, R = m_nPageRight, h = m_nLineHeight;
+    int y = top + h / 2;
+    FontSpec font = surface.SelectFont(m_fontVerdictLine);
+    const int lineHeight = surface.GetTextMetrics().height;
+    const Rgb colour = surface.SetTextColor(area.colour);
+    if (area.progress)
+        m_nProgressTop = y;
+    TextAt(surface, TextAlign::Left, L, y, FitText(surface, area.line, R - L));
+    surface.SetTextColor(colour);
+    y += lineHeight;
+    surface.SelectFont(m_fontNotes);
+    for (const std::string& note : area.notes) {
+        TextAt(surface, TextAlign::Left, L, y, FitText(surface, note, R - L));
+        y += h;
+    }
+    surface.SelectFont(font);
+    return y + h / 2;
 }
 
 int CVorlaneView::DrawLegendBlock(DrawSurface& surface, int top) {
@@ -629,10 +832,17 @@ void CVorlaneView::DrawTable(DrawSurface& surface, int top, int first, int end) 
         widest =
             std::max({widest, surface.GetTextWidth(names[k]), surface.GetTextWidth(unitRow[k])});
     }
+    // Steps finer than 0.1 dB would print one input on several rows: then 0.01 dB.
+    int decimals = 1;
+    for (int i = 1; i < doc.m_nCount && decimals == 1; ++i) {
+        const float step = std::fabs(doc.GetInput(i) - doc.GetInput(i - 1));
+        if (step > 0.0f && step < 0.095f)
+            decimals = 2;
+    }
     surface.SelectFont(m_fontBody);
     for (int i = 0; i < doc.m_nCount; ++i) {
         for (float v : {doc.GetInput(i), doc.GetCarrier(i), doc.GetNoise(i), doc.GetNpr(i)})
-            widest = std::max(widest, surface.GetTextWidth(Format("%5.1f", D(v))));
+            widest = std::max(widest, surface.GetTextWidth(ValueText(v, decimals)));
     }
     const int pitch = std::max(10 * c, widest + c);
     const int columns[4] = {L + 40 * c, L + 40 * c + pitch, L + 40 * c + 2 * pitch,
@@ -650,14 +860,15 @@ void CVorlaneView::DrawTable(DrawSurface& surface, int top, int first, int end) 
                                  doc.GetNpr(i)};
         for (int k = 0; k < 4; ++k)
             TextAt(surface, TextAlign::Right, columns[k], T + 3 * h + (i - first) * h,
-                   Format("%5.1f", D(values[k])));
+                   ValueText(values[k], decimals));
     }
 }
 
 // --- Framework hooks --------------------------------------------------------------------------
 
 void CVorlaneView::SetScrollSizes() {
-    SurfaceSize size = ReportScrollSize(m_document.m_nCount, m_document.m_nViewMode, m_nGraphLines);
+    SurfaceSize size = ReportScrollSize(m_document.m_nCount,
+                                        m_document.m_viewMode == ViewMode::Table, m_nGraphLines);
     m_host.SetScrollSizes(size.cx, size.cy);
     m_bScrollSizesSet = true;
 }

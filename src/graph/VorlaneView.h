@@ -129,12 +129,27 @@ private:
     int ResultsBlockBottom(int top) const;
     int DrawTitleBlock(DrawSurface& surface);
     int DrawGraphArea(DrawSurface& surface, int y);
-    // The results block's texts by line; line 6's unit is the verdict when `verdict` is set.
+    // The results block's texts by line; the last line's unit is the verdict when `verdict` is
+    // set.
     struct ResultsLine {
         std::string label, value, unit;
         bool verdict = false;
     };
-    std::array<ResultsLine, 7> ResultsLines() const;
+    std::vector<ResultsLine> ResultsLines() const;
+    // Above the graph (or the table): the verdict's line with its reason and margin, and its
+    // notes; while a sweep measures, its progress instead (UTF-8).
+    struct VerdictArea {
+        std::string line;
+        Rgb colour{0, 0, 0};
+        std::vector<std::string> notes;
+        bool progress = false;
+    };
+    VerdictArea VerdictAreaTexts(DrawSurface& surface) const;
+    // Its height on the first page (none on a continuation page or in the clipboard copy).
+    int VerdictAreaHeight(DrawSurface& surface) const;
+    int DrawVerdictArea(DrawSurface& surface, int top);
+    // Under a carrier axis, a point of the main document lies beyond the axis made before it.
+    bool CarrierPointsOffAxis() const;
     // Where the results block's labels end, and where its widest label begins (body font).
     int ResultsLabelRight(const DrawSurface& surface) const;
     int ResultsBlockLeft(const DrawSurface& surface, int labelRight) const;
@@ -163,4 +178,8 @@ private:
     FontSpec m_fontVerdict;
     FontSpec m_fontBodyBold;
     FontSpec m_fontFooter;
+    FontSpec m_fontVerdictLine; // UTF-8
+    FontSpec m_fontNotes;       // UTF-8
+    // Page y of the sweep's progress line in the last screen draw, -1 when none was drawn.
+    int m_nProgressTop = -1;
 };

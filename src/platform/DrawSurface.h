@@ -66,6 +66,11 @@ constexpr int kFontWeightBold = 700;
 
 // A logical font. The face is the name as the page asks for it ("Arial", "Arial Bold",
 // "Arial bold"): a face name ending in " Bold" (any case) means the bold weight of the family.
+// How a font reads the bytes of a text: as file text (Windows-1252, platform/Encoding.h), which
+// every text of a file or of the instrument is, or as UTF-8, for the program's own words that
+// need characters the code page lacks ("≥", "−").
+enum class TextCharset { FileText, Utf8 };
+
 struct FontSpec {
     std::string face;
     // Logical units. Negative: the character height (em size), as point fonts are made;
@@ -73,6 +78,7 @@ struct FontSpec {
     int height = 0;
     int weight = kFontWeightNormal;
     int escapement = 0; // tenths of a degree, counter-clockwise; 900 reads upwards
+    TextCharset charset = TextCharset::FileText;
     bool operator==(const FontSpec&) const = default;
 };
 

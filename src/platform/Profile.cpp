@@ -134,10 +134,12 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
     return value;
 }
 
-int GetPrivateProfileInt(std::string_view section, std::string_view key, int defaultValue,
-                         const std::string& file) {
-    std::string text;
-    if (!FindValue(file, section, key, text) || text.empty()) {
+namespace {
+
+// A key's text as an integer: the default when it is empty; otherwise an optional sign and
+// decimal digits (or 0x hexadecimal) at the start, 0 when there are none.
+int ProfileIntFromText(const std::string& text, int defaultValue) {
+    if (text.empty()) {
         return defaultValue;
     }
     std::string_view s = TrimLeft(text);
@@ -174,6 +176,17 @@ int GetPrivateProfileInt(std::string_view section, std::string_view key, int def
         bits = 0u - bits;
     }
     return static_cast<int>(bits);
+}
+
+} // namespace
+
+int GetPrivateProfileInt(std::string_view section, std::string_view key, int defaultValue,
+                         const std::string& file) {
+    std::string text;
+    if (!FindValue(file, section, key, text)) {
+        return defaultValue;
+    }
+    return ProfileIntFromText(text, defaultValue);
 }
 
 bool WritePrivateProfileString(std::string_view section, std::string_view key,
@@ -231,7 +244,13 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key,
         // Keep the key's own spelling as the file has it.
         std::string_view k, v;
         IsKeyLine(lines[static_cast<size_t>(keyAt)].text, k, v);
-        lines[static_cast<size_t>(keyAt)].text = std::string(k) + "=" + std::string(value);
+        const std::string line = std::string(k) + "=" + std::string(value);
+        if (lines[static_cast<size_t>(keyAt)].text == line) {
+            // Already so: the file is not written again (a run stores the same last values
+            // at every START; each write is a new file, a rename and two flushes).
+            return true;
+        }
+        lines[static_cast<size_t>(keyAt)].text = line;
     } else if (sectionAt >= 0) {
         RawLine& before = lines[static_cast<size_t>(lastContent)];
         if (before.end.empty()) {
@@ -254,13 +273,26 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key,
     return WriteFileAtomically(file, data);
 }
 
+bool Profile::Find(std::string_view section, std::string_view key, std::string& value) const {
+    return FindValue(m_strFileName, section, key, value) ||
+           (!m_strSiteDefaults.empty() && FindValue(m_strSiteDefaults, section, key, value));
+}
+
 int Profile::GetProfileInt(std::string_view section, std::string_view key, int defaultValue) const {
-    return GetPrivateProfileInt(section, key, defaultValue, m_strFileName);
+    std::string text;
+    if (!Find(section, key, text)) {
+        return defaultValue;
+    }
+    return ProfileIntFromText(text, defaultValue);
 }
 
 std::string Profile::GetProfileString(std::string_view section, std::string_view key,
                                       std::string_view defaultValue) const {
-    return GetPrivateProfileString(section, key, defaultValue, m_strFileName);
+    std::string value;
+    if (!Find(section, key, value)) {
+        return std::string(defaultValue);
+    }
+    return value;
 }
 
 bool Profile::WriteProfileInt(std::string_view section, std::string_view key, int value) const {

@@ -34,12 +34,19 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key,
 
 // One settings file: the program's own (fixed at start-up and handed to what reads it) or any
 // other. It holds only the path, so copies are cheap and every read goes to the file again.
+//
+// A station may also have site-wide defaults (an installed system's /etc/vorlane/Vorlane.ini,
+// kept by its administrator): a key the file itself lacks is read from there before the
+// caller's default applies. Writes go to the file only; the defaults are never written.
 class Profile {
 public:
     Profile() = default;
-    explicit Profile(std::string path) : m_strFileName(std::move(path)) {}
+    explicit Profile(std::string path, std::string siteDefaults = {})
+        : m_strFileName(std::move(path)), m_strSiteDefaults(std::move(siteDefaults)) {}
 
     const std::string& GetProfileFileName() const { return m_strFileName; }
+    // The site-wide defaults file; empty when there is none.
+    const std::string& GetSiteDefaultsFileName() const { return m_strSiteDefaults; }
 
     int GetProfileInt(std::string_view section, std::string_view key, int defaultValue) const;
     std::string GetProfileString(std::string_view section, std::string_view key,
@@ -55,5 +62,9 @@ public:
     float GetProfileFloat(std::string_view section, std::string_view key, float defaultValue) const;
 
 private:
+    // The key's text from the file, else from the site-wide defaults; false when neither has it.
+    bool Find(std::string_view section, std::string_view key, std::string& value) const;
+
     std::string m_strFileName;
+    std::string m_strSiteDefaults;
 };

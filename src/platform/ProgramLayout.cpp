@@ -74,6 +74,15 @@ ProgramLayout MakeProgramLayout(const std::string& programDir, bool installed,
     // the program's folder is reached through a link.
     layout.m_strSharedDir =
         fs::path(layout.m_strProgramDir + "../share/vorlane/").lexically_normal().string();
+    // The configuration of an installation in <prefix>/bin lives in <prefix>/etc, and that
+    // of /usr in /etc (the file system hierarchy's rule).
+    const fs::path bin = fs::path(layout.m_strProgramDir).parent_path();
+    if (bin.filename() == "bin") {
+        const fs::path prefix = bin.parent_path();
+        layout.m_strSiteSettingsFile =
+            (prefix == "/usr" ? fs::path("/etc") : prefix / "etc").string() +
+            "/vorlane/Vorlane.ini";
+    }
     return layout;
 }
 

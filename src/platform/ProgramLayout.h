@@ -12,6 +12,7 @@
 //   settings files      $XDG_CONFIG_HOME/vorlane/   (default ~/.config/vorlane/)
 //   Data/ Plans/ Tables/ $XDG_DATA_HOME/vorlane/     (default ~/.local/share/vorlane/)
 //   shipped files        <prefix>/share/vorlane/     (header picture, sample definition)
+//   site-wide defaults   /etc/vorlane/Vorlane.ini    (<prefix>/etc/vorlane/ but for /usr)
 // Both programs and the command-line tool take their layout from ProgramLayoutFor, so that
 // they agree on one settings file.
 
@@ -23,6 +24,11 @@ struct ProgramLayout {
     std::string m_strSettingsDir; // where the settings files are, with a trailing "/"
     std::string m_strUserDir;     // where Data/, Plans/ and Tables/ are, with a trailing "/"
     std::string m_strSharedDir;   // the shipped files (header.bmp, Plans/, Data/)
+    // The station's site-wide defaults of "Vorlane.ini" (read before the caller's default
+    // for a key the user's file lacks; never written): <prefix>/etc/vorlane/Vorlane.ini of an
+    // installation in <prefix>/bin, /etc/vorlane/Vorlane.ini for the prefix /usr. Empty
+    // beside the programs, where the one "Vorlane.ini" is the station's own.
+    std::string m_strSiteSettingsFile;
 };
 
 // The user's folders as the XDG base directory rules give them: a variable that is unset,

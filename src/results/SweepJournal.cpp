@@ -5,6 +5,7 @@
 #include "platform/Text.h"
 #include "results/ResultsFile.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -81,6 +82,8 @@ std::shared_ptr<SweepJournal> SweepJournal::Begin(const std::string& dataDir,
     header += "Model\t" + EscapeLineText(s.strModel) + "\n";
     header += "Serial\t" + EscapeLineText(s.strSerial) + "\n";
     header += "Notes\t" + EscapeLineText(s.strNotes) + "\n";
+    // The day of the sweep, which a file recovered from the journal keeps as its date.
+    header += "Date\t" + EscapeLineText(LocalDateText(std::time(nullptr))) + "\n";
     if (!journal->WriteLine(header)) {
         journal->Remove();
         return nullptr;
@@ -123,6 +126,20 @@ bool SweepJournal::SetTemperatures(const TemperatureRecord& t) {
                             t.TxComp, t.RxComp));
 }
 
+std::string LocalDateText(std::time_t when) {
+    std::tm local{};
+    if (!localtime_r(&when, &local)) {
+        return {};
+    }
+    char buffer[128];
+    // The date as the user's locale writes it, two-digit year or not.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-y2k"
+    const std::size_t n = std::strftime(buffer, sizeof buffer, "%x", &local);
+#pragma GCC diagnostic pop
+    return std::string(buffer, n);
+}
+
 bool SweepJournal::SetFloor(float floor) {
     return WriteLine("Floor\t" + F(floor) + "\n");
 }
@@ -144,6 +161,7 @@ bool ReadJournal(const std::string& path, CVorlaneDoc& doc, RecoveredSweep* abou
     RecoveredSweep info;
     info.strJournal = path;
     SweepStartValues start;
+    std::string date;
     bool begun = false;
     auto begin = [&] {
         if (!begun) {
@@ -163,6 +181,8 @@ bool ReadJournal(const std::string& path, CVorlaneDoc& doc, RecoveredSweep* abou
         const std::string value = f.size() > 1 ? UnescapeLineText(f[1]) : std::string();
         if (key == "Name") {
             info.strName = value;
+        } else if (key == "Date") {
+            date = value;
         } else if (key == "Steps") {
             info.nTotalSteps = ToInt(value);
         } else if (key == "FreqRange") {
@@ -207,6 +227,12 @@ bool ReadJournal(const std::string& path, CVorlaneDoc& doc, RecoveredSweep* abou
         }
     }
     begin();
+    if (date.empty()) {
+        struct stat st {};
+        date = ::stat(path.c_str(), &st) == 0 ? LocalDateText(st.st_mtime) : std::string();
+    }
+    doc.m_strDateSaved = date;
+    doc.m_nPlannedSteps = info.nTotalSteps;
     doc.m_bIncomplete = true;
     doc.SetModifiedFlag(true);
     if (about) {
@@ -252,6 +278,50 @@ std::vector<RecoveredSweep> FindInterruptedSweeps(const std::string& dataDir,
     return found;
 }
 
+namespace {
+
+// The points as a results file keeps them (two decimals), for comparing a journal with files.
+std::string SavedPoints(const CVorlaneDoc& doc) {
+    std::string out;
+    const int n = std::min(doc.m_nCount.get(), doc.m_nCapacity.get());
+    for (int i = 0; i < n; ++i) {
+        const MeasurementPoint& p = doc.m_pPoints[static_cast<std::size_t>(i)];
+        out += Format("%.2f %.2f %.2f %.2f\n", static_cast<double>(p.input),
+                      static_cast<double>(p.carrier), static_cast<double>(p.noise),
+                      static_cast<double>(p.npr));
+    }
+    return out;
+}
+
+// A results file in `dir` named after the sweep ("NAME.txt", "NAME_001.txt",
+// "NAME_recovered.txt", …) holding exactly the journal's points: the program ended after the
+// save (or the recovery) and before the journal went.
+std::string FileHoldingPoints(const Profile& settings, const std::string& dir,
+                              const std::string& name, const CVorlaneDoc& journal) {
+    const std::string points = SavedPoints(journal);
+    if (points.empty()) {
+        return {};
+    }
+    std::error_code ec;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(dir.empty() ? std::string(".") : dir, ec)) {
+        const std::string file = entry.path().filename().string();
+        if (file.rfind(name, 0) != 0 || entry.path().extension() != ".txt" ||
+            !entry.is_regular_file(ec)) {
+            continue;
+        }
+        CVorlaneDoc saved(settings);
+        bool recognised = false;
+        if (OpenResultsFile(entry.path().string(), saved, &recognised) && recognised &&
+            SavedPoints(saved) == points) {
+            return entry.path().string();
+        }
+    }
+    return {};
+}
+
+} // namespace
+
 void RecoverSweep(const Profile& settings, RecoveredSweep& r) {
     CVorlaneDoc doc(settings);
     if (!ReadJournal(r.strJournal, doc, &r)) {
@@ -260,6 +330,13 @@ void RecoverSweep(const Profile& settings, RecoveredSweep& r) {
     }
     doc.Analyse();
     const std::string dir = std::filesystem::path(r.strJournal).parent_path().string();
+    const std::string saved = FileHoldingPoints(settings, dir, FileNamePart(r.strName), doc);
+    if (!saved.empty()) {
+        r.strResults = saved;
+        r.bAlreadySaved = true;
+        ::unlink(r.strJournal.c_str());
+        return;
+    }
     const std::string target =
         (dir.empty() ? std::string() : dir + "/") + FileNamePart(r.strName) + "_recovered.txt";
     r.strResults = SaveResultsFileAsNew(target, doc);

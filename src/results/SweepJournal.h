@@ -11,6 +11,7 @@
 
 #include "results/VorlaneDoc.h"
 
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,7 +37,7 @@ public:
     // Each written and flushed before it returns. False when the disk refused it.
     bool AddPoint(const MeasurementPoint& point) override;
     bool SetTemperatures(const TemperatureRecord& temps) override; // of the last point
-    bool SetFloor(float floor);
+    bool SetFloor(float floor) override;
     // The results are saved (or thrown away): the journal goes.
     void Remove() override;
 
@@ -51,6 +52,10 @@ private:
 };
 
 // A journal found in a directory and what became of it.
+// A day as a results file's "Date saved" holds it: "%x" in the user's locale (LC_TIME stays the
+// user's), at most 127 characters; empty when formatting fails.
+std::string LocalDateText(std::time_t when);
+
 struct RecoveredSweep {
     std::string strJournal; // the journal file
     std::string strName;    // its results name
@@ -58,6 +63,9 @@ struct RecoveredSweep {
     int nTotalSteps = 0;    // steps the sweep had
     std::string strResults; // the file its points were saved to; empty when not saved
     std::string strProblem; // why not, when not
+    // Its points were saved already (strResults names that file): the program ended between
+    // the save and the journal's removal. Nothing is recovered a second time.
+    bool bAlreadySaved = false;
 };
 
 // The journals in `dataDir` whose sweep no longer runs (optionally only those of one results
@@ -65,12 +73,14 @@ struct RecoveredSweep {
 std::vector<RecoveredSweep> FindInterruptedSweeps(const std::string& dataDir,
                                                   const std::string& onlyName = {});
 
-// Reads a journal into a document: its header, points, temperatures and floor; the document
-// is INCOMPLETE and modified. False when the file is no journal.
+// Reads a journal into a document: its header, points, temperatures and floor, the date of its
+// sweep (the journal's own time for one written without it) and its planned steps; the
+// document is INCOMPLETE and modified. False when the file is no journal.
 bool ReadJournal(const std::string& path, CVorlaneDoc& doc, RecoveredSweep* about = nullptr);
 
 // Recovers one journal found by FindInterruptedSweeps into "NAME_recovered.txt" beside it;
-// fills in strResults (or strProblem).
+// fills in strResults (or strProblem). A journal whose points a results file of its name
+// beside it holds already (saved, or recovered before) is removed instead (bAlreadySaved).
 void RecoverSweep(const Profile& settings, RecoveredSweep& sweep);
 
 // Recovers each interrupted sweep of FindInterruptedSweeps into "NAME_recovered.txt" beside

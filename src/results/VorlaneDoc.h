@@ -69,6 +69,7 @@ public:
     // Each written and flushed before it returns. False when the disk refused it.
     virtual bool AddPoint(const MeasurementPoint& point) = 0;
     virtual bool SetTemperatures(const TemperatureRecord& temps) = 0; // of the last point
+    virtual bool SetFloor(float floor) = 0; // the noise floor the instrument reported
     // The results are saved (or thrown away): the journal goes.
     virtual void Remove() = 0;
 };
@@ -100,6 +101,10 @@ private:
     std::weak_ptr<Registry> m_views;
     int m_nId = 0;
 };
+
+// The report's layout, in the order of Graph Setup's buttons: the NPR graph over input powers,
+// the table of every point, the NPR graph over carrier powers.
+enum class ViewMode { Graph, Table, CarrierPower };
 
 // What a sweep's START gives its document: the texts of the dialog's header fields and of the
 // chosen range and notch, and the graph and limits of the sweep definition. The X limits are in
@@ -245,7 +250,7 @@ public:
     float m_fMaxPassing = 32000.0f;
     float m_fSlopeLimit = 0.9f;
     bool m_bGraphChanged = false;
-    int m_nViewMode = 0; // 0 Graph, 1 Table, 2 Carrier Pwr
+    ViewMode m_viewMode = ViewMode::Graph;
     int m_nUnits = 0;
     OwnedField<int, CVorlaneDoc> m_nCount;
     OwnedField<int, CVorlaneDoc> m_nCapacity;
@@ -267,6 +272,8 @@ public:
     float m_fSpecLimit = 0.0f;
     float m_fRangeLimit = 0.0f;
     float m_fDynamicRange = -1.0f;
+    // The analysis' own decision; the test's verdict, which also knows a sweep that ended
+    // early, is JudgeTest's (results/Verdict.h).
     bool m_bPass = false; // no verdict before an analysis
     // The instrument that measured the points, as it identified itself at connection; empty
     // when unknown. Known during the session; the results file does not keep them.
@@ -276,7 +283,8 @@ public:
     // Steps of the sweep that measured the points, 0 when unknown. A sweep that ended before
     // its last step leaves fewer points than this.
     int m_nPlannedSteps = 0;
-    // Analyse has run on the points as they are (the window shows a verdict only then).
+    // Analyse has run on the points as they are: a verdict exists only then (while a sweep
+    // measures, its points are not analysed yet).
     bool m_bAnalysed = false;
     // The points are not a whole sweep: it ended early (a link failure, Cancel, a signal) or
     // they were recovered from the journal of an interrupted one. Such results read INCOMPLETE,
@@ -287,14 +295,6 @@ public:
     // The sweep ended before its last step: fewer points than it planned, or marked so.
     bool IsIncomplete() const {
         return m_bIncomplete || (m_nPlannedSteps > 0 && m_nCount < m_nPlannedSteps);
-    }
-    // "PASS", "FAIL", "INCOMPLETE", or "" while there is no analysed result.
-    const char* VerdictText() const {
-        if (IsIncomplete())
-            return "INCOMPLETE";
-        if (!m_bAnalysed || m_nCount <= 0)
-            return "";
-        return m_bPass ? "PASS" : "FAIL";
     }
     // The journal of the sweep these points come from, until they are saved.
     std::shared_ptr<PointJournal> m_pJournal;

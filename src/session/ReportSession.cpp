@@ -8,6 +8,7 @@
 #include "results/PathHelpers.h"
 #include "results/ResultsFile.h"
 #include "results/SweepJournal.h"
+#include "results/Verdict.h"
 #include "results/VorlaneDoc.h"
 #include "session/VorlaneSession.h"
 #include "setup/SetupFile.h"
@@ -23,23 +24,6 @@ namespace {
 // The direct print of the unattended chain, posted to the session's own window so that it
 // runs after the command that asks for it and never after the window has gone.
 constexpr unsigned kPrintDirectMessage = WM_USER + 200;
-
-// "%x" in the user's locale (LC_TIME stays the user's), at most 127 characters; empty when
-// formatting fails.
-std::string LocalDateText() {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    if (!localtime_r(&now, &local)) {
-        return {};
-    }
-    char buffer[128];
-    // The date as the user's locale writes it, two-digit year or not.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-y2k"
-    const std::size_t n = std::strftime(buffer, sizeof buffer, "%x", &local);
-#pragma GCC diagnostic pop
-    return std::string(buffer, n);
-}
 
 // The results' file name made from the unit's serial number (file text): safe and UTF-8
 // whatever the header holds; "untitled" for an empty one (never the hidden file ".txt").
@@ -171,7 +155,7 @@ void ReportSession::OnKvaxRunsweep() {
     // Points that are not in a file the user chose are unsaved work, whatever happens below.
     doc.SetModifiedFlag(true);
 
-    doc.m_strDateSaved = LocalDateText();
+    doc.m_strDateSaved = LocalDateText(std::time(nullptr));
     if (doc.m_strFilePath.empty()) {
         doc.m_strFilePath = "untitled";
     }
@@ -185,8 +169,7 @@ void ReportSession::OnKvaxRunsweep() {
     UnattendedOutcome& outcome = m_session.Outcome();
     if (unattended) {
         outcome.m_bSweepComplete = end.m_bAccepted && end.m_bEveryStep && doc.m_nCount > 0;
-        outcome.m_bAnalysed = true;
-        outcome.m_bPass = doc.m_bPass;
+        outcome.m_verdict = JudgeTest(doc);
     }
     OnFileSaveAs();
     if (unattended) {
@@ -246,6 +229,11 @@ void ReportSession::JournalPoints() {
         }
     }
     if (doc.m_pJournal) {
+        // The noise floor comes with the sweep's start; a recovered sweep keeps it.
+        if (m_nJournaled == 0 || doc.m_fFloor != m_fJournaledFloor) {
+            doc.m_pJournal->SetFloor(doc.m_fFloor);
+            m_fJournaledFloor = doc.m_fFloor;
+        }
         for (int i = m_nJournaled; i < count; ++i) {
             // The temperatures of a point come after it: those of the one before are final
             // now, and go with it before the next point.

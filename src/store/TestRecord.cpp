@@ -3,51 +3,12 @@
 #include "platform/Text.h"
 #include "results/VorlaneDoc.h"
 #include "store/Sha256.h"
+#include "store/StoreText.h"
 
+#include <algorithm>
 #include <ctime>
 #include <sys/stat.h>
 #include <unistd.h>
-
-const char* VerdictName(Verdict v) {
-    switch (v) {
-    case Verdict::Pass:
-        return "PASS";
-    case Verdict::Fail:
-        return "FAIL";
-    case Verdict::Incomplete:
-        return "INCOMPLETE";
-    }
-    return "FAIL";
-}
-
-bool ParseVerdict(const std::string& text, Verdict& v) {
-    for (Verdict c : {Verdict::Pass, Verdict::Fail, Verdict::Incomplete}) {
-        if (text == VerdictName(c)) {
-            v = c;
-            return true;
-        }
-    }
-    return false;
-}
-
-std::string ClassifyFailure(const TestRecord& r) {
-    if (r.verdict == Verdict::Pass) {
-        return {};
-    }
-    if (r.verdict == Verdict::Incomplete) {
-        return FailureCause::kIncomplete;
-    }
-    if (!r.maxNpr || *r.maxNpr < r.specLimit) {
-        return FailureCause::kNprBelowLimit;
-    }
-    if (!r.minPassing) {
-        return FailureCause::kNoLowerCrossing;
-    }
-    if (!r.maxPassing) {
-        return FailureCause::kNoUpperCrossing;
-    }
-    return FailureCause::kRangeTooNarrow;
-}
 
 const char* SoftwareVersion() {
     return VORLANE_SOFTWARE_VERSION;
@@ -90,23 +51,27 @@ TestRecord MakeTestRecord(const CVorlaneDoc& doc, const std::string& filePath,
     TestRecord r;
     r.station = context.station.empty() ? DefaultStationName() : context.station;
     r.savedAt = context.savedAt.empty() ? UtcNowIso() : context.savedAt;
-    r.filePath = filePath;
+    r.station = AsStoreText(r.station);
+    r.filePath = AsStoreText(filePath);
     r.contentHash = Sha256Hex(fileBytes);
     r.fileVersion = doc.m_nVersion;
-    r.dateSaved = doc.m_strDateSaved;
-    r.testName = doc.m_strTestName;
-    r.technician = doc.m_strTechnician;
-    r.model = doc.m_strModel;
-    r.serial = doc.m_strSerial;
-    r.notes = doc.m_strNotes;
-    r.freqRange = doc.m_strFreqRange;
-    r.notchFreq = doc.m_strNotchFreq;
-    r.definition = context.definition;
+    // The document's texts are the file's Windows-1252; the definition's name is a file name
+    // and the instrument's answers are ASCII (both kept when they are UTF-8 already).
+    r.dateSaved = ToStoreText(doc.m_strDateSaved);
+    r.testName = ToStoreText(doc.m_strTestName);
+    r.technician = ToStoreText(doc.m_strTechnician);
+    r.model = ToStoreText(doc.m_strModel);
+    r.serial = ToStoreText(doc.m_strSerial);
+    r.notes = ToStoreText(doc.m_strNotes);
+    r.freqRange = ToStoreText(doc.m_strFreqRange);
+    r.notchFreq = ToStoreText(doc.m_strNotchFreq);
+    r.definition = AsStoreText(context.definition);
     r.steps = context.steps;
-    r.instrumentModel = context.instrumentModel;
-    r.instrumentFirmware = context.instrumentFirmware;
-    r.instrumentSerial = context.instrumentSerial;
+    r.instrumentModel = AsStoreText(context.instrumentModel);
+    r.instrumentFirmware = AsStoreText(context.instrumentFirmware);
+    r.instrumentSerial = AsStoreText(context.instrumentSerial);
     r.units = doc.GetUnitsName();
+    r.noiseFloor = D(doc.m_fFloor);
     r.specLimit = D(doc.m_fSpecLimit);
     r.rangeLimit = D(doc.m_fRangeLimit);
     if (doc.HasMinPassing()) {
@@ -147,12 +112,16 @@ TestRecord MakeTestRecord(const CVorlaneDoc& doc, const std::string& filePath,
     } else if (r.steps >= 0) {
         r.allSteps = n >= r.steps;
     }
-    if (n <= 0 || (r.allSteps && !*r.allSteps)) {
-        r.verdict = Verdict::Incomplete;
+    const bool cutShort = r.allSteps && !*r.allSteps;
+    const int planned = doc.m_nPlannedSteps > 0 ? doc.m_nPlannedSteps : std::max(r.steps, 0);
+    if (const std::optional<TestVerdict> verdict = JudgeTest(doc, planned, cutShort)) {
+        r.verdict = verdict->verdict;
+        r.failureCause = FailureCauseKey(verdict->reason);
     } else {
-        r.verdict = doc.m_bPass ? Verdict::Pass : Verdict::Fail;
+        // No point at all, or points never analysed: not a whole test.
+        r.verdict = Verdict::Incomplete;
+        r.failureCause = FailureCauseKey(VerdictReason::CutShort);
     }
-    r.failureCause = ClassifyFailure(r);
     r.softwareVersion = SoftwareVersion();
     return r;
 }

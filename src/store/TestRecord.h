@@ -3,6 +3,8 @@
 // stays the record of the test; this is its copy for the line's questions (yield, causes,
 // distribution, history of a unit).
 
+#include "results/Verdict.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -10,11 +12,7 @@
 
 class CVorlaneDoc;
 
-enum class Verdict { Pass, Fail, Incomplete };
-const char* VerdictName(Verdict v); // "PASS", "FAIL", "INCOMPLETE"
-bool ParseVerdict(const std::string& text, Verdict& v);
-
-// Why a test did not pass; empty for a pass.
+// Why a test did not pass; empty for a pass (FailureCauseKey, results/Verdict.h, gives them).
 namespace FailureCause {
 inline constexpr const char* kNoLowerCrossing = "no_lower_crossing";
 inline constexpr const char* kNoUpperCrossing = "no_upper_crossing";
@@ -33,6 +31,8 @@ struct RecordedPoint {
     std::optional<std::int16_t> nsTmp, fsTmp, rxTmp, dnTmp, txComp, rxComp;
 };
 
+// Every text of a record is UTF-8 (store/StoreText.h), converted from the file's Windows-1252.
+// Its fields are stored, loaded and queued from one list (store/RecordFields.h).
 struct TestRecord {
     std::string station;
     std::string savedAt;     // UTC, ISO 8601 ("2026-12-14T09:30:00Z")
@@ -51,6 +51,12 @@ struct TestRecord {
     std::optional<double> minPassing, maxPassing; // dBm; absent when no such end was found
     double dynamicRange = 0;
     std::optional<double> maxNpr, maxNprInput; // dB, dBm
+    double noiseFloor = 0;                     // the file's "Floor", dBm
+    // Vorlane's own save of a sweep: an id unique to that save, so that its queue entry
+    // replayed after the commit is "already there" and a second sweep with the same bytes
+    // under another name is another test. Empty for a file ingested.
+    std::string saveId;
+    int contentRepeat = 0; // 0, or the number of earlier tests with the same bytes
     Verdict verdict = Verdict::Fail;
     std::string failureCause;     // FailureCause::…, empty for a pass
     std::optional<bool> allSteps; // every step of the definition measured; absent when unknown
@@ -71,13 +77,12 @@ struct RecordContext {
 };
 
 // The record of a document just saved as (or read from) `filePath` whose bytes are
-// `fileBytes`. The verdict is INCOMPLETE when the definition's step count is known and fewer
-// points were measured, or when the test has no point at all.
+// `fileBytes`. Its verdict and failure cause are the document's (JudgeTest), where the context
+// may add that the sweep ended early: INCOMPLETE when the program saw it end before its last
+// step, when the definition's step count is known and fewer points were measured, or when the
+// test has no point at all.
 TestRecord MakeTestRecord(const CVorlaneDoc& doc, const std::string& filePath,
                           const std::string& fileBytes, const RecordContext& context);
-
-// The failure cause the record's analysis shows (empty for a pass).
-std::string ClassifyFailure(const TestRecord& r);
 
 // The program's version, as recorded with every test.
 const char* SoftwareVersion();

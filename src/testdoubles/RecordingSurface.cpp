@@ -1,5 +1,7 @@
 #include "testdoubles/RecordingSurface.h"
 
+#include <algorithm>
+
 RecordingSurface::RecordingSurface(int dpiY, int vertRes) : DrawSurface(dpiY, vertRes) {}
 
 FontDesign RecordingSurface::DesignOf(const FontSpec& font) {
@@ -14,7 +16,14 @@ TextMetrics RecordingSurface::MeasureFont(const FontSpec& deviceFont) const {
 }
 
 int RecordingSurface::MeasureText(const FontSpec& deviceFont, const std::string& text) const {
-    return static_cast<int>(text.size()) * MeasureFont(deviceFont).aveCharWidth;
+    // One average width a character: a byte of file text, a character of UTF-8.
+    auto characters = static_cast<int>(text.size());
+    if (deviceFont.charset == TextCharset::Utf8) {
+        characters = static_cast<int>(std::count_if(text.begin(), text.end(), [](char b) {
+            return (static_cast<unsigned char>(b) & 0xC0) != 0x80;
+        }));
+    }
+    return characters * MeasureFont(deviceFont).aveCharWidth;
 }
 
 RecordedPrimitive RecordingSurface::Start(RecordedPrimitive::Kind kind) const {

@@ -5,6 +5,7 @@
 #include "AppFixture.h"
 #include "results/PathHelpers.h"
 #include "results/ResultsFile.h"
+#include "results/Verdict.h"
 #include "results/VorlaneDoc.h"
 #include "store/Recorder.h"
 #include "store/ResultsText.h"
@@ -133,12 +134,15 @@ TEST_P(InteractiveSweep, ThenSaveAs) {
         const auto pane = [this](const char* name) {
             return Main()->findChild<QLabel*>(QString::fromLatin1(name))->text().toStdString();
         };
-        // Every step was measured: the document's verdict is PASS or FAIL, and the pane follows
-        // it once the window's state is updated (after the file dialog, on the event loop; it may
-        // still show the sweep's INCOMPLETE when the check first looks).
+        // Every step was measured: the document's verdict is PASS or FAIL, and the pane says it
+        // with its reason once the window's state is updated (after the file dialog, on the
+        // event loop).
+        const std::optional<TestVerdict> judged = JudgeTest(doc);
+        ASSERT_TRUE(judged);
         const std::string verdict = doc.m_bPass ? "PASS" : "FAIL";
-        EXPECT_EQ(doc.VerdictText(), verdict);
-        EXPECT_TRUE(Spin([&] { return pane("VerdictPane") == verdict; })) << pane("VerdictPane");
+        EXPECT_STREQ(VerdictName(judged->verdict), verdict.c_str());
+        EXPECT_TRUE(Spin([&] { return pane("VerdictPane") == VerdictSentence(*judged); }))
+            << pane("VerdictPane");
         EXPECT_EQ(pane("InstrumentPane"),
                   "COM1 (" + m_sim.Link() + ")  KVAX 7300  V3.00  S/N 0012345");
         if (accept) {

@@ -125,7 +125,7 @@ TEST_F(GraphSetupTest, TableViewOnOkShowsTheTableWithoutGraphOrLegend) {
     m_ui.SetRadio(CGraphSetup::IDC_GRAPH, 1);
     m_setup.OnOK();
     EXPECT_EQ(m_ui.m_results, std::vector<int>{IDOK});
-    EXPECT_EQ(m_pDoc->m_nViewMode, 1);
+    EXPECT_EQ(m_pDoc->m_viewMode, ViewMode::Table);
     RebuildAfterGraphSetup(view);
     EXPECT_EQ(view.GetGraph(), nullptr);
     EXPECT_FALSE(view.m_bGraphBuilt);

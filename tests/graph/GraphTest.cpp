@@ -274,8 +274,9 @@ TEST(Graph, SeriesAndLineTablesHoldTwentyEach) {
     EXPECT_EQ(g.GetLineCount(), 20);
 }
 
+// The first overlay is brown, not the reference lines' blue.
 TEST(Graph, PaletteAndItsReuseBeyondTheTenthSeries) {
-    const Rgb expected[] = {{45, 145, 45},   {0, 0, 255},    {255, 0, 0},   {138, 0, 28},
+    const Rgb expected[] = {{45, 145, 45},   {153, 76, 0},   {255, 0, 0},   {138, 0, 28},
                             {255, 153, 51},  {255, 51, 153}, {0, 255, 255}, {105, 210, 105},
                             {120, 120, 255}, {223, 70, 254}};
     for (int i = 0; i < 10; ++i) {

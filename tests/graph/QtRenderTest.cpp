@@ -68,7 +68,7 @@ TEST(QtSurface, MetricsOfThePageFontsAtScreenAndPrinterResolution) {
 SurfaceRect SamplePlotRect(int viewMode) {
     CVorlaneDoc doc{Profile()};
     EXPECT_TRUE(OpenResultsFile(VORLANE_SAMPLE, doc));
-    doc.m_nViewMode = viewMode;
+    doc.m_viewMode = static_cast<ViewMode>(viewMode);
     FakeHost host;
     CVorlaneView view(doc, host);
     RecordingSurface s;
@@ -438,7 +438,7 @@ std::unique_ptr<CVorlaneDoc> LongTextsDoc(int units, int viewMode, const std::st
     doc->m_strModel = "Model " + std::string(80, 'M');
     doc->m_strNotes = "Notes " + std::string(200, 'N');
     doc->m_nUnits = units;
-    doc->m_nViewMode = viewMode;
+    doc->m_viewMode = static_cast<ViewMode>(viewMode);
     doc->Analyse();
     return doc;
 }
@@ -529,7 +529,7 @@ TEST(Render, VorlanePdfStaysInsideItsMarginsWithTheFooterOnEveryPage) {
         SCOPED_TRACE(viewMode);
         CVorlaneDoc doc{Profile()};
         ASSERT_TRUE(OpenResultsFile(VORLANE_SAMPLE, doc));
-        doc.m_nViewMode = viewMode;
+        doc.m_viewMode = static_cast<ViewMode>(viewMode);
         doc.m_strInstrumentModel = "NP-2";
         doc.m_strInstrumentSerial = "004711";
         doc.m_strInstrumentFirmware = "3.07";

@@ -12,10 +12,13 @@ namespace {
 using Kind = RecordedPrimitive::Kind;
 
 // At 96 dpi the page measures c = 6, h = 15 (10-point "Arial") and H = 23 (16-point "Arial"):
-// L = 60, R = 720. The title block ends at 3h + 2H = 91; a 900-pixel window gives a graph of
-// 30 lines (450 pixels), so the blocks below start at A = 541.
+// L = 60, R = 720. The title block ends at 3h + 2H = 91; the verdict's line (12-point "Arial
+// Bold", 17 high) with half a line above and below it ends at kTop = 122; a 900-pixel window
+// gives a graph of 30 lines (450 pixels), so the blocks below start at A = 572.
 constexpr int c = 6, h = 15, H = 23, L = 60, R = 720;
 constexpr int kTitleBottom = 3 * h + 2 * H;
+constexpr int kVerdictLine = 17;
+constexpr int kTop = kTitleBottom + h / 2 + kVerdictLine + h / 2;
 
 struct Page {
     FakeHost host;
@@ -65,7 +68,7 @@ TEST(ReportView, ResultsBlockForTheAnalysisCases) {
         {"pass",
          40,
          8,
-         {{0, "     Maximum NPR :|-25.0|dBm Input"},
+         {{0, "   Analysis Peak :|-25.0|dBm Input"},
           {1, "| 50.0|dB NPR"},
           {2, "      Spec Limit :| 40.0|dB"},
           {3, "     Min Passing :|-31.7|dBm"},
@@ -75,30 +78,34 @@ TEST(ReportView, ResultsBlockForTheAnalysisCases) {
         {"range not met",
          40,
          12,
-         {{0, "     Maximum NPR :|-25.0|dBm Input"},
+         {{0, "   Analysis Peak :|-25.0|dBm Input"},
           {1, "| 50.0|dB NPR"},
           {2, "      Spec Limit :| 40.0|dB"},
           {3, "     Min Passing :|-31.7|dBm"},
           {4, "     Max Passing :|-21.7|dBm"},
           {5, "   Dynamic Range :| 10.0|dB"},
           {6, "  Required Range :| 12.0|FAIL"}}},
+        // Every point passes: the lower end is extrapolated, which a note above the graph says
+        // (the blocks one line lower).
         {"acceptable NPR 0.1",
          0.1f,
          8,
-         {{0, "     Maximum NPR :|-25.0|dBm Input"}, {1, "| 50.0|dB NPR"}}},
+         {{1, "   Analysis Peak :|-25.0|dBm Input"}, {2, "| 50.0|dB NPR"}}},
+        // A required range of 0.1 or less still has its line and the verdict.
         {"required range 0.1",
          40,
          0.1f,
-         {{0, "     Maximum NPR :|-25.0|dBm Input"},
+         {{0, "   Analysis Peak :|-25.0|dBm Input"},
           {1, "| 50.0|dB NPR"},
           {2, "      Spec Limit :| 40.0|dB"},
           {3, "     Min Passing :|-31.7|dBm"},
           {4, "     Max Passing :|-21.7|dBm"},
-          {5, "   Dynamic Range :| 10.0|dB"}}},
+          {5, "   Dynamic Range :| 10.0|dB"},
+          {6, "  Required Range :|  0.1|PASS"}}},
         {"no passing range",
          60,
          8,
-         {{0, "     Maximum NPR :|-25.0|dBm Input"},
+         {{0, "   Analysis Peak :|-25.0|dBm Input"},
           {1, "| 50.0|dB NPR"},
           {2, "      Spec Limit :| 60.0|dB"},
           {3, "     Min Passing :||dBm"},
@@ -109,7 +116,7 @@ TEST(ReportView, ResultsBlockForTheAnalysisCases) {
     for (const Case& k : cases) {
         Page page(MakeFivePointDoc(k.spec, k.range));
         page.Draw();
-        EXPECT_EQ(ResultsLines(page.surface, kTitleBottom + 450), k.lines) << k.name;
+        EXPECT_EQ(ResultsLines(page.surface, kTop + 450), k.lines) << k.name;
         // The verdict, where the case shows one, is in the title font.
         const bool hasVerdict = std::any_of(k.lines.begin(), k.lines.end(), [](const auto& line) {
             return line.second.ends_with("|PASS") || line.second.ends_with("|FAIL");
@@ -150,24 +157,29 @@ TEST(ReportView, TitleBlockHeaderPictureAndGraphArea) {
     EXPECT_EQ(lines[0].to, (SurfacePoint{R, h}));
     EXPECT_EQ(lines[1].from, (SurfacePoint{L, kTitleBottom}));
 
-    // The graph draws in its own 660 x 450 area whose (0, 0) is at (L, 91) on the device.
+    // The verdict's line below the title block, then the graph in its own 660 x 450 area whose
+    // (0, 0) is at (L, 122) on the device.
+    const RecordedPrimitive* verdictLine =
+        s.FindText("PASS: dynamic range 10.0 dB \u2265 8.0 dB required (margin +2.0 dB)");
+    ASSERT_NE(verdictLine, nullptr);
+    EXPECT_EQ(verdictLine->from, (SurfacePoint{L, kTitleBottom + h / 2}));
     EXPECT_EQ(page.view->m_nGraphLines, 30);
     const SurfaceRect plot = page.view->GetGraph()->GetPlotRect();
     auto markers = s.OfKind(Kind::Ellipse);
     std::erase_if(markers, [](const RecordedPrimitive& p) { return !p.clipped; }); // the legend's
     ASSERT_EQ(markers.size(), 5u);
-    EXPECT_EQ(markers[0].clip, (SurfaceRect{plot.left + L, plot.top + kTitleBottom, plot.right + L,
-                                            plot.bottom + kTitleBottom}));
+    EXPECT_EQ(markers[0].clip,
+              (SurfaceRect{plot.left + L, plot.top + kTop, plot.right + L, plot.bottom + kTop}));
     EXPECT_EQ(s.FindText("Input Power (dBm)")->deviceFrom.y -
                   s.FindText("Input Power (dBm)")->from.y,
-              kTitleBottom);
+              kTop);
 
     // The header block below the graph, labels right of L + 30c, values left of L + 31c.
     const RecordedPrimitive* serial = s.FindText("DUT Serial# :");
     ASSERT_NE(serial, nullptr);
-    EXPECT_EQ(serial->from, (SurfacePoint{L + 30 * c, kTitleBottom + 450 + 4 * h}));
+    EXPECT_EQ(serial->from, (SurfacePoint{L + 30 * c, kTop + 450 + 4 * h}));
     EXPECT_EQ(serial->align, TextAlign::Right);
-    EXPECT_EQ(s.FindText("A10342")->from, (SurfacePoint{L + 31 * c, kTitleBottom + 450 + 4 * h}));
+    EXPECT_EQ(s.FindText("A10342")->from, (SurfacePoint{L + 31 * c, kTop + 450 + 4 * h}));
     EXPECT_NE(s.FindText("21.4 MHz"), nullptr);
 
     // Without a picture the rectangle stays empty.
@@ -185,7 +197,7 @@ TEST(ReportView, UnitsNameTheAxisTheMaximumAndTheTable) {
     EXPECT_NE(page.surface.FindText("dBuV Input"), nullptr);
     EXPECT_NE(page.surface.FindText(" 83.8"), nullptr); // -25 dBm + 108.75 dB
 
-    page.doc->m_nViewMode = 1;
+    page.doc->m_viewMode = ViewMode::Table;
     page.Draw();
     int unitCells = 0;
     for (const auto& t : page.surface.OfKind(Kind::Text))
@@ -195,16 +207,16 @@ TEST(ReportView, UnitsNameTheAxisTheMaximumAndTheTable) {
 
 TEST(ReportView, TableModeHasNoGraphNoLegendAndOneRowPerPoint) {
     Page page(MakeFivePointDoc());
-    page.doc->m_nViewMode = 1;
+    page.doc->m_viewMode = ViewMode::Table;
     page.view->OnUpdate();
-    EXPECT_EQ(page.host.scrollHeight, (5 + 17) * 18);
+    EXPECT_EQ(page.host.scrollHeight, (5 + 17 + kVerdictAreaLines) * 18);
     EXPECT_EQ(page.host.scrollWidth, 750);
     page.Draw();
     const RecordingSurface& s = page.surface;
     EXPECT_TRUE(s.OfKind(Kind::Ellipse).empty());
     EXPECT_EQ(s.FindText("Run1.txt"), nullptr);
 
-    const int A = kTitleBottom + 3 * h;
+    const int A = kTop + 3 * h;
     EXPECT_EQ(s.FindText(" Date saved :")->from.y, A);
     const int T = A + 7 * h + H + h;
     const int columns[4] = {L + 40 * c, L + 50 * c, L + 60 * c, L + 70 * c};
@@ -243,7 +255,7 @@ TEST(ReportView, OverlayLegendLinesAndTheNinthOverlayLimit) {
     EXPECT_EQ(page.view->GetGraph()->GetSeriesCount(), 4);
 
     // 900 / 15 - 3 - 16 = 41 lines, at most 30; B = A + 7h + H.
-    const int B = kTitleBottom + 450 + 7 * h + H;
+    const int B = kTop + 450 + 7 * h + H;
     const int x = L + 48 * c;
     // Each file's line in its colour, the overlays' in dashes of their own pattern.
     for (int k = 0; k < 4; ++k) {
@@ -317,7 +329,7 @@ TEST(ReportView, NewPointsAreAppendedWithoutRebuildingTheGraph) {
 
 TEST(ReportView, CarrierModePlotsCarrierPowers) {
     auto doc = MakeFivePointDoc();
-    doc->m_nViewMode = 2;
+    doc->m_viewMode = ViewMode::CarrierPower;
     Page page(std::move(doc));
     page.Draw();
     EXPECT_NE(page.surface.FindText("Carrier Power (dBm)"), nullptr);
@@ -335,15 +347,21 @@ TEST(ReportView, VerdictBoldIncompleteSweepTabsAndAWholeSerial) {
     Page page(std::move(doc));
     page.Draw();
     const RecordingSurface& s = page.surface;
-    const RecordedPrimitive* verdict = s.FindText("PASS");
+    // Part of a sweep is INCOMPLETE, never PASS or FAIL, whatever its numbers: on its line at
+    // the top, beside the required range and in the legend.
+    const RecordedPrimitive* line = s.FindText("INCOMPLETE: 5 of 51 steps measured, not judged");
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->font.face, "Arial Bold");
+    EXPECT_EQ(line->from, (SurfacePoint{L, kTitleBottom + h / 2}));
+    const RecordedPrimitive* verdict = s.FindText("INCOMPLETE");
     ASSERT_NE(verdict, nullptr);
-    EXPECT_EQ(verdict->font.face, "Arial Bold");
-    const RecordedPrimitive* incomplete = s.FindText("INCOMPLETE (5 of 51 steps)");
-    ASSERT_NE(incomplete, nullptr);
-    EXPECT_EQ(incomplete->font.face, "Arial Bold");
-    EXPECT_GT(incomplete->from.y, verdict->from.y); // under it, so that it is never without it
-    EXPECT_NE(s.FindText("PASS INCOMPLETE 10.0 dB"), nullptr); // the legend line
-    EXPECT_NE(s.FindText("first second"), nullptr);            // a tab prints as a space
+    EXPECT_EQ(verdict->font.height, -21); // the title font
+    EXPECT_EQ(verdict->from.x, R - 23 * c);
+    EXPECT_NE(s.FindText("first second"), nullptr); // a tab prints as a space
+    for (const auto& p : s.OfKind(Kind::Text)) {
+        EXPECT_EQ(p.text.find("PASS"), std::string::npos) << p.text;
+        EXPECT_EQ(p.text.find("FAIL"), std::string::npos) << p.text;
+    }
     // The serial over as many lines as it needs, every character of it on the page.
     const RecordedPrimitive* label = s.FindText("DUT Serial# :");
     ASSERT_NE(label, nullptr);
@@ -356,11 +374,28 @@ TEST(ReportView, VerdictBoldIncompleteSweepTabsAndAWholeSerial) {
     EXPECT_EQ(serial, page.doc->m_strSerial);
     EXPECT_EQ(s.FindText(" Freq range :")->from.y, label->from.y + 2 * h); // moved down a line
 
-    // A complete sweep says nothing of it.
+    // A complete sweep says nothing of it; its verdict is bold beside the required range.
     page.doc->m_nPlannedSteps = 5;
     page.Draw();
     for (const auto& p : page.surface.OfKind(Kind::Text))
         EXPECT_EQ(p.text.find("INCOMPLETE"), std::string::npos) << p.text;
+    ASSERT_NE(page.surface.FindText("PASS"), nullptr);
+    EXPECT_EQ(page.surface.FindText("PASS")->font.face, "Arial Bold");
+    EXPECT_NE(page.surface.FindText("PASS 10.0 dB"), nullptr); // the legend line
+}
+
+// While a sweep measures, the page counts its steps; it has no verdict before the analysis.
+TEST(ReportView, ASweepUnderWayShowsItsProgressNotAVerdict) {
+    auto doc = MakeFivePointDoc();
+    doc->m_bAnalysed = false;
+    doc->m_nPlannedSteps = 51;
+    Page page(std::move(doc));
+    page.Draw();
+    EXPECT_NE(page.surface.FindText("Measuring: 5 of 51 steps"), nullptr);
+    for (const auto& p : page.surface.OfKind(Kind::Text)) {
+        for (const char* word : {"PASS", "FAIL", "INCOMPLETE"})
+            EXPECT_EQ(p.text.find(word), std::string::npos) << p.text;
+    }
 }
 
 TEST(ReportView, EveryXLabelStandsAtTheTickOfItsValue) {
@@ -428,8 +463,8 @@ TEST(ReportLayout, GraphLinesScrollSizesCopyBitmapAndSteps) {
     EXPECT_EQ(GraphLinesForCopy(600, 15, 2), 28); // 40 - 2 - 10
     EXPECT_EQ(GraphLinesForCopy(900, 15, 0), 30);
     EXPECT_EQ(CopyBitmapSize(6, 15, 30, 2), (SurfaceSize{720, 44 * 15}));
-    EXPECT_EQ(ReportScrollSize(5, 1, 30), (SurfaceSize{750, 22 * 18}));
-    EXPECT_EQ(ReportScrollSize(5, 0, 24), (SurfaceSize{750, 38 * 18}));
+    EXPECT_EQ(ReportScrollSize(5, true, 30), (SurfaceSize{750, (22 + kVerdictAreaLines) * 18}));
+    EXPECT_EQ(ReportScrollSize(5, false, 24), (SurfaceSize{750, (38 + kVerdictAreaLines) * 18}));
 
     const std::pair<float, double> steps[] = {{1.0f, 0.1}, {1.1f, 0.5}, {5.4f, 0.5}, {5.5f, 1},
                                               {10.9f, 1},  {11, 2},     {21.9f, 2},  {22, 5},
@@ -442,7 +477,7 @@ TEST(ReportView, GraphHeightFollowsTheWindowOrThePrintableHeight) {
     Page page(MakeFivePointDoc());
     page.host.client = {0, 0, 800, 600};
     page.Draw();
-    EXPECT_EQ(page.view->m_nGraphLines, 24); // 600 / 15 - 16
+    EXPECT_EQ(page.view->m_nGraphLines, 21); // (600 - 31) / 15 - 16: the verdict's line takes 31
 
     page.view->OnBeginPrinting();
     page.Draw(true);
@@ -465,8 +500,8 @@ TEST(ReportView, ScrollPositionMovesThePageAndPrintingDoesNot) {
 TEST(ReportView, CopyDrawsWithoutTitleBlockIntoTheBitmapSize) {
     Page page(MakeFivePointDoc());
     page.host.client = {0, 0, 900, 600};
-    page.Draw(); // graph lines 24
-    EXPECT_EQ(page.view->GetCopyBitmapSize(page.surface), (SurfaceSize{120 * c, (24 + 12) * h}));
+    page.Draw(); // graph lines 21
+    EXPECT_EQ(page.view->GetCopyBitmapSize(page.surface), (SurfaceSize{120 * c, (21 + 12) * h}));
     page.surface.Clear();
     page.view->DrawCopy(page.surface);
     EXPECT_FALSE(page.view->m_bCopyRender);

@@ -3,6 +3,7 @@
 #include "toolkit/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -101,6 +102,21 @@ TEST(Profile, WriteCreatesFileAndKeepsLfFiles) {
     EXPECT_EQ(TempDir::Read(lf), "[Sweep]\nRange=1\nNotch=4\n");
 }
 
+// A key written with the value it already has leaves the file as it is: not replaced by a new
+// file (its inode stays), so a run that stores the same values again costs no disk write.
+TEST(Profile, WritingTheSameValueAgainLeavesTheFileAlone) {
+    TempDir dir;
+    const std::string ini = dir.Write("Vorlane.ini", "[Sweep]\r\nRange=2\r\n");
+    struct stat before {};
+    ASSERT_EQ(::stat(ini.c_str(), &before), 0);
+    ASSERT_TRUE(WritePrivateProfileString("sweep", "Range", "2", ini));
+    struct stat after {};
+    ASSERT_EQ(::stat(ini.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    ASSERT_TRUE(WritePrivateProfileString("Sweep", "Range", "3", ini));
+    EXPECT_EQ(TempDir::Read(ini), "[Sweep]\r\nRange=3\r\n");
+}
+
 TEST(Profile, ValueWithLineBreakCannotAddLines) {
     TempDir dir;
     std::string ini = dir.Path("a.ini");
@@ -134,6 +150,31 @@ TEST(Profile, ApplicationProfileAndFloats) {
     EXPECT_EQ(other.GetProfileInt("Sweep", "Notch", 1), 1);
     // A profile without a file reads every default and writes nothing.
     EXPECT_EQ(Profile().GetProfileString("Paths", "List", "Sample"), "Sample");
+}
+
+// A station's site-wide defaults: a key the user's file holds wins (even when it is empty), a
+// key it lacks comes from the defaults, a key neither holds is the caller's default, and a
+// write goes to the user's file and never to the defaults.
+TEST(Profile, SiteDefaultsStandBehindTheUsersOwnFile) {
+    TempDir dir;
+    const std::string site = dir.Write("site.ini", "[Communication]\nBaud=19200\nPort=4\n"
+                                                   "[Sweep]\nMaxInput=5.5\n[Paths]\nList=Line\n");
+    const std::string mine = dir.Write("mine.ini", "[Communication]\nPort=2\n[Paths]\nList=\n");
+    const Profile settings(mine, site);
+    EXPECT_EQ(settings.GetProfileInt("Communication", "Port", 1), 2);
+    EXPECT_EQ(settings.GetProfileInt("communication", "baud", 9600), 19200);
+    EXPECT_FLOAT_EQ(settings.GetProfileFloat("Sweep", "MaxInput", 99.0f), 5.5f);
+    EXPECT_EQ(settings.GetProfileString("Paths", "List", "Sample"), "");
+    EXPECT_EQ(settings.GetProfileInt("Sweep", "Temps", 0), 0);
+
+    ASSERT_TRUE(settings.WriteProfileInt("Communication", "Baud", 9600));
+    EXPECT_EQ(settings.GetProfileInt("Communication", "Baud", 1), 9600);
+    EXPECT_EQ(TempDir::Read(site),
+              "[Communication]\nBaud=19200\nPort=4\n[Sweep]\nMaxInput=5.5\n[Paths]\nList=Line\n");
+
+    // Without a defaults file, or with one that is missing, only the user's file counts.
+    EXPECT_EQ(Profile(mine).GetProfileInt("Sweep", "MaxInput", 7), 7);
+    EXPECT_EQ(Profile(mine, dir.Path("none.ini")).GetProfileInt("Sweep", "MaxInput", 7), 7);
 }
 
 } // namespace

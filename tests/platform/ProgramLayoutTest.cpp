@@ -28,6 +28,17 @@ TEST(ProgramLayout, PortableAndInstalledFolders) {
     EXPECT_EQ(installed.m_strSharedDir, "/usr/share/vorlane/");
 }
 
+// The site-wide defaults follow the installation prefix; beside the programs there are none.
+TEST(ProgramLayout, SiteDefaultsOfTheInstallationPrefix) {
+    const UserBaseDirs user = UserBaseDirsFrom("/home/tech", nullptr, nullptr);
+    EXPECT_EQ(MakeProgramLayout("/usr/bin/", true, user).m_strSiteSettingsFile,
+              "/etc/vorlane/Vorlane.ini");
+    EXPECT_EQ(MakeProgramLayout("/opt/npr/bin", true, user).m_strSiteSettingsFile,
+              "/opt/npr/etc/vorlane/Vorlane.ini");
+    EXPECT_EQ(MakeProgramLayout("/srv/readonly/kvax", true, user).m_strSiteSettingsFile, "");
+    EXPECT_EQ(MakeProgramLayout("/srv/station/bin", false, user).m_strSiteSettingsFile, "");
+}
+
 TEST(ProgramLayout, XdgVariablesOnlyWhenAbsolute) {
     struct Case {
         const char* home;

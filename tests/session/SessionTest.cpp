@@ -7,12 +7,15 @@
 #include "results/PathHelpers.h"
 #include "results/ResultsFile.h"
 #include "results/SweepJournal.h"
+#include "results/Verdict.h"
 #include "results/VorlaneDoc.h"
 #include "session/ReportSession.h"
+#include "session/UnattendedOutcome.h"
 #include "session/VorlaneSession.h"
 #include "testdoubles/RecordingProcessLauncher.h"
 #include "testdoubles/TestEventLoop.h"
 #include "toolkit/TempDir.h"
+#include "toolkit/VerdictCases.h"
 
 #include <chrono>
 #include <csignal>
@@ -231,7 +234,11 @@ TEST_F(SessionTest, EveryEndOfAnUnattendedRunGivesItsExitStatus) {
         EXPECT_EQ(outcome.ExitStatus(), c.status);
         const std::string results = c.saved ? dir.Path("Data/Amp12.txt") : "none";
         const std::string pdf = c.report ? dir.Path("Data/Amp12.pdf") : "none";
-        const char* verdict = c.status == 0 ? "PASS" : c.status == 1 ? "FAIL" : "INCOMPLETE";
+        // A judged test says its margin (the 41-point sweep passes by 18 dB), a failure its
+        // cause.
+        const char* verdict = c.status == 0   ? "PASS margin=+18.0"
+                              : c.status == 1 ? "FAIL cause=npr_below_limit"
+                                              : "INCOMPLETE";
         EXPECT_EQ(outcome.SummaryLine(),
                   "Vorlane: results=" + results + " report=" + pdf + " verdict=" + verdict);
         if (c.saved) {
@@ -287,7 +294,7 @@ TEST_F(SessionTest, TheInteractiveVerdictAndTheReportFile) {
         SCOPED_TRACE(c.verdict);
         auto doc = std::make_shared<CVorlaneDoc>(m_context.m_settings);
         ReportSession report{m_session, m_windows, doc};
-        EXPECT_STREQ(doc->VerdictText(), "");
+        EXPECT_FALSE(JudgeTest(*doc));
         m_windows.m_sweep = [&]() -> SweepDialogEnd {
             MeasurePoints(*doc, m_loop, 41, c.passing);
             return {true, c.everyStep};
@@ -295,7 +302,8 @@ TEST_F(SessionTest, TheInteractiveVerdictAndTheReportFile) {
         const std::string name = Format("run%d", ++n);
         m_windows.m_saveName = Data(name + ".txt");
         report.OnKvaxRunsweep();
-        EXPECT_STREQ(doc->VerdictText(), c.verdict);
+        ASSERT_TRUE(JudgeTest(*doc));
+        EXPECT_STREQ(VerdictName(JudgeTest(*doc)->verdict), c.verdict);
         EXPECT_EQ(report.ReportPdfPath(), Data(name + ".pdf"));
     }
 }
@@ -456,10 +464,12 @@ TEST_F(SessionTest, AReportThatFailedIsRemovedAndMakesTheRunFail) {
     EXPECT_FALSE(std::filesystem::exists(Data("Amp12.pdf")));
     const UnattendedOutcome& outcome = m_session.Outcome();
     EXPECT_EQ(outcome.ExitStatus(), 2);
-    EXPECT_EQ(outcome.SummaryLine(),
-              "Vorlane: results=" + Data("Amp12.txt") +
-                  " report=none verdict=PASS (report not written: the file could not be written "
-                  "whole (is the disk full?))");
+    EXPECT_EQ(
+        outcome.SummaryLine(),
+        "Vorlane: results=" + Data("Amp12.txt") +
+            " report=none verdict=PASS margin=+18.0 (report not written: the file could not be "
+            "written "
+            "whole (is the disk full?))");
     ASSERT_FALSE(m_windows.m_log.empty());
     EXPECT_EQ(m_windows.m_log.back(), "Vorlane: Could not write the report " + Data("Amp12.pdf") +
                                           ": the file could not be written whole (is the disk "
@@ -723,6 +733,31 @@ TEST_F(SessionTest, OpeningEachRecentFileKeepsTheListIntact) {
                                                             "File" + std::to_string(i + 1)),
                       expected[static_cast<std::size_t>(i)]);
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The summary line and the exit status of every case of the verdict table, as a run that
+// saved it ends: the sweep complete exactly when the document does not say it ended early.
+TEST(UnattendedOutcomeTest, TheSummaryLineAndExitStatusOfEveryVerdict) {
+    for (const VerdictCase& c : VerdictCases()) {
+        SCOPED_TRACE(c.name);
+        CVorlaneDoc doc{Profile()};
+        ASSERT_TRUE(LoadVerdictCase(c, doc));
+        UnattendedOutcome outcome;
+        outcome.m_bSweepComplete = !doc.IsIncomplete();
+        outcome.m_verdict = JudgeTest(doc);
+        outcome.m_strResultsFile = "/data/case.txt";
+        EXPECT_EQ(outcome.ExitStatus(), c.exitStatus);
+        std::string judged = std::string(" verdict=") + c.verdict;
+        if (*c.margin)
+            judged += std::string(" margin=") + c.margin;
+        if (c.exitStatus == 1)
+            judged += std::string(" cause=") + c.cause;
+        EXPECT_EQ(outcome.SummaryLine(), "Vorlane: results=/data/case.txt report=none" + judged);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "results/VorlaneDoc.h"
 
 #include <cstdio>
+#include <tuple>
 
 namespace {
 
@@ -67,7 +68,7 @@ bool CGraphSetup::OnInitDialog() {
     m_strYMin = Fixed2(m_document.GetGraphYMin());
     m_nUnits = m_document.m_nUnits;
     m_strUnitLabel = m_document.GetUnitsName();
-    m_nViewMode = m_document.m_nViewMode;
+    m_nViewMode = static_cast<int>(m_document.m_viewMode); // the buttons in the enum's order
     ShowValues();
     return true;
 }
@@ -95,13 +96,26 @@ void CGraphSetup::OnUnitsChanged() {
     ShowValues();
 }
 
-void CGraphSetup::SaveToDocument() {
+bool CGraphSetup::SaveToDocument() {
     TakeValues();
+    // An axis of no width draws nothing and a reversed one mirrors the curve: neither is
+    // stored, and the dialog stays open to correct it.
+    float low = 0.0f, high = 0.0f;
+    for (const auto& [minText, maxText, axis] :
+         {std::tuple{&m_strXMin, &m_strXMax, "X"}, std::tuple{&m_strYMin, &m_strYMax, "Y"}}) {
+        if (ReadFloat(*minText, low) && ReadFloat(*maxText, high) && !(high > low)) {
+            m_controls.MessageBox(Format("The %s axis maximum (%s) must be above its minimum (%s).",
+                                         axis, maxText->c_str(), minText->c_str()),
+                                  "Graph Setup", MessageButtons::Ok, MessageKind::Warning);
+            return false;
+        }
+    }
     if (m_nUnits >= 0) {
         m_document.m_nUnits = m_nUnits;
     }
-    if (m_nViewMode >= 0) {
-        m_document.m_nViewMode = m_nViewMode;
+    if (m_nViewMode >= static_cast<int>(ViewMode::Graph) &&
+        m_nViewMode <= static_cast<int>(ViewMode::CarrierPower)) {
+        m_document.m_viewMode = static_cast<ViewMode>(m_nViewMode);
     }
     float value = 0.0f;
     if (ReadFloat(m_strXMax, value))
@@ -115,15 +129,17 @@ void CGraphSetup::SaveToDocument() {
     ReadFloat(m_strSpecLimit, m_document.m_fSpecLimit);
     ReadFloat(m_strRangeLimit, m_document.m_fRangeLimit);
     ShowValues();
+    return true;
 }
 
 void CGraphSetup::OnOK() {
-    SaveToDocument();
-    m_controls.EndDialog(IDOK);
+    if (SaveToDocument())
+        m_controls.EndDialog(IDOK);
 }
 
 void CGraphSetup::OnApply() {
-    SaveToDocument();
+    if (!SaveToDocument())
+        return;
     m_document.m_bGraphChanged = true;
     m_document.Analyse();
     m_controls.RedrawOwner();

@@ -46,7 +46,9 @@ public:
     void OnApply();
     void OnUnitsChanged();
     void OnCancel(); // Escape: closes without storing (a unit change already made stays)
-    void SaveToDocument();
+    // Stores the values in the document; false, with a message and nothing stored, when an
+    // axis maximum is not above its minimum.
+    bool SaveToDocument();
 
     // Fields, in the template's data order.
     CVorlaneDoc& m_document;
@@ -56,7 +58,7 @@ public:
     std::string m_strYMax;
     std::string m_strYMin;
     int m_nUnits = 0;
-    int m_nViewMode = 0;
+    int m_nViewMode = 0; // the checked view button: ViewMode's order
     std::string m_strRangeLimit;
     std::string m_strUnitLabel;
 

@@ -4,6 +4,7 @@
 #include "comm/Instrument.h"
 #include "platform/Text.h"
 #include "platform/qt/CommandAction.h"
+#include "results/Verdict.h"
 #include "results/VorlaneDoc.h"
 #include "session/VorlaneSession.h"
 #include "vorlane/AppMessages.h"
@@ -24,6 +25,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
+#include <optional>
 
 MainWindow::MainWindow(VorlaneHost& host) : m_host(host) {
     setWindowTitle(QStringLiteral("Vorlane"));
@@ -180,6 +182,7 @@ void MainWindow::CreateStatusBar() {
     m_verdictPane = new QLabel(this);
     m_verdictPane->setObjectName(QStringLiteral("VerdictPane"));
     m_verdictPane->setAlignment(Qt::AlignCenter);
+    m_verdictPane->setTextFormat(Qt::PlainText);
     m_verdictPane->setMinimumWidth(
         m_verdictPane->fontMetrics().horizontalAdvance(QStringLiteral("INCOMPLETE")) + 16);
     statusBar()->addPermanentWidget(m_verdictPane);
@@ -390,17 +393,30 @@ void MainWindow::UpdateStatusPanes() {
     if (m_instrumentPane->text() != instrument)
         m_instrumentPane->setText(instrument);
 
-    // The active document's verdict: PASS green, FAIL red, INCOMPLETE (a sweep that stopped
-    // before its last step) amber; nothing before a result.
+    // The active document's verdict with its reason and margin: PASS green, FAIL red,
+    // INCOMPLETE (a sweep that stopped before its last step) amber; nothing before a result
+    // (a sweep under way shows its progress on the page).
     const ResultsWindow* window = ActiveResultsWindow();
-    const QString verdict =
-        window ? QString::fromLatin1(window->Document()->VerdictText()) : QString();
+    const std::optional<TestVerdict> judged =
+        window ? JudgeTest(*window->Document()) : std::optional<TestVerdict>();
+    const QString verdict = judged ? QString::fromStdString(VerdictSentence(*judged)) : QString();
     if (m_verdictPane->text() == verdict)
         return;
     m_verdictPane->setText(verdict);
-    const char* colour = verdict == QLatin1String("PASS")   ? "#1a7f37"
-                         : verdict == QLatin1String("FAIL") ? "#c62828"
-                                                            : "#b26a00";
+    const char* colour = "";
+    if (judged) {
+        switch (judged->verdict) {
+        case Verdict::Pass:
+            colour = "#1a7f37";
+            break;
+        case Verdict::Fail:
+            colour = "#c62828";
+            break;
+        case Verdict::Incomplete:
+            colour = "#b26a00";
+            break;
+        }
+    }
     m_verdictPane->setStyleSheet(
         verdict.isEmpty()
             ? QString()

@@ -3,6 +3,7 @@
 //     Brondel                 a new definition
 //     Brondel PATH.swp        that definition, after the "Read file: " note
 //     Brondel --version       the version of the programs
+//     Brondel --help          this usage
 //
 // VORLANE_WINDOW_POS="x,y" in the environment (set by the test application when it starts the
 // editor) places the main window.
@@ -26,6 +27,14 @@ int main(int argc, char* argv[]) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--version") == 0) {
             std::printf("Brondel %s\n", kVorlaneVersion);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--help") == 0) {
+            std::printf("Usage: Brondel              a new sweep definition\n"
+                        "       Brondel FILE.swp     that sweep definition\n"
+                        "\n"
+                        "  --help     this text\n"
+                        "  --version  the version of the programs\n");
             return 0;
         }
     }

@@ -11,6 +11,13 @@
 
 namespace {
 
+// The characters of a text as its font reads its bytes.
+QString TextOfFont(const FontSpec& font, const std::string& text) {
+    return font.charset == TextCharset::Utf8
+               ? QString::fromUtf8(text.data(), qsizetype(text.size()))
+               : ToQt(text);
+}
+
 QColor ToQColor(Rgb c) {
     return QColor(c.r, c.g, c.b);
 }
@@ -129,14 +136,14 @@ TextMetrics QtSurface::MeasureFont(const FontSpec& deviceFont) const {
 
 int QtSurface::MeasureText(const FontSpec& deviceFont, const std::string& text) const {
     QFontMetricsF metrics(ToQFont(deviceFont), m_painter.device());
-    return static_cast<int>(std::lround(metrics.horizontalAdvance(ToQt(text))));
+    return static_cast<int>(std::lround(metrics.horizontalAdvance(TextOfFont(deviceFont, text))));
 }
 
 void QtSurface::DrawDeviceText(SurfacePoint at, const std::string& text, const FontSpec& deviceFont,
                                TextAlign align, Rgb color) {
     if (text.empty())
         return;
-    QString s = ToQt(text);
+    QString s = TextOfFont(deviceFont, text);
     QFont font = ToQFont(deviceFont);
     TextMetrics m = MeasureFont(deviceFont);
     double width = QFontMetricsF(font, m_painter.device()).horizontalAdvance(s);

@@ -19,7 +19,9 @@ struct CliContext {
     Profile m_settings;
     ProgramValues m_values;
 
-    Profile OptionsSettings() const { return Profile(m_values.OptionsFileName()); }
+    Profile OptionsSettings() const {
+        return Profile(m_values.OptionsFileName(), m_values.m_strSiteSettingsFile);
+    }
 };
 
 struct CliCommand {

@@ -51,6 +51,22 @@ std::string JsonString(std::string_view text) {
     return out;
 }
 
+std::string JsonUtf8String(std::string_view utf8) {
+    std::string out = "\"";
+    for (char16_t c : FileNameToUtf16(utf8)) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20 || c >= 0x7F) {
+            out += Format("\\u%04x", static_cast<unsigned>(c));
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    out += "\"";
+    return out;
+}
+
 std::string JsonNumber(float value) {
     if (!std::isfinite(value)) {
         return "null";

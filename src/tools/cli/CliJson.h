@@ -8,6 +8,9 @@
 // above is a character of the files' code page, Windows-1252 (platform/Encoding.h), escaped as
 // \uXXXX, so the output is ASCII.
 std::string JsonString(std::string_view text);
+// The same for the program's own words in UTF-8 (the verdict's line): every character beyond
+// ASCII as \uXXXX.
+std::string JsonUtf8String(std::string_view utf8);
 
 // A number: the shortest text that reads back as the same float. Infinity and NaN have no JSON
 // form and are written as null.

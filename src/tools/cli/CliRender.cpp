@@ -260,9 +260,9 @@ int RunRender(const CliContext& context, const std::vector<std::string>& args) {
             return 1;
     }
     if (o.table)
-        doc.m_nViewMode = 1;
+        doc.m_viewMode = ViewMode::Table;
     if (o.carrier)
-        doc.m_nViewMode = 2;
+        doc.m_viewMode = ViewMode::CarrierPower;
 
     const std::unique_ptr<QGuiApplication> app = MakeGuiApplication();
 
@@ -299,7 +299,7 @@ int RunRender(const CliContext& context, const std::vector<std::string>& args) {
 
     const bool noPoints = doc.m_nCount <= 0;
     if (!o.png.empty()) {
-        if ((doc.m_nViewMode == 1 && tooLong) || noPoints) {
+        if ((doc.m_viewMode == ViewMode::Table && tooLong) || noPoints) {
             const std::string failed = RenderPngPages(view, o);
             if (!failed.empty())
                 return CliInputError("cannot write " + failed);

@@ -4,8 +4,10 @@
 #include "CliCommands.h"
 #include "CliJson.h"
 #include "CliSupport.h"
+#include "platform/Encoding.h"
 #include "platform/Text.h"
 #include "results/ResultsFile.h"
+#include "results/Verdict.h"
 #include "results/VorlaneDoc.h"
 
 #include <cstdio>
@@ -22,26 +24,27 @@ const CliCommand kConvert{"convert", "IN.txt OUT.txt", &RunConvert};
 
 namespace {
 
-// A passing-range end in the document's units, or "none" when the analysis found no such end.
-std::string PassingEnd(const CVorlaneDoc& doc, bool found, float shown) {
+// A passing-range end in the document's units, or "none" when the analysis found no such end;
+// "(extrapolated)" after an end worked out beyond the measured inputs.
+std::string PassingEnd(const CVorlaneDoc& doc, bool found, float shown, bool extrapolated) {
     if (!found) {
         return "none";
     }
-    return Format("%.2f %s", D(shown), doc.GetUnitsName());
+    return Format("%.2f %s%s", D(shown), doc.GetUnitsName(), extrapolated ? " (extrapolated)" : "");
 }
 
 void PrintText(const CVorlaneDoc& doc) {
     const char* units = doc.GetUnitsName();
     std::printf("File:              %s\n", doc.m_strFilePath.c_str());
     std::printf("Version:           %d\n", doc.m_nVersion);
-    std::printf("Date saved:        %s\n", doc.m_strDateSaved.c_str());
-    std::printf("Test name:         %s\n", doc.m_strTestName.c_str());
-    std::printf("Model:             %s\n", doc.m_strModel.c_str());
-    std::printf("Serial:            %s\n", doc.m_strSerial.c_str());
-    std::printf("Technician:        %s\n", doc.m_strTechnician.c_str());
-    std::printf("Notes:             %s\n", doc.m_strNotes.c_str());
-    std::printf("Frequency range:   %s\n", doc.m_strFreqRange.c_str());
-    std::printf("Notch frequency:   %s\n", doc.m_strNotchFreq.c_str());
+    std::printf("Date saved:        %s\n", FileTextToUtf8(doc.m_strDateSaved).c_str());
+    std::printf("Test name:         %s\n", FileTextToUtf8(doc.m_strTestName).c_str());
+    std::printf("Model:             %s\n", FileTextToUtf8(doc.m_strModel).c_str());
+    std::printf("Serial:            %s\n", FileTextToUtf8(doc.m_strSerial).c_str());
+    std::printf("Technician:        %s\n", FileTextToUtf8(doc.m_strTechnician).c_str());
+    std::printf("Notes:             %s\n", FileTextToUtf8(doc.m_strNotes).c_str());
+    std::printf("Frequency range:   %s\n", FileTextToUtf8(doc.m_strFreqRange).c_str());
+    std::printf("Notch frequency:   %s\n", FileTextToUtf8(doc.m_strNotchFreq).c_str());
     std::printf("Units:             %s\n", units);
     std::printf("Points:            %d\n", doc.m_nCount.get());
     if (doc.m_nPeak >= 0 && doc.m_nPeak < doc.m_nCount) {
@@ -51,13 +54,35 @@ void PrintText(const CVorlaneDoc& doc) {
         std::printf("Peak:              none\n");
     }
     std::printf("Spec limit:        %.2f dB\n", D(doc.m_fSpecLimit));
-    std::printf("Minimum passing:   %s\n",
-                PassingEnd(doc, doc.HasMinPassing(), doc.GetMinPassing()).c_str());
-    std::printf("Maximum passing:   %s\n",
-                PassingEnd(doc, doc.HasMaxPassing(), doc.GetMaxPassing()).c_str());
+    const std::optional<TestVerdict> verdict = JudgeTest(doc);
+    if (verdict && verdict->peakNpr && verdict->highestNpr && verdict->highestInput &&
+        *verdict->highestNpr > *verdict->peakNpr) {
+        std::printf("Highest NPR:       %.2f dB at input %.2f %s\n", D(*verdict->highestNpr),
+                    D(*verdict->highestInput), units);
+    }
+    std::printf("Minimum passing:   %s\n", PassingEnd(doc, doc.HasMinPassing(), doc.GetMinPassing(),
+                                                      verdict && verdict->minExtrapolated)
+                                               .c_str());
+    std::printf("Maximum passing:   %s\n", PassingEnd(doc, doc.HasMaxPassing(), doc.GetMaxPassing(),
+                                                      verdict && verdict->maxExtrapolated)
+                                               .c_str());
     std::printf("Dynamic range:     %.2f dB\n", D(doc.m_fDynamicRange));
     std::printf("Required range:    %.2f dB\n", D(doc.m_fRangeLimit));
-    std::printf("Result:            %s\n", doc.m_bPass ? "PASS" : "FAIL");
+    if (!verdict) {
+        std::printf("Result:            none (no measured points)\n");
+        return;
+    }
+    std::printf("Result:            %s\n", VerdictName(verdict->verdict));
+    std::printf("Verdict:           %s\n", VerdictSentence(*verdict).c_str());
+    if (const std::string margin = MarginText(*verdict); !margin.empty()) {
+        std::printf("Margin:            %s dB\n", margin.c_str());
+    }
+    if (verdict->reason != VerdictReason::Passed) {
+        std::printf("Cause:             %s\n", FailureCauseKey(verdict->reason));
+    }
+    for (const std::string& note : VerdictNotes(*verdict)) {
+        std::printf("Note:              %s\n", note.c_str());
+    }
 }
 
 void PrintJson(const CVorlaneDoc& doc) {
@@ -92,7 +117,15 @@ void PrintJson(const CVorlaneDoc& doc) {
     field("spec_limit", JsonNumber(doc.m_fSpecLimit));
     field("range_limit", JsonNumber(doc.m_fRangeLimit));
     field("floor", JsonNumber(doc.m_fFloor));
-    field("pass", JsonBool(doc.m_bPass));
+    const std::optional<TestVerdict> verdict = JudgeTest(doc);
+    field("pass", JsonBool(verdict && verdict->verdict == Verdict::Pass));
+    field("verdict", verdict ? JsonString(VerdictName(verdict->verdict)) : "null");
+    field("cause", verdict ? JsonString(FailureCauseKey(verdict->reason)) : "null");
+    field("margin", verdict && verdict->margin ? JsonNumber(*verdict->margin) : "null");
+    field("verdict_text", verdict ? JsonUtf8String(VerdictSentence(*verdict)) : "null");
+    field("min_passing_extrapolated", JsonBool(verdict && verdict->minExtrapolated));
+    field("max_passing_extrapolated", JsonBool(verdict && verdict->maxExtrapolated));
+    field("steps_planned", doc.m_nPlannedSteps > 0 ? JsonNumber(doc.m_nPlannedSteps) : "null");
     std::string points = "[";
     for (int i = 0; i < doc.m_nCount && i < doc.m_nCapacity; ++i) {
         const MeasurementPoint& p = doc.m_pPoints[static_cast<size_t>(i)];
