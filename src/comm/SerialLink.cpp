@@ -121,12 +121,19 @@ unsigned CSerialLink::ExchangeTimeout() const {
 }
 
 unsigned CSerialLink::QuietTimeout() const {
-    // Long enough for the slowest of the owed tries to be answered, as its command has shown.
-    unsigned quiet = m_nTimeout;
+    // Long enough for the slowest of the owed tries to be answered, as its command has shown:
+    // the full time-out until a command of its letter was answered in time; after that, an
+    // owed answer comes right behind the last one (the instrument answers in order), so twice
+    // that answer's time and the turn-round margin are enough.
+    unsigned quiet = 0;
     for (const Try& t : m_owed) {
-        quiet = std::max({quiet, t.timeoutMs, LearnedTimeout(t.letter)});
+        const unsigned full = std::max({m_nTimeout, t.timeoutMs, LearnedTimeout(t.letter)});
+        const auto letter = static_cast<unsigned char>(t.letter);
+        const unsigned wait =
+            m_bAnswered[letter] ? std::min(full, 2 * m_answeredMs[letter] + kLineMarginMs) : full;
+        quiet = std::max(quiet, wait);
     }
-    return quiet;
+    return m_owed.empty() ? m_nTimeout : quiet;
 }
 
 int CSerialLink::Send(std::string_view payload, int length, const Answers& answers) {
@@ -204,10 +211,25 @@ void CSerialLink::AnswerArrived() {
     if (m_tries.empty()) {
         return;
     }
+    const bool lone = m_tries.size() == 1;
     const Try t = m_tries.front();
+    const std::uint64_t sinceNewest = m_comm.m_loop.NowMs() - m_tries.back().sentMs;
     m_tries.pop_front();
-    unsigned& learned = m_learnedMs[static_cast<unsigned char>(t.letter)];
-    learned = LearnedFrom(m_comm.m_loop.NowMs() - t.sentMs, t.timeoutMs, learned);
+    const auto letter = static_cast<unsigned char>(t.letter);
+    const std::uint64_t elapsed = m_comm.m_loop.NowMs() - t.sentMs;
+    // With a try repeated, the answer pays the oldest; but one that came as long after the
+    // newest try as this command's answers take is as likely that try's own answer, the first
+    // one lost. A lost reply must not teach a longer time-out: only an answer sooner than the
+    // newest try could have been answered does.
+    const bool newestsOwn = !lone && m_bAnswered[letter] && sinceNewest * 2 >= m_answeredMs[letter];
+    unsigned& learned = m_learnedMs[letter];
+    if (!newestsOwn) {
+        learned = LearnedFrom(elapsed, t.timeoutMs, learned);
+    }
+    if (lone && elapsed <= t.timeoutMs) {
+        m_answeredMs[letter] = static_cast<unsigned>(elapsed);
+        m_bAnswered[letter] = true;
+    }
 }
 
 void CSerialLink::OwedAnswerArrived() {

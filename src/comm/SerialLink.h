@@ -17,7 +17,11 @@
 // answer, and every answer pays the oldest): after an exchange that ended with answers owed,
 // the next command is held back until those answers have come in (and are discarded) or the
 // line has been quiet for the time-out, so a late answer is never taken for the answer to a
-// different, later command. An answer that came later than its time-out lengthens that
+// different, later command. The instrument answers one command after the other, so an answer
+// still owed comes, if at all, about one answer's time after the last one: once a command of
+// that letter has been answered in time, the quiet wait is twice that answer's time plus
+// kLineMarginMs (never longer than the time-out), and a reply the instrument lost costs one
+// time-out, not two. An answer that came later than its time-out lengthens that
 // command's time-out for the rest of the session (up to kLongestTimeoutMs), so a slow
 // instrument is waited for the next time.
 //
@@ -191,6 +195,10 @@ private:
     // A command was given but waits for the owed answers or a quiet line.
     bool m_bHeld = false;
     std::array<unsigned, 256> m_learnedMs{};
+    // The time the last answer in time to a lone try of each letter took (send to answer), and
+    // whether there was one: how long an owed answer of that letter may still take to come.
+    std::array<unsigned, 256> m_answeredMs{};
+    std::array<bool, 256> m_bAnswered{};
     std::unique_ptr<CommTransport> m_pPort;
     std::array<std::uint8_t, 512> m_txFrame{};
     int m_nFrameLength = 0;

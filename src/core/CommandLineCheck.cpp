@@ -1,13 +1,16 @@
 #include "core/CommandLineCheck.h"
 
 #include "core/Startup.h"
+#include "platform/Encoding.h"
 
 #include <unistd.h>
 
 namespace {
 
-bool IsSwitch(const std::string& arg) {
-    return !arg.empty() && (arg[0] == '-' || arg[0] == '/');
+// Only the print switch may stand where RANGE or NOTCH goes ("Amp12 Sample /p"): any other
+// text there, "-1" too, is a number the run would misread.
+bool IsPrintSwitch(const std::string& arg) {
+    return arg == "/p" || arg == "-p" || arg == "/pt" || arg == "-pt";
 }
 
 // What keeps `name` from being one file's name inside a directory, or empty.
@@ -30,7 +33,7 @@ std::string Quoted(const std::string& text) {
 
 std::string NumberProblem(const char* what, const std::vector<std::string>& args,
                           std::size_t position) {
-    if (position >= args.size() || IsSwitch(args[position])) {
+    if (position >= args.size() || IsPrintSwitch(args[position])) {
         return {};
     }
     const std::string& arg = args[position];
@@ -47,10 +50,13 @@ std::string CheckPositional(const std::vector<std::string>& args, const ProgramV
         return "NAME " + Quoted(name) + " " + problem;
     }
     // The data directory may not exist yet; its parent then has the same limit in practice.
+    // Every file the run makes of NAME must fit, the longest being the recovered copy of an
+    // interrupted sweep while it is written (NAME_recovered_999.txt.XXXXXX).
     const long limit = FileNameLimit(values.m_strDataDir);
-    if (static_cast<long>((name + "_999.txt").size()) > limit) {
-        return "NAME " + Quoted(name) + " is too long: " + name + "_999.txt must fit the " +
-               std::to_string(limit) + " bytes the file system allows in a name";
+    if (static_cast<long>(name.size() + kLongestNameEnding.size()) > limit) {
+        return "NAME " + Quoted(name) + " is too long: " + name + std::string(kLongestNameEnding) +
+               " (the longest file made of it) must fit the " + std::to_string(limit) +
+               " bytes the file system allows in a name";
     }
     const std::string& definition = values.m_strListName;
     std::string problem = PlainNameProblem(definition);

@@ -11,9 +11,12 @@
 struct ProgramValues {
     std::string m_strInstallDir; // directory of the program file with a trailing "/", or empty
     std::string m_strDataDir;    // results data files
-    std::string m_strPlansDir;   // sweep definitions (".swp")
-    std::string m_strTablesDir;  // kept for the run; nothing reads files from it
-    std::string m_strListName;   // current sweep definition: ".swp" name without extension
+    // The station's own data folder, as start-up found it: the journals of sweeps in progress
+    // live here whatever folder the user saves into, so that the next start finds them.
+    std::string m_strStationDataDir;
+    std::string m_strPlansDir;  // sweep definitions (".swp")
+    std::string m_strTablesDir; // kept for the run; nothing reads files from it
+    std::string m_strListName;  // current sweep definition: ".swp" name without extension
 
     // An installed program (platform/ProgramLayout.h) keeps the user's folders and settings
     // apart from the programs; empty in the portable layout, where the install directory
@@ -45,6 +48,11 @@ struct ProgramValues {
     // The picture at the top of the report page.
     std::string HeaderPictureFile() const {
         return (m_strSharedDir.empty() ? m_strInstallDir : m_strSharedDir) + "header.bmp";
+    }
+    // Where the journal of a sweep is kept and looked for: the station's data folder (the data
+    // directory when start-up did not set one).
+    const std::string& JournalDir() const {
+        return m_strStationDataDir.empty() ? m_strDataDir : m_strStationDataDir;
     }
     // Where the default Data/, Plans/ and Tables/ folders are.
     std::string FolderBase() const { return m_strUserDir.empty() ? m_strInstallDir : m_strUserDir; }

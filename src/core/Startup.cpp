@@ -36,6 +36,7 @@ void ReadPathSettings(const Profile& settings, ProgramValues& values) {
     if (values.m_strDataDir.empty()) {
         values.m_strDataDir = values.FolderBase() + "Data/";
     }
+    values.m_strStationDataDir = values.m_strDataDir;
     if (values.m_strTablesDir.empty()) {
         values.m_strTablesDir = values.FolderBase() + "Tables/";
     }

@@ -3,6 +3,7 @@
 #include "fileformat/LineReaders.h"
 #include "fileformat/PowerUnits.h"
 #include "fileformat/StepMath.h"
+#include "platform/Encoding.h"
 #include "platform/Paths.h"
 #include "platform/Profile.h"
 #include "platform/Text.h"
@@ -403,8 +404,8 @@ void CBrondelView::OnFileSaveAs() {
     if (!UpdateSetup()) {
         return;
     }
-    std::string name = m_pSetup->m_strTitle;
-    name.erase(std::remove(name.begin(), name.end(), '/'), name.end());
+    // The title is file text: the name made of it is UTF-8 and safe, and fits a name.
+    std::string name = FileNameFromText(m_pSetup->m_strTitle);
     if (name.empty()) {
         // A name of only ".swp" would be a hidden file here.
         name = m_document.GetTitle();

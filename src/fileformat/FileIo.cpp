@@ -62,6 +62,28 @@ std::string WriteFailureReason(const std::string& path) {
     return "the file could not be written";
 }
 
+std::string DirectoryWriteProblem(const std::string& directory, const std::string& fileName) {
+    std::string dir = directory.empty() ? std::string("./") : directory;
+    if (dir.back() != '/') {
+        dir += '/';
+    }
+    // Permissions alone do not tell (a read-only mount, a full quota, root on a folder of
+    // another user): only making a file does.
+    std::string scratch = dir + ".write-check-XXXXXX";
+    const int fd = ::mkostemp(scratch.data(), O_CLOEXEC);
+    if (fd >= 0) {
+        ::close(fd);
+        ::unlink(scratch.c_str());
+        return {};
+    }
+    const int error = errno;
+    std::string reason = WriteFailureReason(dir + fileName);
+    if (reason == "the file could not be written") {
+        reason = std::strerror(error);
+    }
+    return reason;
+}
+
 bool IsWholePdf(const std::string& path) {
     std::string bytes;
     if (!ReadFileBytes(path, bytes) || bytes.compare(0, 5, "%PDF-") != 0) {

@@ -20,6 +20,11 @@ bool ReadFileBytes(const std::string& path, std::string& bytes);
 // file could not be written".
 std::string WriteFailureReason(const std::string& path);
 
+// Whether a new file can be made in `directory` (with or without a trailing "/"): a scratch
+// file is made there and removed. Empty when it can; otherwise WriteFailureReason of
+// `directory` + `fileName`, the file a save would write.
+std::string DirectoryWriteProblem(const std::string& directory, const std::string& fileName);
+
 // A PDF file that is whole: it begins with "%PDF-" and ends as one does, with "%%EOF" in its
 // last bytes. A full disk leaves a file cut short (or empty) that the writer may not report.
 bool IsWholePdf(const std::string& path);

@@ -127,6 +127,32 @@ std::string FileTextToUtf8(std::string_view bytes) {
     return out;
 }
 
+std::string FileNameFromText(std::string_view fileText, std::size_t limit) {
+    std::string out;
+    out.reserve(fileText.size());
+    for (char c : fileText) {
+        const char16_t ch = FileTextChar(static_cast<unsigned char>(c));
+        // C0 and C1 controls (the code page's unassigned bytes stand for C1) and DEL.
+        const bool control = ch < 0x20 || (ch >= 0x7F && ch < 0xA0);
+        if (control || ch == u'/' || (ch == u'.' && out.empty())) {
+            out.push_back('_');
+        } else {
+            AppendUtf8(out, ch);
+        }
+    }
+    const std::size_t room =
+        limit > kLongestNameEnding.size() ? limit - kLongestNameEnding.size() : 1;
+    if (out.size() > room) {
+        std::size_t cut = room;
+        // Back to the first byte of a character: never half a UTF-8 sequence.
+        while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) {
+            --cut;
+        }
+        out.resize(cut);
+    }
+    return out;
+}
+
 std::string FileNameAsFileText(std::string_view name) {
     return FileTextFromUtf16(FileNameToUtf16(name));
 }

@@ -27,6 +27,17 @@ char16_t FileTextChar(unsigned char byte);
 // file's name drawn on the report page): the same characters, "?" for one the code page lacks.
 std::string FileNameAsFileText(std::string_view name);
 
+// The longest ending the programs add to a name given for results (the unattended NAME) or
+// made from a header text: its recovered copy, numbered ("NAME_recovered_999.txt"), written
+// through a temporary file with ".XXXXXX" more.
+inline constexpr std::string_view kLongestNameEnding = "_recovered_999.txt.XXXXXX";
+
+// A file name made from a text inside the files (a serial number, a definition's title): valid
+// UTF-8 of the same characters; "/" and control characters become "_", and so does a leading
+// "." (never a hidden file, ".", or ".."); cut at a character so that the name with
+// kLongestNameEnding fits `limit` bytes (the file system's name limit). Empty when the text is.
+std::string FileNameFromText(std::string_view fileText, std::size_t limit = 255);
+
 // File name bytes to UTF-16 (valid UTF-8 decoded, other bytes escaped), and back. Messages the
 // program composes - its own words with file names and the system's error texts - are shown by
 // this rule too.

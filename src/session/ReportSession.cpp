@@ -1,5 +1,6 @@
 #include "session/ReportSession.h"
 
+#include "core/CommandLineCheck.h"
 #include "fileformat/FileIo.h"
 #include "platform/Encoding.h"
 #include "platform/Text.h"
@@ -23,6 +24,14 @@ namespace {
 // The direct print of the unattended chain, posted to the session's own window so that it
 // runs after the command that asks for it and never after the window has gone.
 constexpr unsigned kPrintDirectMessage = WM_USER + 200;
+
+// The results' file name made from the unit's serial number (file text): safe and UTF-8
+// whatever the header holds; "untitled" for an empty one (never the hidden file ".txt").
+std::string SerialFileName(const CVorlaneDoc& doc, const std::string& dir) {
+    const std::string name =
+        FileNameFromText(doc.m_strSerial, static_cast<std::size_t>(FileNameLimit(dir)));
+    return name.empty() ? std::string("untitled") : name;
+}
 
 bool HasFileName(const CVorlaneDoc& doc) {
     return !doc.m_strFilePath.empty() && doc.m_strFilePath != "untitled";
@@ -192,7 +201,8 @@ void ReportSession::JournalPoints() {
     if (!doc.m_pJournal && m_nJournaled == 0) {
         // Begun at the first point, when the sweep's header texts are in the document.
         JournalStart start;
-        start.strName = program.m_bUnattended ? program.m_strUnattendedFile : doc.m_strSerial;
+        start.strName = program.m_bUnattended ? program.m_strUnattendedFile
+                                              : SerialFileName(doc, program.JournalDir());
         start.strDefinition = program.m_strListName;
         start.nRange = program.m_nUnattendedRange;
         start.nNotch = program.m_nUnattendedNotch;
@@ -220,9 +230,9 @@ void ReportSession::JournalPoints() {
         start.start.strModel = doc.m_strModel;
         start.start.strSerial = doc.m_strSerial;
         start.start.strNotes = doc.m_strNotes;
-        doc.m_pJournal = SweepJournal::Begin(program.m_strDataDir, start);
+        doc.m_pJournal = SweepJournal::Begin(program.JournalDir(), start);
         if (!doc.m_pJournal) {
-            m_session.Diagnostic("no journal of this sweep in " + program.m_strDataDir + ": " +
+            m_session.Diagnostic("no journal of this sweep in " + program.JournalDir() + ": " +
                                  std::strerror(errno));
         }
     }
@@ -292,7 +302,8 @@ bool ReportSession::OnFileSaveAs() {
         }
         return false;
     }
-    const std::string name = program.m_bUnattended ? program.m_strUnattendedFile : doc.m_strSerial;
+    const std::string name = program.m_bUnattended ? program.m_strUnattendedFile
+                                                   : SerialFileName(doc, program.m_strDataDir);
     const std::string proposed = program.m_strDataDir + name + ".txt";
 
     if (program.m_bUnattended) {
@@ -330,7 +341,8 @@ bool ReportSession::OnFileSaveAs() {
     if (!chosen || chosen->empty()) {
         return false;
     }
-    program.m_strDataDir = SplitPath(*chosen).directory;
+    // The data directory follows the file only once it is saved (SaveDocument): a name that
+    // cannot be saved leaves the safety copy and the journals where they were.
     if (!SaveTo(*chosen)) {
         return false;
     }
@@ -348,8 +360,8 @@ std::string ReportSession::ReportPdfPath() const {
         const SplitPathParts parts = SplitPath(doc.m_strFilePath);
         base = parts.directory + parts.baseName;
     } else {
-        base = m_session.Context().m_values.m_strDataDir +
-               (doc.m_strSerial.empty() ? "report" : doc.m_strSerial);
+        const std::string& dir = m_session.Context().m_values.m_strDataDir;
+        base = dir + (doc.m_strSerial.empty() ? std::string("report") : SerialFileName(doc, dir));
     }
     return base + ".pdf";
 }

@@ -79,7 +79,7 @@ bool VorlaneSession::OpenDocumentFile(std::string path) {
 
 // --- At start --------------------------------------------------------------------------------
 
-void VorlaneSession::RecoverInterruptedWork() {
+int VorlaneSession::RecoverInterruptedWork() {
     const ProgramValues& values = m_context.m_values;
     RemoveLeftoverSaveFiles(values.m_strDataDir);
     // A recovered sweep is a test the line must count: each observer records it.
@@ -92,7 +92,7 @@ void VorlaneSession::RecoverInterruptedWork() {
     };
     if (Unattended()) {
         for (const RecoveredSweep& r : RecoverInterruptedSweeps(
-                 m_context.m_settings, values.m_strDataDir, values.m_strUnattendedFile)) {
+                 m_context.m_settings, values.JournalDir(), values.m_strUnattendedFile)) {
             recovered(r);
             Diagnostic(r.strResults.empty()
                            ? Format("an interrupted sweep of %s (%d of %d steps) could not be "
@@ -104,9 +104,10 @@ void VorlaneSession::RecoverInterruptedWork() {
                                     r.strName.c_str(), r.nSteps, r.nTotalSteps,
                                     r.strResults.c_str()));
         }
-        return;
+        return 0;
     }
-    for (RecoveredSweep r : FindInterruptedSweeps(values.m_strDataDir)) {
+    int opened = 0;
+    for (RecoveredSweep r : FindInterruptedSweeps(values.JournalDir())) {
         const std::string question =
             r.nTotalSteps > 0
                 ? Format("A sweep of %s was interrupted at step %d of %d. Recover its points?",
@@ -124,8 +125,17 @@ void VorlaneSession::RecoverInterruptedWork() {
             continue;
         }
         recovered(r);
-        OpenDocumentFile(r.strResults);
+        if (OpenDocumentFile(r.strResults)) {
+            ++opened;
+        }
+        // Where the points went, in words: the window's caption alone is easily missed.
+        const std::string where = Format("The %d points of the interrupted sweep of %s were saved "
+                                         "to %s.",
+                                         r.nSteps, r.strName.c_str(), r.strResults.c_str());
+        m_controls.SetStatusText(where);
+        ShowMessage(where, "Note", MessageKind::Note);
     }
+    return opened;
 }
 
 // --- Messages --------------------------------------------------------------------------------

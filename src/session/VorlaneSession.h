@@ -100,8 +100,9 @@ public:
     // What an interrupted program left in the data directory: the temporary files of a save
     // are removed; the journals of interrupted sweeps are recovered into NAME_recovered.txt
     // (unattended: those of this run's NAME, said on the log; interactive: each after asking,
-    // and then opened).
-    void RecoverInterruptedWork();
+    // and then opened, with a note naming the file). Returns the number of recovered results
+    // opened in windows: the program then starts with them in front instead of a new sweep.
+    int RecoverInterruptedWork();
 
     // --- Recent files ("Recent File List" of the settings) ---------------------------------
     const std::vector<std::string>& GetRecentFiles() const { return m_recent.Files(); }

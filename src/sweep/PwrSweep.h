@@ -32,6 +32,11 @@ public:
     // five seconds.
     static constexpr unsigned kBusyTimerId = 1128;
     static constexpr unsigned kBusyWaitMs = 5000;
+    // An end from outside the dialog (EndEarly) waits this long for the instrument to take the
+    // end-of-test commands, then closes the dialog whatever the link still waits for: enough
+    // for an answer on its way and one lost reply's time-out.
+    static constexpr unsigned kEndEarlyTimerId = 1129;
+    static constexpr unsigned kEndEarlyGraceMs = 25000;
     // Link settings while the connection is checked, and once the sweep set-up is under way (a
     // level measurement can take several seconds).
     static constexpr unsigned kCheckTimeoutMs = 500;
@@ -89,7 +94,15 @@ public:
     void OnEdit();
     void OnRefresh();
     void OnStart();
+    // The data folder and the journal's folder take a new file; otherwise says so (as the save
+    // would) and returns false.
+    bool DataFolderWritable();
     void OnCancel();
+    // The program ends the sweep from outside (a signal, the unattended run's watchdog): as
+    // Cancel does, so that the instrument gets its end-of-test commands ("A", then "Q") and
+    // stops driving the device; the dialog closes once they are taken, or after
+    // kEndEarlyGraceMs. A second call closes it at once. Idle, it closes with Cancel.
+    void EndEarly();
     void OnTimer(unsigned id);
     long OnCommEvent(WPARAM wParam, LPARAM lParam);
     long OnLinkResult(WPARAM wParam, LPARAM lParam);
@@ -143,6 +156,7 @@ public:
     float m_fPower = 0.0f;
     int m_nOutOfRange = 0;
     unsigned m_nBusyTimer = 0;
+    unsigned m_nEndEarlyTimer = 0;
     bool m_bTemps = false;
     std::unique_ptr<CNprSetup> m_pSetup;
     CVorlaneDoc* m_pDoc = nullptr;

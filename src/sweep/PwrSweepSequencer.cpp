@@ -5,6 +5,7 @@
 #include "comm/Instrument.h"
 #include "comm/SerialLink.h"
 #include "context/ProgramContext.h"
+#include "fileformat/FileIo.h"
 #include "fileformat/StepMath.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/Profile.h"
@@ -195,6 +196,12 @@ void CPwrSweep::OnBusy() {
 }
 
 void CPwrSweep::OnTimer(unsigned id) {
+    if (m_nEndEarlyTimer != 0 && id == m_nEndEarlyTimer) {
+        m_context.m_loop.KillTimer(GetSafeHwnd(), m_nEndEarlyTimer);
+        m_nEndEarlyTimer = 0;
+        Close(IDCANCEL); // the instrument did not take the end of the test in time
+        return;
+    }
     if (m_nBusyTimer == 0 || id != m_nBusyTimer) {
         return;
     }
@@ -249,9 +256,10 @@ void CPwrSweep::OnNotches() {
     PrepareRangeNotchButtons();
     const ProgramValues& program = m_context.m_values;
     if (program.m_bUnattended) {
-        m_strNotes =
-            Format("Range %s Notch %s", instrument.RangeLabel(program.m_nUnattendedRange).c_str(),
-                   instrument.NotchLabel(program.m_nUnattendedNotch).c_str());
+        // The range and notch the sweep runs on: RANGE and NOTCH 0 take the definition's own,
+        // which the buttons hold by now.
+        m_strNotes = Format("Range %s Notch %s", instrument.RangeLabel(m_nRange).c_str(),
+                            instrument.NotchLabel(m_nNotch).c_str());
         // The unit's identity given by name on the command line replaces the texts of the
         // station's last sweep.
         m_strModel = program.m_strArgModel.value_or(m_strModel);
@@ -331,6 +339,23 @@ bool CPwrSweep::NotchInsideRange() const {
     return low < notch && notch < high;
 }
 
+bool CPwrSweep::DataFolderWritable() {
+    // The points of a sweep go to the data folder (the safety copy, or the unattended run's
+    // file) and its journal to the station's: a folder that takes no file is said now, before
+    // the instrument drives the device, with the words the save would have used.
+    const ProgramValues& program = m_context.m_values;
+    const std::string file =
+        program.m_bUnattended ? program.m_strUnattendedFile + ".txt" : std::string("temporary.txt");
+    for (const std::string& dir : {program.m_strDataDir, program.JournalDir()}) {
+        const std::string problem = DirectoryWriteProblem(dir, file);
+        if (!problem.empty()) {
+            Error(("Could not save the results file " + dir + file + ": " + problem + ".").c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
 void CPwrSweep::OnStart() {
     TakeValues();
     CInstrument* instrument = Instrument();
@@ -355,6 +380,13 @@ void CPwrSweep::OnStart() {
         return;
     }
     if (!instrument || !m_pDoc || !m_pSetup) {
+        return;
+    }
+    if (!DataFolderWritable()) {
+        if (m_context.m_values.m_bUnattended) {
+            instrument->Finish();
+            Close(IDOK); // no points: nothing to save, and the run ends as failed
+        }
         return;
     }
     if (m_bResumable) {
@@ -680,6 +712,29 @@ void CPwrSweep::EndTest() {
         SendEndOfTest(*instrument);
     }
     SetPhase(Ending);
+}
+
+void CPwrSweep::EndEarly() {
+    if (m_nResult != 0) {
+        return;
+    }
+    if (m_nEndEarlyTimer != 0) {
+        Close(IDCANCEL);
+        return;
+    }
+    const bool endingOnInstrument = m_phase == Ending || IsCancelling();
+    if (!IsRunning() && !endingOnInstrument) {
+        // Nothing drives the device: the dialog closes as Cancel closes it.
+        Close(IDCANCEL);
+        return;
+    }
+    if (!endingOnInstrument) {
+        OnCancel();
+    }
+    if (m_nResult == 0) {
+        m_nEndEarlyTimer =
+            m_context.m_loop.SetTimer(GetSafeHwnd(), kEndEarlyTimerId, kEndEarlyGraceMs);
+    }
 }
 
 void CPwrSweep::OnCancel() {

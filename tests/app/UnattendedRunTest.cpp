@@ -9,12 +9,14 @@
 #include "toolkit/SimProcess.h"
 #include "toolkit/TempDir.h"
 
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -224,13 +226,45 @@ TEST_F(UnattendedRunTest, AnInstrumentThatFallsSilentKeepsItsPointsButNeverPasse
     EXPECT_LT(doc.m_nCount, 51);
 }
 
-// SIGTERM, SIGINT and SIGHUP in the middle of a sweep: the sweep stops, the points measured so
-// far are saved (never PASS), the summary line is printed and the status is 2; no journal stays.
+// The payloads the instrument received, in order, from kvax-sim's frame log: "<" lines, the
+// frame's bytes in hexadecimal, the payload between STX (02) and ETX (03).
+std::vector<std::string> ReceivedPayloads(const std::string& log) {
+    std::vector<std::string> payloads;
+    std::istringstream lines(log);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string time, direction, word;
+        if (!(words >> time >> direction) || direction != "<")
+            continue;
+        std::string payload;
+        bool inFrame = false;
+        while (words >> word && word.size() == 2 &&
+               std::isxdigit(static_cast<unsigned char>(word[0])) &&
+               std::isxdigit(static_cast<unsigned char>(word[1]))) {
+            const int byte = std::stoi(word, nullptr, 16);
+            if (byte == 0x02) {
+                inFrame = true;
+            } else if (byte == 0x03) {
+                break;
+            } else if (inFrame) {
+                payload.push_back(static_cast<char>(byte));
+            }
+        }
+        if (inFrame)
+            payloads.push_back(payload);
+    }
+    return payloads;
+}
+
+// SIGTERM, SIGINT and SIGHUP in the middle of a sweep: the sweep stops, the instrument gets the
+// end-of-test commands (A, then Q) before the points measured so far are saved (never PASS),
+// the summary line is printed and the status is 2; no journal stays.
 TEST_F(UnattendedRunTest, SignalsEndTheRunEarlyWithItsPointsSaved) {
     for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(signal);
         std::filesystem::remove_all(m_dir.Path("Data"));
-        SimProcess sim({"--delay", "100"}); // a tenth of a second a step
+        SimProcess sim({"--delay", "100"}, true); // a tenth of a second a step
         ASSERT_TRUE(sim.Ready());
         const auto vorlane =
             StartVorlane(Settings(sim.Link()), {"Amp12", "Sample", "1", "1", "/p"});
@@ -248,6 +282,10 @@ TEST_F(UnattendedRunTest, SignalsEndTheRunEarlyWithItsPointsSaved) {
         EXPECT_LT(doc.m_nCount, 51);
         EXPECT_TRUE(doc.IsIncomplete());
         EXPECT_EQ(JournalPoints(Data("")), 0);
+        const std::vector<std::string> received = ReceivedPayloads(sim.StopAndReadLog());
+        ASSERT_GE(received.size(), 2u);
+        EXPECT_EQ(std::vector<std::string>(received.end() - 2, received.end()),
+                  (std::vector<std::string>{"A031F0000", "Q"}));
     }
 }
 

@@ -295,8 +295,9 @@ TEST_F(LinkTest, LateAnswerToATimedOutTryIsNotTheNextCommandsAnswer) {
     EXPECT_EQ(m_owner.m_results, std::vector<unsigned>{LINK_REPLY});
     EXPECT_EQ(Reply(), "Gnotches");
 
-    // A try whose answer never comes holds the next command only until the line has been
-    // quiet for the time-out.
+    // A try whose answer never comes (a reply the instrument lost) holds the next command only
+    // as long as an owed answer could still follow the last one: "G" was last answered at once
+    // ("Gnotches"), so twice that and the turn-round margin - not a second time-out.
     m_owner.m_results.clear();
     m_link->Send("GC", labels);
     m_port->TxDone();
@@ -307,7 +308,8 @@ TEST_F(LinkTest, LateAnswerToATimedOutTryIsNotTheNextCommandsAnswer) {
     m_loop.RunUntilIdle();
     EXPECT_EQ(Reply(), "Gc");
     m_link->Send("GD", labels);
-    m_loop.AdvanceBy(1799);
+    EXPECT_TRUE(m_link->IsHoldingCommand());
+    m_loop.AdvanceBy(CSerialLink::kLineMarginMs - 1);
     EXPECT_EQ(m_port->m_writes.size(), 5u);
     m_loop.AdvanceBy(1);
     EXPECT_EQ(m_port->m_writes.size(), 6u);
@@ -321,6 +323,40 @@ TEST_F(LinkTest, LateAnswerToATimedOutTryIsNotTheNextCommandsAnswer) {
     m_port = m_scripted.m_pPort;
     m_link->Send("GF", labels);
     EXPECT_EQ(m_port->m_writes.size(), 1u);
+}
+
+// One level reply the instrument lost costs one time-out: the repeated try is answered, and
+// the next command waits only as long as an owed answer could follow the last one (twice the
+// time the last answer in time took, plus the turn-round margin).
+TEST_F(LinkTest, ALostReplyCostsOneTimeOut) {
+    Make(3);
+    LinkAnswers levels;
+    levels.m_bAck = false;
+    levels.m_bAnyFrame = false;
+    levels.m_strLetters = "R";
+    const auto answer = [&](const char* reply) {
+        m_port->TxDone();
+        m_loop.AdvanceBy(40);
+        m_port->Receive(InstrumentModel::Frame(reply));
+        m_loop.RunUntilIdle();
+    };
+    m_link->Send("R0001", levels);
+    answer("Ra"); // in 40 ms
+    const std::uint64_t start = m_loop.NowMs();
+    m_link->Send("R0002", levels);
+    const unsigned timeout = m_link->ExchangeTimeout();
+    m_port->TxDone();
+    m_loop.AdvanceBy(timeout); // lost: the same command goes again
+    ASSERT_EQ(m_port->m_writes.size(), 3u);
+    answer("Rb");
+    m_link->Send("R0003", levels);
+    m_loop.AdvanceBy(2 * 40 + CSerialLink::kLineMarginMs - 1);
+    EXPECT_EQ(m_port->m_writes.size(), 3u);
+    m_loop.AdvanceBy(1);
+    ASSERT_EQ(m_port->m_writes.size(), 4u);
+    EXPECT_EQ(m_loop.NowMs() - start, timeout + 40 + 2 * 40 + CSerialLink::kLineMarginMs);
+    answer("Rc");
+    EXPECT_EQ(Reply(), "Rc");
 }
 
 TEST_F(LinkTest, ReplyIsCutAt511Bytes) {

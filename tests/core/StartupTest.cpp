@@ -108,7 +108,8 @@ namespace {
 // the argument and says what is wrong.
 TEST(Startup, UnattendedArgumentsAreCheckedBeforeTheRun) {
     TempDir dir;
-    const std::string longest(FileNameLimit(dir.Dir()) - 8, 'A'); // + "_999.txt" just fits
+    // + "_recovered_999.txt.XXXXXX" (the recovered copy while it is written) just fits
+    const std::string longest(FileNameLimit(dir.Dir()) - 25, 'A');
     const struct {
         std::vector<std::string> args;
         std::string problem;
@@ -123,7 +124,8 @@ TEST(Startup, UnattendedArgumentsAreCheckedBeforeTheRun) {
         {{"..", "Sample", "1", "1"}, "NAME \"..\" is not a plain file name"},
         {{"", "Sample", "1", "1"}, "NAME \"\" is empty"},
         {{longest + "B", "Sample", "1", "1"},
-         "NAME \"" + longest + "B\" is too long: " + longest + "B_999.txt must fit the " +
+         "NAME \"" + longest + "B\" is too long: " + longest +
+             "B_recovered_999.txt.XXXXXX (the longest file made of it) must fit the " +
              std::to_string(FileNameLimit(dir.Dir())) + " bytes the file system allows in a name"},
         {{"Amp12", "../outside", "1", "1"},
          "DEFINITION \"../outside\" is not a plain file name (it contains \"/\"): give the name "
@@ -133,7 +135,10 @@ TEST(Startup, UnattendedArgumentsAreCheckedBeforeTheRun) {
          "RANGE \"5\" must be 1 to 4 (or 0: the sweep definition's own)"},
         {{"Amp12", "Sample", "1", "x"},
          "NOTCH \"x\" must be 1 to 4 (or 0: the sweep definition's own)"},
-        {{"Amp12", "Sample", "-1", "1"}, ""}, // a switch ("-1"), as the parser takes it
+        {{"Amp12", "Sample", "-1", "1"},
+         "RANGE \"-1\" must be 1 to 4 (or 0: the sweep definition's own)"},
+        {{"Amp12", "Sample", "1", "-1"},
+         "NOTCH \"-1\" must be 1 to 4 (or 0: the sweep definition's own)"},
         {{"Amp12", "Sample", "01", "1"},
          "RANGE \"01\" must be 1 to 4 (or 0: the sweep definition's own)"},
         {{"Amp12", "Sample", "--serial", "SN1", "/p", "--model=", "--notes", "--"}, ""},

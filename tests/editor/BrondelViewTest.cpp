@@ -154,19 +154,26 @@ TEST_F(Form, InsertAndDeleteStep) {
     EXPECT_EQ(m_host.Rows()[1], "-20.00|-20.00|0.50");
 }
 
-TEST_F(Form, SaveAsProposesTheTitleWithoutSlashesInThePlansDirectory) {
+TEST_F(Form, SaveAsProposesANameMadeSafeFromTheTitleInThePlansDirectory) {
     Open();
     m_controls.SetText(IDC_TESTNAME, "LNA 5/42 a/b");
     m_ui.m_chosen.push_back(m_dir.Path("Plans/LNA.swp"));
     m_pView->OnFileSaveAs();
     ASSERT_EQ(m_ui.m_proposed.size(), 1u);
-    EXPECT_EQ(m_ui.m_proposed[0], m_paths.m_strPlansDir + "LNA 542 ab.swp");
+    EXPECT_EQ(m_ui.m_proposed[0], m_paths.m_strPlansDir + "LNA 5_42 a_b.swp");
     EXPECT_EQ(m_pDocument->GetPathName(), m_dir.Path("Plans/LNA.swp"));
     EXPECT_EQ(m_pDocument->GetTitle(), "LNA.swp");
     EXPECT_EQ(m_controls.m_nTitleChanges, 1);
     EXPECT_FALSE(m_pDocument->IsModified());
     EXPECT_NE(TempDir::Read(m_dir.Path("Plans/LNA.swp")).find("Title=LNA 5/42 a/b\r\n"),
               std::string::npos);
+
+    // The title is file text (Windows-1252); the name is UTF-8.
+    Open();
+    m_controls.SetText(IDC_TESTNAME, "Verst\xE4rker \x96 Kanal 2");
+    m_pView->OnFileSaveAs(); // cancelled
+    EXPECT_EQ(m_ui.m_proposed.back(),
+              m_paths.m_strPlansDir + "Verst\xC3\xA4rker \xE2\x80\x93 Kanal 2.swp");
 
     // Without a title the document's own name is proposed, not a hidden ".swp".
     Open();

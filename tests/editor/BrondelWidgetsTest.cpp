@@ -140,6 +140,17 @@ TEST_F(BrondelWindow, WindowKeysAndTheModifiedMark) {
     QTest::keyClick(Control(IDC_YMAX), Qt::Key_F4, Qt::ControlModifier);
     EXPECT_TRUE(Spin([this] { return m_pWindow->Children().size() == 1; }));
     EXPECT_EQ(Child(), second);
+
+    // With the focus outside every child window (the main window's own), the main window
+    // holds the key.
+    m_pWindow->NewDocument();
+    m_pWindow->show();
+    m_pWindow->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_pWindow.get()));
+    m_pWindow->setFocus();
+    ASSERT_TRUE(Spin([this] { return QApplication::focusWidget() == m_pWindow.get(); }));
+    QTest::keyClick(m_pWindow.get(), Qt::Key_F4, Qt::ControlModifier);
+    EXPECT_TRUE(Spin([this] { return m_pWindow->Children().size() == 1; }));
 }
 
 TEST_F(BrondelWindow, TheListIsEditedInPlace) {

@@ -56,4 +56,31 @@ TEST(Encoding, FileNamesAreUtf8AndKeepEveryOtherByte) {
     EXPECT_EQ(FileNameAsFileText("\xce\xa9-Amp"), "?-Amp");
 }
 
+// A name made from a header text or a title: UTF-8 of the same characters, nothing that leaves
+// the folder, hides the file or breaks a line, and room for every ending the programs add.
+TEST(Encoding, FileNamesMadeFromTexts) {
+    const std::string fits(255 - kLongestNameEnding.size(), 'A');
+    const struct {
+        std::string text; // file text (Windows-1252)
+        std::string name; // UTF-8
+    } cases[] = {
+        {"SN1001", "SN1001"},
+        {"SN\xE4-42", "SN\xC3\xA4-42"},                                           // SNä-42
+        {"Verst\xE4rker \x96 Kanal 2", "Verst\xC3\xA4rker \xE2\x80\x93 Kanal 2"}, // – (96h)
+        {"../SN/12", "_._SN_12"},
+        {"..", "_."},
+        {".hidden", "_hidden"},
+        {"a\tb\r\nc\x7F\x81", "a_b__c__"}, // controls, DEL and C1 (unassigned 81h)
+        {"", ""},
+        {fits, fits},
+        {fits + "B", fits},
+        // Cut before a two-byte character that would not fit whole.
+        {fits.substr(1) + "\xE4", fits.substr(1)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 30));
+        EXPECT_EQ(FileNameFromText(c.text), c.name);
+    }
+}
+
 } // namespace

@@ -137,6 +137,7 @@ protected:
         ProgramValues& values = m_context.m_values;
         values.m_strInstallDir = m_dir.Dir();
         values.m_strDataDir = m_dir.Dir() + "Data/";
+        values.m_strStationDataDir = values.m_strDataDir;
         values.m_strListName = "Sample";
         std::filesystem::create_directories(m_dir.Path("Data"));
     }
@@ -323,11 +324,16 @@ TEST_F(SessionTest, AFailedInteractiveSaveSaysWhyAndChangesNothing) {
                                            ": the directory " + m_dir.Path("Gone/") +
                                            " does not exist.");
     EXPECT_TRUE(m_session.GetRecentFiles().empty());
-    EXPECT_EQ(m_context.m_values.m_strDataDir, m_dir.Path("Gone/")); // where the dialog was left
+    // The data folder follows only a file that was saved: the next sweep's safety copy and
+    // proposed name stay in it.
+    EXPECT_EQ(m_context.m_values.m_strDataDir, Data(""));
     CVorlaneDoc copy(m_context.m_settings);
     ASSERT_TRUE(OpenResultsFile(Data("temporary.txt"), copy));
     EXPECT_EQ(copy.m_nCount, 5);
     EXPECT_EQ(m_windows.m_nExitPosted, 0);
+    m_windows.m_saveName.reset();
+    m_report.OnFileSaveAs();
+    EXPECT_EQ(m_windows.m_proposed, Data("SN7.txt"));
 
     // Save again to a place that takes it: the recent list, the settings, the caption.
     m_doc->SetModifiedFlag(true);
@@ -337,6 +343,26 @@ TEST_F(SessionTest, AFailedInteractiveSaveSaysWhyAndChangesNothing) {
     EXPECT_EQ(m_context.m_settings.GetProfileString("Recent File List", "File1"), Data("run1.txt"));
     EXPECT_EQ(m_windows.m_titles.back(), "run1.txt");
     EXPECT_FALSE(m_doc->IsModified());
+}
+
+// Save As proposes a name made from the serial number (file text): UTF-8, safe, never hidden.
+TEST_F(SessionTest, TheProposedNameIsMadeSafeFromTheSerialNumber) {
+    for (const auto& [serial, proposed] :
+         std::vector<std::pair<std::string, std::string>>{{"SN\xE4-42", "SN\xC3\xA4-42.txt"},
+                                                          {"", "untitled.txt"},
+                                                          {"../SN/12", "_._SN_12.txt"}}) {
+        SCOPED_TRACE(serial);
+        auto doc = std::make_shared<CVorlaneDoc>(m_context.m_settings);
+        ReportSession report(m_session, m_windows, doc);
+        m_windows.m_sweep = [&, s = serial]() -> SweepDialogEnd {
+            doc->m_strSerial = s;
+            MeasurePoints(*doc, m_loop, 2, true);
+            return {true, true};
+        };
+        report.OnKvaxRunsweep();
+        EXPECT_EQ(m_windows.m_proposed, Data(proposed));
+        EXPECT_EQ(doc->m_strSerial, serial); // the text in the file keeps its bytes
+    }
 }
 
 // Only the last window of a modified document asks; Yes closes only once the file is saved.
@@ -577,11 +603,53 @@ TEST_F(SessionTest, TheJournalKeepsTheSweepUntilItIsSavedAndIsRecoveredAfterACra
                                        "its points?"});
     EXPECT_EQ(journals().size(), 1u);
     m_windows.m_bYes = true;
-    m_session.RecoverInterruptedWork();
+    // Opened in front (no new sweep hides it), and the file is named.
+    EXPECT_EQ(m_session.RecoverInterruptedWork(), 1);
     EXPECT_TRUE(journals().empty());
     ASSERT_EQ(m_windows.m_windows.size(), 1u);
     EXPECT_EQ(m_windows.m_windows[0]->m_strFilePath, Data("Amp12_recovered_001.txt"));
     EXPECT_TRUE(m_windows.m_windows[0]->IsIncomplete());
+    const std::string where = "The 1 points of the interrupted sweep of Amp12 were saved to " +
+                              Data("Amp12_recovered_001.txt") + ".";
+    EXPECT_EQ(m_windows.m_messages, std::vector<std::string>{where});
+    EXPECT_EQ(m_windows.m_status, where);
+}
+
+// The journals stay in the station's data folder whatever folder the user saves into, so a
+// sweep killed after a Save As elsewhere is still found at the next start.
+TEST_F(SessionTest, JournalsStayInTheStationsFolderAfterASaveElsewhere) {
+    std::filesystem::create_directories(m_dir.Path("Elsewhere"));
+    m_windows.m_saveName = m_dir.Path("Elsewhere/SN7.txt");
+    m_windows.m_sweep = [&]() -> SweepDialogEnd {
+        m_doc->m_strSerial = "SN7";
+        MeasurePoints(*m_doc, m_loop, 3, true);
+        return {true, true};
+    };
+    m_report.OnKvaxRunsweep();
+    ASSERT_EQ(m_context.m_values.m_strDataDir, m_dir.Path("Elsewhere/"));
+
+    auto next = std::make_shared<CVorlaneDoc>(m_context.m_settings);
+    ReportSession report(m_session, m_windows, next);
+    m_windows.m_saveName.reset();
+    m_windows.m_sweep = [&]() -> SweepDialogEnd {
+        next->m_strSerial = "SN8";
+        MeasurePoints(*next, m_loop, 4, true);
+        int inStation = 0;
+        for (const auto& e : std::filesystem::directory_iterator(m_dir.Path("Data")))
+            inStation += e.path().extension() == ".journal" ? 1 : 0;
+        EXPECT_EQ(inStation, 1);
+        return {true, true};
+    };
+    report.OnKvaxRunsweep(); // Save As cancelled: the journal stays, as after a kill
+
+    // What a killed program leaves: a journal no sweep holds. The next start finds it.
+    JournalStart start;
+    start.strName = "SN9";
+    { SweepJournal::Begin(Data(""), start)->AddPoint({-30.0f, -20.0f, -60.0f, 40.0f}); }
+    m_session.RecoverInterruptedWork();
+    ASSERT_FALSE(m_windows.m_yesNo.empty());
+    EXPECT_EQ(m_windows.m_yesNo.back(), "A sweep of SN9 was interrupted after 1 steps. Recover its "
+                                        "points?");
 }
 
 // SIGTERM, SIGINT and SIGHUP in the middle of a sweep end it as Cancel does, keeping its

@@ -615,6 +615,74 @@ TEST_F(Sequencer, NotchOnTheEdgeOfTheRangeIsRefused) {
     }
 }
 
+// An end from outside (a signal, the watchdog) ends the test at the instrument as Cancel does;
+// an instrument that takes nothing more still lets the dialog close after the grace time, and a
+// second end closes it at once.
+TEST_F(Sequencer, AnEndFromOutsideSendsTheEndOfTestCommands) {
+    enum class Case { Answering, Silent, SecondEnd };
+    for (const Case c : {Case::Answering, Case::Silent, Case::SecondEnd}) {
+        SCOPED_TRACE(static_cast<int>(c));
+        ResetCase();
+        WriteDefinition("Test", DefinitionText(kSegments));
+        m_model.Config().m_nMeasureDelayMs = 100;
+        OpenReady();
+        if (c != Case::Answering) {
+            m_model.Config().m_nSilentAfter = static_cast<int>(Commands().size()) + 3;
+        }
+        m_pDialog->OnStart();
+        RunUntil([this] { return Levels().size() == 2; });
+        const std::uint64_t start = m_loop.NowMs();
+        m_pDialog->EndEarly();
+        if (c == Case::SecondEnd) {
+            m_pDialog->EndEarly();
+            EXPECT_EQ(m_ui.m_results, std::vector<int>{IDCANCEL});
+            continue;
+        }
+        ASSERT_TRUE(RunUntilClosed());
+        const std::uint64_t closedAfter = m_loop.NowMs() - start;
+        m_loop.AdvanceBy(60000);
+        if (c == Case::Answering) {
+            EXPECT_EQ(Tail(Commands(), 3), (std::vector<std::string>{"RF4AC", "A031F0000", "Q"}));
+            EXPECT_EQ(m_ui.m_results, std::vector<int>{IDOK});
+        } else {
+            EXPECT_EQ(m_ui.m_results, std::vector<int>{IDCANCEL});
+            EXPECT_EQ(closedAfter, CPwrSweep::kEndEarlyGraceMs);
+        }
+    }
+}
+
+// A data folder that takes no file is said at START, as the save would say it, before the
+// instrument is asked to drive the device; the unattended run ends there.
+TEST_F(Sequencer, ADataFolderThatTakesNoFileIsSaidAtStart) {
+    for (const bool unattended : {false, true}) {
+        SCOPED_TRACE(unattended ? "unattended" : "interactive");
+        ResetCase();
+        WriteDefinition("Test", DefinitionText(kSegments));
+        const std::string gone = m_dir.Path("Gone/");
+        Values().m_strDataDir = gone;
+        if (unattended) {
+            Values().m_bUnattended = true;
+            Values().m_strUnattendedFile = "Amp12";
+            Values().m_nUnattendedRange = 1;
+            Values().m_nUnattendedNotch = 1;
+            Open();
+            RunUntilClosed();
+        } else {
+            OpenReady();
+            m_pDialog->OnStart();
+            m_loop.AdvanceBy(60000);
+            EXPECT_EQ(m_ui.BoxTexts(),
+                      std::vector<std::string>{"Could not save the results file " + gone +
+                                               "temporary.txt: the directory " + gone +
+                                               " does not exist."});
+            EXPECT_FALSE(m_pDialog->IsRunning());
+        }
+        EXPECT_EQ(Levels().size(), 0u);
+        EXPECT_EQ(CountOf("H110"), 0); // no range and notch either
+        EXPECT_EQ(m_pDoc->m_nCount, 0);
+    }
+}
+
 TEST_F(Sequencer, UnattendedRunStartsByItself) {
     const struct {
         int range, notch;
@@ -625,6 +693,8 @@ TEST_F(Sequencer, UnattendedRunStartsByItself) {
         bool noRange4 = false; // the instrument has three ranges
     } cases[] = {
         {2, 2, "Range 5:65 MHz Notch 40 MHz", {"A031F0000", "Q"}, 7, ""},
+        // 0 0: the definition's range and notch, named in the notes too.
+        {0, 0, "Range 5:42 MHz Notch 20 MHz", {"A031F0000", "Q"}, 7, ""},
         // A notch outside the range: the instrument is finished and the dialog closes with OK.
         {1,
          4,
@@ -670,7 +740,7 @@ TEST_F(Sequencer, UnattendedRunStartsByItself) {
         EXPECT_EQ(m_pDoc->m_nCount, c.points);
         EXPECT_EQ(m_pDoc->m_strNotes, c.notes);
         if (c.points > 0) {
-            EXPECT_EQ(CountOf(Format("H%d%d0", c.range, c.notch)), 1);
+            EXPECT_EQ(CountOf(Format("H%d%d0", std::max(c.range, 1), std::max(c.notch, 1))), 1);
         }
     }
 }

@@ -92,6 +92,7 @@ protected:
         program.m_strDataDir = m_dir.Dir() + "Data/";
         program.m_strListName = "Test";
         std::filesystem::create_directories(program.m_strPlansDir);
+        std::filesystem::create_directories(program.m_strDataDir);
         m_pDoc = std::make_unique<CVorlaneDoc>(Settings());
     }
     void TearDown() override {

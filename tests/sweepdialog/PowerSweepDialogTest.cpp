@@ -221,6 +221,84 @@ TEST_F(PowerSweepDialogTest, AUnitTestedBeforeShowsItsHistoryWhenItsSerialIsType
     EXPECT_EQ(shown, "SN1001: tested 1 time, last FAIL on 2026-12-14");
 }
 
+// The barcode workflow: the dialog opens with the focus in Serial#; the scanner's Enter shows
+// the unit's history and asks once about a unit tested before, without starting; the next
+// Enter starts the sweep. Escape during the sweep asks before it cancels.
+TEST_F(PowerSweepDialogTest, EnterInSerialAsksOnceThenStartsAndEscapeAsksBeforeCancelling) {
+    const std::string data = m_dir.Dir() + "Data/";
+    std::filesystem::create_directories(data);
+    m_pContext->m_values.m_strDataDir = data;
+    ResultsTextOptions o;
+    o.serial = "SN1001";
+    std::ofstream(data + "SN1001.txt", std::ios::binary) << ResultsText(o);
+    CVorlaneDoc earlier(m_pContext->m_settings);
+    ASSERT_TRUE(OpenResultsFile(data + "SN1001.txt", earlier));
+    RecordContext when;
+    when.savedAt = "2026-12-14T09:00:00Z";
+    ASSERT_EQ(RecordSavedTest(StoreConfigFromSettings(m_pContext->m_settings, data), earlier,
+                              data + "SN1001.txt", when)
+                  .outcome,
+              RecordOutcome::Inserted);
+    m_dir.Write("Plans/Other.swp", DefinitionText({{-30.0f, -20.0f, 0.5f}}));
+    m_model.Config().m_nMeasureDelayMs = 20;
+    ScopedSimPort sim(m_pContext->m_comm, m_model);
+    CreateCommObjects(*m_pContext, kNoWindow);
+    m_pContext->m_settings.WriteProfileString("Previous", "Serial", "SN0999");
+
+    PowerSweepDialog dialog(*m_pDoc, *m_pContext, nullptr);
+    auto* serial = qobject_cast<QLineEdit*>(dialog.Control(IDC_SERIAL));
+    auto* start = qobject_cast<QPushButton*>(dialog.Control(IDC_START));
+    // Every question is answered from this list, and its text kept.
+    std::vector<QMessageBox::StandardButton> answers;
+    std::vector<std::string> questions;
+    QTimer answering;
+    QObject::connect(&answering, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || answers.empty())
+            return;
+        questions.push_back(box->text().toStdString());
+        const QMessageBox::StandardButton answer = answers.front();
+        answers.erase(answers.begin());
+        box->button(answer)->click();
+    });
+    answering.start(20);
+    bool focused = false, startedByFirstEnter = true, started = false, keptByNo = false;
+    QTimer::singleShot(0, &dialog, [&] {
+        if (!Spin([&] { return start->isEnabled(); }))
+            return;
+        // The dialog is the active window, as a window manager makes it.
+        dialog.activateWindow();
+        [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(&dialog);
+        focused = QApplication::focusWidget() == serial && serial->selectedText() == "SN0999";
+        QTest::keyClicks(serial, "SN1001"); // over the previous number, as a scanner types
+        answers = {QMessageBox::Yes};
+        QTest::keyClick(serial, Qt::Key_Return);
+        Spin([&] { return !questions.empty(); });
+        startedByFirstEnter = dialog.Sweep().SweepUnderWay();
+        QTest::keyClick(serial, Qt::Key_Return);
+        started = Spin([&] { return m_pDoc->m_nCount >= 2; });
+        answers = {QMessageBox::No};
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        Spin([&] { return questions.size() == 2; });
+        keptByNo = dialog.Sweep().IsRunning() && !dialog.Sweep().IsCancelling();
+        answers = {QMessageBox::Yes};
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    });
+    QTimer::singleShot(60000, &dialog, [&] { dialog.done(-1); });
+    const int result = dialog.exec();
+    EXPECT_TRUE(focused);
+    EXPECT_FALSE(startedByFirstEnter);
+    EXPECT_TRUE(started);
+    EXPECT_TRUE(keptByNo);
+    EXPECT_EQ(result, QDialog::Accepted); // Cancel ends the test at the instrument
+    ASSERT_EQ(questions.size(), 3u);
+    EXPECT_EQ(questions[0],
+              "SN1001: tested 1 time, last PASS on 2026-12-14.\n\nTest this unit again?");
+    EXPECT_EQ(questions[1], "Stop the sweep? The points measured so far are kept.");
+    EXPECT_GT(m_pDoc->m_nCount, 0);
+    EXPECT_LT(m_pDoc->m_nCount, 21);
+}
+
 TEST_F(PowerSweepDialogTest, MessageBoxAnswers) {
     PowerSweepDialog dialog(*m_pDoc, *m_pContext, nullptr);
     const struct {

@@ -15,9 +15,12 @@
 
 class SimProcess {
 public:
-    explicit SimProcess(const std::vector<std::string>& options)
-        : m_strLink(m_dir.Path("kvax")), m_process(KVAX_SIM_PATH, Arguments(m_strLink, options),
-                                                   {ChildOptions::Output::Discard, {}}) {
+    // With `logFrames` the simulator logs every frame (--log), and StopAndReadLog returns it.
+    explicit SimProcess(const std::vector<std::string>& options, bool logFrames = false)
+        : m_strLink(m_dir.Path("kvax")),
+          m_process(
+              KVAX_SIM_PATH, Arguments(m_strLink, options, logFrames),
+              {logFrames ? ChildOptions::Output::Capture : ChildOptions::Output::Discard, {}}) {
         // Ready once the link is there (a few milliseconds; 10 s is a generous bound).
         for (int i = 0; i < 1000 && !Ready(); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -40,10 +43,20 @@ public:
         return ::lstat(m_strLink.c_str(), &st) != 0;
     }
 
+    // Stops the simulator and returns its frame log: one line per frame, "<" received and ">"
+    // sent, with the payload in printable form.
+    std::string StopAndReadLog() {
+        ::kill(m_process.Pid(), SIGTERM);
+        return m_process.Wait().err;
+    }
+
 private:
-    static std::vector<std::string> Arguments(const std::string& link,
-                                              const std::vector<std::string>& options) {
+    static std::vector<std::string>
+    Arguments(const std::string& link, const std::vector<std::string>& options, bool logFrames) {
         std::vector<std::string> args = {"--link", link};
+        if (logFrames) {
+            args.push_back("--log");
+        }
         args.insert(args.end(), options.begin(), options.end());
         return args;
     }

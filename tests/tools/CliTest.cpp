@@ -198,6 +198,15 @@ TEST_F(Cli, RecoverSavesAnInterruptedSweepAsIncomplete) {
     r = Run({"recover", m_dir.Path("Data")});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "no interrupted sweep in " + m_dir.Path("Data/") + "\n");
+
+    // --help is no folder; an option or a missing folder is refused.
+    r = Run({"recover", "--help"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "usage: vorlane-cli recover DIR\n");
+    EXPECT_EQ(Run({"recover", "-x"}).status, 2);
+    r = Run({"recover", m_dir.Path("Gone")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "vorlane-cli: " + m_dir.Path("Gone") + " is not a folder\n");
 }
 
 TEST_F(Cli, AnalyseShowsTheVerdictOfTheShippedSample) {

@@ -12,6 +12,7 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -222,9 +223,10 @@ void PowerSweepDialog::BuildControls() {
     connect(edit, &QPushButton::clicked, this, [this] { m_sweep.OnEdit(); });
     connect(refresh, &QPushButton::clicked, this, [this] { m_sweep.OnRefresh(); });
     connect(m_btnStart, &QPushButton::clicked, this, [this] { m_sweep.OnStart(); });
-    connect(m_btnCancel, &QPushButton::clicked, this, &PowerSweepDialog::reject);
+    connect(m_btnCancel, &QPushButton::clicked, this, &PowerSweepDialog::CancelNow);
     connect(qobject_cast<QLineEdit*>(m_controls[IDC_SERIAL]), &QLineEdit::editingFinished, this,
             [this] { AskSerialHistory(); });
+    m_controls[IDC_SERIAL]->installEventFilter(this);
 }
 
 QWidget* PowerSweepDialog::Control(int id) const {
@@ -247,6 +249,10 @@ void PowerSweepDialog::Open() {
     // has nobody to read it.
     if (!m_bEnded && !m_context.m_values.m_bUnattended) {
         AskSerialHistory();
+        // A scanner types where the focus is: in Serial#, over the previous unit's number.
+        auto* serial = qobject_cast<QLineEdit*>(m_controls[IDC_SERIAL]);
+        serial->setFocus(Qt::OtherFocusReason);
+        serial->selectAll();
     }
 }
 
@@ -309,7 +315,51 @@ void PowerSweepDialog::ShowSerialHistory(const std::string& serial, const std::s
     if (serial != m_strAskedSerial) {
         return; // the technician has typed another number since
     }
+    m_strHintSerial = serial;
+    m_strHint = hint;
     m_headerNote->setText(hint.empty() ? QString::fromLatin1(kHeaderNote) : ToQt(hint));
+    if (m_bRetestQuestionDue && serial == m_strEnteredSerial) {
+        m_bRetestQuestionDue = false;
+        AskRetest(serial, hint);
+    }
+}
+
+bool PowerSweepDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != m_controls[IDC_SERIAL] || event->type() != QEvent::KeyPress) {
+        return QDialog::eventFilter(watched, event);
+    }
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter) {
+        return false;
+    }
+    const std::string serial = GetText(IDC_SERIAL);
+    if (serial.empty() || serial == m_strEnteredSerial || m_sweep.SweepUnderWay()) {
+        return false; // the dialog's Enter: START
+    }
+    m_strEnteredSerial = serial;
+    if (m_strHintSerial == serial && m_strAskedSerial == serial) {
+        AskRetest(serial, m_strHint);
+    } else {
+        m_bRetestQuestionDue = true;
+        AskSerialHistory();
+    }
+    return true;
+}
+
+void PowerSweepDialog::AskRetest(const std::string& serial, const std::string& hint) {
+    if (hint.empty() || m_bEnded) {
+        return; // a unit not seen before: nothing to ask
+    }
+    if (ShowMessageBox(this, hint + ".\n\nTest this unit again?", "Power Sweep",
+                       MessageButtons::YesNo, MessageKind::Question) != IDYES) {
+        // Not this unit: the field is ready for the next scan.
+        auto* field = qobject_cast<QLineEdit*>(m_controls[IDC_SERIAL]);
+        if (GetText(IDC_SERIAL) == serial) {
+            field->clear();
+        }
+        m_strEnteredSerial.clear();
+        field->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void PowerSweepDialog::showEvent(QShowEvent* event) {
@@ -320,6 +370,22 @@ void PowerSweepDialog::showEvent(QShowEvent* event) {
 }
 
 void PowerSweepDialog::reject() {
+    if (m_bEnded || !m_btnCancel->isEnabled()) {
+        return;
+    }
+    if (m_sweep.IsRunning() && !m_sweep.IsCancelling() && !m_context.m_values.m_bUnattended) {
+        if (ShowMessageBox(this, "Stop the sweep? The points measured so far are kept.",
+                           "Power Sweep", MessageButtons::YesNo, MessageKind::Question) != IDYES) {
+            return;
+        }
+        if (!m_sweep.IsRunning()) {
+            return; // the sweep ended while the question was open
+        }
+    }
+    CancelNow();
+}
+
+void PowerSweepDialog::CancelNow() {
     if (m_bEnded || !m_btnCancel->isEnabled()) {
         return;
     }
@@ -342,7 +408,12 @@ void PowerSweepDialog::SetText(int id, const std::string& text) {
     if (auto* label = qobject_cast<QLabel*>(control)) {
         label->setText(ToQt(text));
     } else if (auto* field = qobject_cast<QLineEdit*>(control)) {
-        field->setText(ToQt(text));
+        // The same text again leaves the field alone: setting it would lose the selection and
+        // the cursor of whoever types there (a scan over the previous number).
+        const QString shown = ToQt(text);
+        if (field->text() != shown) {
+            field->setText(shown);
+        }
     } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
         button->setText(ToQt(text));
     }

@@ -74,10 +74,15 @@ public:
 public slots:
     // Escape and the window's close button: the logic's Cancel, which may first end the test
     // on the instrument. Ignored while the Cancel button is disabled (a cancel is under way).
+    // During a sweep it asks first: a key pressed by mistake must not cost the unit's test.
     void reject() override;
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Enter in Serial# (a barcode scanner ends its number with it): the first Enter of a number
+    // shows the unit's history and, when it was tested before, asks once; only the next Enter
+    // (or START) starts the sweep.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildControls();
@@ -89,6 +94,10 @@ private:
     void StartSerialHistory(const std::string& serial);
     void PollSerialHistory();
     void ShowSerialHistory(const std::string& serial, const std::string& hint);
+    // The Cancel button, and Escape once answered: the logic's Cancel.
+    void CancelNow();
+    // The question for a unit tested before, once per number entered.
+    void AskRetest(const std::string& serial, const std::string& hint);
 
     CPwrSweep m_sweep;
     ProgramContext& m_context;
@@ -102,6 +111,10 @@ private:
     QProgressBar* m_progress = nullptr;
     QLabel* m_headerNote = nullptr;
     std::string m_strAskedSerial; // the serial number the hint was last asked for
+    std::string m_strHintSerial;  // the serial number whose history is shown, and its hint
+    std::string m_strHint;
+    std::string m_strEnteredSerial;    // the number Enter was pressed on (the next Enter starts)
+    bool m_bRetestQuestionDue = false; // asked when its history arrives
     std::future<std::pair<std::string, std::string>> m_historyAnswer; // serial, hint
     QTimer* m_historyPoll = nullptr;
 };

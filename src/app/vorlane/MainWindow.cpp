@@ -79,8 +79,9 @@ void MainWindow::CreateActions() {
     for (int id : {ID_VIEW_ZOOM_FIT, ID_VIEW_ZOOM_ACTUAL})
         m_actions[id]->setCheckable(true);
     // The standard keys of a window with child windows: Ctrl+F6 and Ctrl+Shift+F6 move
-    // through them (Ctrl+F4, closing the active one, is the child window's own key; the last
-    // window of a modified document asks first).
+    // through them, Ctrl+F4 closes the active one (the last window of a modified document
+    // asks first). A child window without the focus never sees its own Ctrl+F4, so the main
+    // window holds the key.
     const auto windowKey = [this](const QKeySequence& key, auto slot) {
         auto* action = new QAction(this);
         action->setShortcut(key);
@@ -90,6 +91,11 @@ void MainWindow::CreateActions() {
     windowKey(QKeySequence(Qt::CTRL | Qt::Key_F6), &QMdiArea::activateNextSubWindow);
     windowKey(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F6),
               &QMdiArea::activatePreviousSubWindow);
+    auto* closeKey = new QAction(this);
+    closeKey->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4));
+    connect(closeKey, &QAction::triggered, m_mdi, &QMdiArea::closeActiveSubWindow);
+    addAction(closeKey);
+    HoldCloseKeyOutsideChildWindows(closeKey);
 }
 
 void MainWindow::CreateMenus() {

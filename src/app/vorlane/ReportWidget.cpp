@@ -294,8 +294,9 @@ SweepDialogEnd ReportWidget::RunSweepDialog() {
 }
 
 void ReportWidget::EndSweepDialog() {
+    // As Cancel: the instrument is told the test ends before the dialog closes.
     if (m_pSweepDialog)
-        m_pSweepDialog->done(QDialog::Rejected);
+        m_pSweepDialog->Sweep().EndEarly();
 }
 
 std::optional<std::string> ReportWidget::AskSaveFileName(const std::string& proposed) {

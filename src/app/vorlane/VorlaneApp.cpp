@@ -62,10 +62,14 @@ bool CVorlaneApp::InitInstance(const std::string& programPath) {
     QApplication::restoreOverrideCursor();
 
     m_pMainWindow = std::make_unique<MainWindow>(*this);
-    // A sweep a killed program or a power cut interrupted, before a new one starts.
-    m_session.RecoverInterruptedWork();
+    // A sweep a killed program or a power cut interrupted, before a new one starts. Recovered
+    // results open in front: a new sweep's window and dialog would hide them, so the first
+    // document waits for File New then.
+    const bool recovered = m_session.RecoverInterruptedWork() > 0;
     // The first document: it starts Run Sweep, so the sweep dialog opens right after start-up.
-    OnFileNew();
+    if (!recovered) {
+        OnFileNew();
+    }
     // Maximized; without a window manager (a bare X server) the size says so too.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         m_pMainWindow->setGeometry(screen->availableGeometry());

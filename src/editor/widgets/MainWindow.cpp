@@ -89,7 +89,8 @@ MainWindow::MainWindow(CBrondelApp& app, EditorUi& ui, QWidget* parent)
         UpdateTitle();
     });
     // The standard keys of a window with child windows: Ctrl+F6 and Ctrl+Shift+F6 move
-    // through them (Ctrl+F4, closing the active one, is the child window's own key).
+    // through them, Ctrl+F4 closes the active one (which asks about unsaved input first). A
+    // child window without the focus never sees its own Ctrl+F4, so the main window holds it.
     const auto windowKey = [this](const char* name, const QKeySequence& key, auto slot) {
         auto* action = new QAction(QString::fromLatin1(name), this);
         action->setObjectName(QString::fromLatin1(name));
@@ -101,6 +102,13 @@ MainWindow::MainWindow(CBrondelApp& app, EditorUi& ui, QWidget* parent)
     windowKey("nextWindow", QKeySequence(Qt::CTRL | Qt::Key_F6), &QMdiArea::activateNextSubWindow);
     windowKey("previousWindow", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F6),
               &QMdiArea::activatePreviousSubWindow);
+    auto* closeKey = new QAction(QStringLiteral("closeWindow"), this);
+    closeKey->setObjectName(QStringLiteral("closeWindow"));
+    closeKey->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4));
+    closeKey->setShortcutContext(Qt::WindowShortcut);
+    connect(closeKey, &QAction::triggered, m_pArea, &QMdiArea::closeActiveSubWindow);
+    addAction(closeKey);
+    HoldCloseKeyOutsideChildWindows(closeKey);
 
     RebuildMenus();
     UpdateTitle();

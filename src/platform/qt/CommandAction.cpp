@@ -3,7 +3,9 @@
 #include "platform/qt/QtText.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QKeySequence>
+#include <QMdiSubWindow>
 
 QAction* MakeCommandAction(const CommandText& command, QObject* parent) {
     auto* action = new QAction(ToQt(command.menuText), parent);
@@ -17,4 +19,16 @@ QAction* MakeCommandAction(const CommandText& command, QObject* parent) {
     if (!keys.isEmpty())
         action->setShortcuts(keys);
     return action;
+}
+
+void HoldCloseKeyOutsideChildWindows(QAction* action) {
+    const auto follow = [action](QWidget* /*before*/, QWidget* now) {
+        bool inChild = false;
+        for (QWidget* w = now; w && !inChild; w = w->parentWidget()) {
+            inChild = qobject_cast<QMdiSubWindow*>(w) != nullptr;
+        }
+        action->setEnabled(!inChild);
+    };
+    follow(nullptr, QApplication::focusWidget());
+    QObject::connect(qApp, &QApplication::focusChanged, action, follow);
 }

@@ -10,3 +10,8 @@ class QAction;
 class QObject;
 
 QAction* MakeCommandAction(const CommandText& command, QObject* parent);
+
+// Ctrl+F4 of a window with child windows (closing the active one): a child window with the
+// focus has the key of its own, and two holders of one key cancel each other out, so `action`
+// (the main window's) is enabled only while the focus is outside every child window.
+void HoldCloseKeyOutsideChildWindows(QAction* action);

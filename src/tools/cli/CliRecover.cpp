@@ -8,6 +8,7 @@
 #include "store/Recorder.h"
 
 #include <cstdio>
+#include <filesystem>
 
 namespace {
 
@@ -20,10 +21,19 @@ const CliCommand kRecover{"recover", "DIR", &RunRecover};
 namespace {
 
 int RunRecover(const CliContext& context, const std::vector<std::string>& args) {
-    if (args.size() != 1 || args[0].empty()) {
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        std::printf("usage: vorlane-cli %s %s\n", kRecover.name, kRecover.usage);
+        return 0;
+    }
+    // An option is never taken for a folder ("./-x" names a folder of that name).
+    if (args.size() != 1 || args[0].empty() || args[0][0] == '-') {
         return CliUsageError(kRecover);
     }
     std::string dir = args[0];
+    std::error_code ec;
+    if (!std::filesystem::is_directory(dir, ec)) {
+        return CliInputError(dir + " is not a folder");
+    }
     if (dir.back() != '/') {
         dir += '/';
     }
