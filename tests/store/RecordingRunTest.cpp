@@ -126,7 +126,7 @@ TEST(RecordingRun, UnattendedRunsAreRecordedAndADatabaseOutOfReachChangesNothing
     const RunResult down = RunOnce(dir, "down.ini", true);
     EXPECT_EQ(down.status, 0);
     EXPECT_EQ(down.summary, "Vorlane: results=" + dir.Path("Data/Amp12.txt") +
-                                " report=none verdict=PASS recorded=queued");
+                                " report=none verdict=PASS margin=+18.0 recorded=queued");
     EXPECT_NE(down.log.find("Vorlane: the test was saved but not recorded in the results database"),
               std::string::npos)
         << down.log;
