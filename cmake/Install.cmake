@@ -18,8 +18,8 @@ install(TARGETS Vorlane Brondel vorlane-cli kvax-sim RUNTIME DESTINATION ${CMAKE
 # on the first start. The path is fixed relative to bin/, so it does not follow DATADIR.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/data/ DESTINATION share/vorlane)
 
-install(FILES ${VORLANE_PACKAGING_DIR}/org.vorlane.Vorlane.desktop
-              ${VORLANE_PACKAGING_DIR}/org.vorlane.Brondel.desktop
+install(FILES ${VORLANE_PACKAGING_DIR}/org.vorlane.vorlane.desktop
+              ${VORLANE_PACKAGING_DIR}/org.vorlane.brondel.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 foreach(icon vorlane brondel)
   install(FILES ${VORLANE_PACKAGING_DIR}/icons/${icon}.svg
@@ -31,7 +31,7 @@ foreach(icon vorlane brondel)
 endforeach()
 
 # AppStream metadata and manual pages carry the version of project().
-foreach(component org.vorlane.Vorlane org.vorlane.Brondel)
+foreach(component org.vorlane.vorlane org.vorlane.brondel)
   configure_file(${VORLANE_PACKAGING_DIR}/${component}.metainfo.xml
                  ${VORLANE_GENERATED_DIR}/${component}.metainfo.xml @ONLY)
   install(FILES ${VORLANE_GENERATED_DIR}/${component}.metainfo.xml
@@ -101,19 +101,18 @@ set(CPACK_PACKAGE_VENDOR "Vorlane developers")
 set(CPACK_PACKAGE_CONTACT "Vorlane developers <vorlane-dev@vorlane.org>")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Vorlane developers <vorlane-dev@vorlane.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "noise-power-ratio tests with the KVAX 7300")
-# The long description, as the package's control file carries it (one paragraph a line, a
-# lone "." between paragraphs).
+# The long description under the summary (CPack indents its lines and turns the empty line
+# between the paragraphs into the control file's " .").
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "noise-power-ratio tests with the KVAX 7300
- Vorlane drives the KVAX 7300 noise-power-ratio test instrument over a serial
- line: it runs sweep definitions, draws and judges the NPR curve of the device
- under test, saves the results and prints the report, interactively or
- unattended from a production line's scripts.
- .
- Brondel edits the sweep definitions; vorlane-cli analyses and converts
- results files, records them in an SQLite or PostgreSQL results database and
- reports the line's lots; kvax-sim simulates the instrument on a
- pseudo-terminal, for training and trials without hardware.")
+    "Vorlane drives the KVAX 7300 noise-power-ratio test instrument over a serial
+line: it runs sweep definitions, draws and judges the NPR curve of the device
+under test, saves the results and prints the report, interactively or
+unattended from a production line's scripts.
+
+Brondel edits the sweep definitions; vorlane-cli analyses and converts
+results files, records them in an SQLite or PostgreSQL results database and
+reports the line's lots; kvax-sim simulates the instrument on a
+pseudo-terminal, for training and trials without hardware.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
@@ -127,5 +126,6 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${VORLANE_PACKAGING_DIR}/conffiles)
 # Installed into a staging folder with the prefix /usr, so that /etc/vorlane lands in the
 # package and nowhere else.
 set(CPACK_SET_DESTDIR ON)
+set(CPACK_INSTALL_PREFIX /usr)
 set(CPACK_OUTPUT_FILE_PREFIX ${PROJECT_BINARY_DIR}/package)
 include(CPack)

@@ -39,9 +39,14 @@ hardening=()
 if [ "$preset" = release ] && command -v dpkg-buildflags >/dev/null; then
   export DEB_BUILD_MAINT_OPTIONS=${DEB_BUILD_MAINT_OPTIONS:-hardening=+all}
   cppflags=$(dpkg-buildflags --get CPPFLAGS)
+  # Control-flow protection (indirect branch tracking, shadow stack) where the processor has
+  # it: newer dpkg versions add it themselves, Debian 12's does not yet.
+  cfi=
+  case "$(dpkg-architecture -qDEB_HOST_ARCH 2>/dev/null)" in
+    amd64 | i386) cfi=" -fcf-protection" ;;
+  esac
   hardening=(
-    "-DCMAKE_CXX_FLAGS=$(dpkg-buildflags --get CXXFLAGS) $cppflags"
-    "-DCMAKE_C_FLAGS=$(dpkg-buildflags --get CFLAGS) $cppflags"
+    "-DCMAKE_CXX_FLAGS=$(dpkg-buildflags --get CXXFLAGS) $cppflags$cfi"
     "-DCMAKE_EXE_LINKER_FLAGS=$(dpkg-buildflags --get LDFLAGS)"
   )
 fi

@@ -13,7 +13,7 @@ trap 'rm -rf "$work"' EXIT
 
 status=0
 echo "lintian:"
-if ! lintian --fail-on error,warning --no-tag-display-limit "$deb"; then
+if ! lintian --fail-on error,warning --tag-display-limit 0 "$deb"; then
   status=1
 fi
 

@@ -168,7 +168,7 @@ void TimeRecordedSave(const std::string& dir, const std::string& target, const c
     StoreConfig config;
     config.target = target;
     config.station = "bench";
-    config.queueDir = QueueDirectory(dir);
+    config.queueDir = QueueDirectory(dir, target);
     std::mt19937 rng(7);
     double plain = 0;
     double recorded = 0;
@@ -186,7 +186,7 @@ void TimeRecordedSave(const std::string& dir, const std::string& target, const c
         const RecordResult r = RecordSavedTest(config, doc, path, {});
         const auto c = Clock::now();
         cpu += CpuSeconds(RUSAGE_SELF) - c0;
-        if (r.outcome == RecordOutcome::Failed) {
+        if (!IsRecorded(r.outcome)) {
             std::fprintf(stderr, "not recorded: %s\n", r.message.c_str());
         }
         plain += Seconds(a, b);

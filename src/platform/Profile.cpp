@@ -244,7 +244,13 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key,
         // Keep the key's own spelling as the file has it.
         std::string_view k, v;
         IsKeyLine(lines[static_cast<size_t>(keyAt)].text, k, v);
-        lines[static_cast<size_t>(keyAt)].text = std::string(k) + "=" + std::string(value);
+        const std::string line = std::string(k) + "=" + std::string(value);
+        if (lines[static_cast<size_t>(keyAt)].text == line) {
+            // Already so: the file is not written again (a run stores the same last values
+            // at every START; each write is a new file, a rename and two flushes).
+            return true;
+        }
+        lines[static_cast<size_t>(keyAt)].text = line;
     } else if (sectionAt >= 0) {
         RawLine& before = lines[static_cast<size_t>(lastContent)];
         if (before.end.empty()) {

@@ -5,6 +5,7 @@
 #include "platform/Text.h"
 #include "results/ResultsFile.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -277,6 +278,50 @@ std::vector<RecoveredSweep> FindInterruptedSweeps(const std::string& dataDir,
     return found;
 }
 
+namespace {
+
+// The points as a results file keeps them (two decimals), for comparing a journal with files.
+std::string SavedPoints(const CVorlaneDoc& doc) {
+    std::string out;
+    const int n = std::min(doc.m_nCount.get(), doc.m_nCapacity.get());
+    for (int i = 0; i < n; ++i) {
+        const MeasurementPoint& p = doc.m_pPoints[static_cast<std::size_t>(i)];
+        out += Format("%.2f %.2f %.2f %.2f\n", static_cast<double>(p.input),
+                      static_cast<double>(p.carrier), static_cast<double>(p.noise),
+                      static_cast<double>(p.npr));
+    }
+    return out;
+}
+
+// A results file in `dir` named after the sweep ("NAME.txt", "NAME_001.txt",
+// "NAME_recovered.txt", …) holding exactly the journal's points: the program ended after the
+// save (or the recovery) and before the journal went.
+std::string FileHoldingPoints(const Profile& settings, const std::string& dir,
+                              const std::string& name, const CVorlaneDoc& journal) {
+    const std::string points = SavedPoints(journal);
+    if (points.empty()) {
+        return {};
+    }
+    std::error_code ec;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(dir.empty() ? std::string(".") : dir, ec)) {
+        const std::string file = entry.path().filename().string();
+        if (file.rfind(name, 0) != 0 || entry.path().extension() != ".txt" ||
+            !entry.is_regular_file(ec)) {
+            continue;
+        }
+        CVorlaneDoc saved(settings);
+        bool recognised = false;
+        if (OpenResultsFile(entry.path().string(), saved, &recognised) && recognised &&
+            SavedPoints(saved) == points) {
+            return entry.path().string();
+        }
+    }
+    return {};
+}
+
+} // namespace
+
 void RecoverSweep(const Profile& settings, RecoveredSweep& r) {
     CVorlaneDoc doc(settings);
     if (!ReadJournal(r.strJournal, doc, &r)) {
@@ -285,6 +330,13 @@ void RecoverSweep(const Profile& settings, RecoveredSweep& r) {
     }
     doc.Analyse();
     const std::string dir = std::filesystem::path(r.strJournal).parent_path().string();
+    const std::string saved = FileHoldingPoints(settings, dir, FileNamePart(r.strName), doc);
+    if (!saved.empty()) {
+        r.strResults = saved;
+        r.bAlreadySaved = true;
+        ::unlink(r.strJournal.c_str());
+        return;
+    }
     const std::string target =
         (dir.empty() ? std::string() : dir + "/") + FileNamePart(r.strName) + "_recovered.txt";
     r.strResults = SaveResultsFileAsNew(target, doc);

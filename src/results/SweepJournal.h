@@ -37,7 +37,7 @@ public:
     // Each written and flushed before it returns. False when the disk refused it.
     bool AddPoint(const MeasurementPoint& point) override;
     bool SetTemperatures(const TemperatureRecord& temps) override; // of the last point
-    bool SetFloor(float floor);
+    bool SetFloor(float floor) override;
     // The results are saved (or thrown away): the journal goes.
     void Remove() override;
 
@@ -63,6 +63,9 @@ struct RecoveredSweep {
     int nTotalSteps = 0;    // steps the sweep had
     std::string strResults; // the file its points were saved to; empty when not saved
     std::string strProblem; // why not, when not
+    // Its points were saved already (strResults names that file): the program ended between
+    // the save and the journal's removal. Nothing is recovered a second time.
+    bool bAlreadySaved = false;
 };
 
 // The journals in `dataDir` whose sweep no longer runs (optionally only those of one results
@@ -76,7 +79,8 @@ std::vector<RecoveredSweep> FindInterruptedSweeps(const std::string& dataDir,
 bool ReadJournal(const std::string& path, CVorlaneDoc& doc, RecoveredSweep* about = nullptr);
 
 // Recovers one journal found by FindInterruptedSweeps into "NAME_recovered.txt" beside it;
-// fills in strResults (or strProblem).
+// fills in strResults (or strProblem). A journal whose points a results file of its name
+// beside it holds already (saved, or recovered before) is removed instead (bAlreadySaved).
 void RecoverSweep(const Profile& settings, RecoveredSweep& sweep);
 
 // Recovers each interrupted sweep of FindInterruptedSweeps into "NAME_recovered.txt" beside

@@ -69,6 +69,7 @@ public:
     // Each written and flushed before it returns. False when the disk refused it.
     virtual bool AddPoint(const MeasurementPoint& point) = 0;
     virtual bool SetTemperatures(const TemperatureRecord& temps) = 0; // of the last point
+    virtual bool SetFloor(float floor) = 0; // the noise floor the instrument reported
     // The results are saved (or thrown away): the journal goes.
     virtual void Remove() = 0;
 };

@@ -219,6 +219,11 @@ void ReportSession::JournalPoints() {
         }
     }
     if (doc.m_pJournal) {
+        // The noise floor comes with the sweep's start; a recovered sweep keeps it.
+        if (m_nJournaled == 0 || doc.m_fFloor != m_fJournaledFloor) {
+            doc.m_pJournal->SetFloor(doc.m_fFloor);
+            m_fJournaledFloor = doc.m_fFloor;
+        }
         for (int i = m_nJournaled; i < count; ++i) {
             // The temperatures of a point come after it: those of the one before are final
             // now, and go with it before the next point.

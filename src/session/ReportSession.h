@@ -66,7 +66,8 @@ private:
     unsigned m_nWatchdog = 0;
     bool m_bSweepDialogOpen = false;
     bool m_bEndedEarly = false;
-    int m_nJournaled = 0; // points of the sweep in its journal
+    int m_nJournaled = 0;           // points of the sweep in its journal
+    float m_fJournaledFloor = 0.0f; // the noise floor the journal holds
     // Last: messages posted to this object are dropped once it goes.
     MessageWindow m_window;
 };

@@ -1,59 +1,71 @@
 #include "session/ResultsRecorder.h"
 
 #include "comm/Instrument.h"
+#include "results/VorlaneDoc.h"
 #include "store/History.h"
 #include "store/Recorder.h"
+#include "store/StoreWorker.h"
 
 namespace {
 
-constexpr unsigned WM_STATION_DAY = WM_USER + 140; // the day's figures are ready
-
 StoreConfig Config(VorlaneSession& session) {
     ProgramContext& context = session.Context();
-    return StoreConfigFromSettings(context.m_settings, context.m_values.m_strDataDir);
+    return StationStoreConfig(context.m_settings, context.m_values);
+}
+
+std::string Today() {
+    return UtcNowIso().substr(0, 10);
 }
 
 } // namespace
 
-ResultsRecorder::ResultsRecorder(VorlaneSession& session)
-    : m_session(session),
-      m_window(session.Context().m_loop, [this](unsigned message, WPARAM, LPARAM) {
-          if (message == WM_STATION_DAY) {
-              const std::string answer = m_dayQuestion.get();
-              // A save since the question was asked has shown newer figures.
-              if (!m_bDayShownBySave) {
-                  m_session.Controls().SetStationDay(answer);
-              }
-          }
-      }) {}
+ResultsRecorder::ResultsRecorder(VorlaneSession& session) : m_session(session) {}
 
-ResultsRecorder::~ResultsRecorder() {
-    WaitForStationDay();
+ResultsRecorder::~ResultsRecorder() = default;
+
+StoreWorker* ResultsRecorder::Worker() {
+    // The window's program asks the database on its worker; an unattended run has no window to
+    // keep answering, and its summary line needs the answer before it ends.
+    if (m_session.Unattended()) {
+        return nullptr;
+    }
+    if (!m_pWorker) {
+        m_pWorker = std::make_unique<StoreWorker>(m_session.Context().m_loop);
+    }
+    return m_pWorker.get();
 }
 
 void ResultsRecorder::ShowStationDay() {
-    if (!Enabled() || m_session.Unattended() || m_dayQuestion.valid()) {
+    if (!Enabled() || m_session.Unattended()) {
         return;
     }
     const StoreConfig config = Config(m_session);
-    const WindowHandle window = m_window.Handle();
-    EventLoop& loop = m_window.Loop();
-    m_dayQuestion = std::async(std::launch::async, [config, window, &loop] {
+    Worker()->Post([this, config](std::unique_ptr<ResultsStore>& store) -> StoreWorker::Answer {
         std::string error;
-        std::string answer;
-        if (std::unique_ptr<ResultsStore> store = OpenResultsStore(config.target, error)) {
-            answer = StationDaySummary(*store, config.station, UtcNowIso().substr(0, 10));
+        if (!store) {
+            store = OpenResultsStore(config.target, error);
         }
-        // The window's get() waits for this return, should it come before it.
-        loop.PostMessage(window, WM_STATION_DAY, 0, 0);
-        return answer;
+        if (!store) {
+            return {};
+        }
+        std::string answer = StationDaySummary(*store, config.station, Today());
+        return [this, answer] {
+            // A save since the question was asked has shown newer figures.
+            if (!m_bDayShownBySave) {
+                m_session.Controls().SetStationDay(answer);
+            }
+        };
     });
 }
 
-void ResultsRecorder::WaitForStationDay() {
-    if (m_dayQuestion.valid()) {
-        m_dayQuestion.wait();
+void ResultsRecorder::WaitForDatabase() {
+    if (m_pWorker) {
+        m_pWorker->WaitIdle();
     }
+}
+
+void ResultsRecorder::WaitForStationDay() {
+    WaitForDatabase();
 }
 
 bool ResultsRecorder::Enabled() const {
@@ -65,15 +77,44 @@ int ResultsRecorder::ReplayQueued() {
         return 0;
     }
     const StoreConfig config = Config(m_session);
-    if (QueuedCount(config.queueDir) == 0) {
+    if (QueuedCount(config) == 0) {
         return 0;
+    }
+    if (StoreWorker* worker = Worker()) {
+        worker->Post([this, config](std::unique_ptr<ResultsStore>& store) -> StoreWorker::Answer {
+            std::string error;
+            if (!store) {
+                store = OpenResultsStore(config.target, error);
+            }
+            if (!store) {
+                return {}; // they wait for the next save, start or ingest
+            }
+            std::vector<SetAsideEntry> setAside = ReplayStationQueue(config, *store).setAside;
+            return [this, setAside] { TellSetAside(setAside); };
+        });
+        return 0; // recorded in the background
     }
     std::string error;
     std::unique_ptr<ResultsStore> store = OpenResultsStore(config.target, error);
     if (!store) {
         return 0; // they wait for the next save, start or ingest
     }
-    return ReplayQueue(config.queueDir, *store).recorded;
+    const ReplayCounts counts = ReplayStationQueue(config, *store);
+    TellSetAside(counts.setAside);
+    return counts.recorded;
+}
+
+void ResultsRecorder::TellSetAside(const std::vector<SetAsideEntry>& setAside) {
+    for (const SetAsideEntry& aside : setAside) {
+        m_session.ShowMessage(
+            "The results database refused the queued test of " +
+                (aside.serial.empty() ? std::string("(no serial number)") : aside.serial) +
+                " for good: " + aside.reason +
+                ". It is no longer offered to the database; the record is "
+                "kept as " +
+                aside.entry + ".",
+            "Warning", MessageKind::Warning);
+    }
 }
 
 void ResultsRecorder::SweepEnded(CVorlaneDoc& document, const SweepDialogEnd& end, bool early) {
@@ -81,6 +122,7 @@ void ResultsRecorder::SweepEnded(CVorlaneDoc& document, const SweepDialogEnd& en
     ProgramContext& context = m_session.Context();
     sweep.definition = context.m_values.m_strListName;
     sweep.everyStep = end.m_bAccepted && end.m_bEveryStep && !early;
+    sweep.steps = document.m_nPlannedSteps > 0 ? document.m_nPlannedSteps : -1;
     if (const CInstrument* instrument = context.m_commObjects.m_pInstrument.get()) {
         sweep.instrumentModel = instrument->m_strModel;
         sweep.instrumentFirmware = instrument->m_strVersion;
@@ -111,27 +153,60 @@ void ResultsRecorder::ResultsSaved(const CVorlaneDoc& document, const std::strin
     if (it != m_sweeps.end()) {
         context.definition = it->second.definition;
         context.allSteps = it->second.everyStep;
+        context.steps = it->second.steps;
         context.instrumentModel = it->second.instrumentModel;
         context.instrumentFirmware = it->second.instrumentFirmware;
         context.instrumentSerial = it->second.instrumentSerial;
     }
-    RecordResult result = RecordSavedTest(config, document, path, context);
+    if (StoreWorker* worker = Worker()) {
+        // Queued on this thread (the local disk), asked on the worker: the window goes on
+        // while a server takes its time-outs.
+        PreparedRecord prepared = PrepareRecord(config, document, path, context);
+        if (m_seams.afterQueued && !m_seams.afterQueued()) {
+            return;
+        }
+        worker->Post([this, config, prepared = std::move(prepared),
+                      path](std::unique_ptr<ResultsStore>& store) -> StoreWorker::Answer {
+            auto result = std::make_shared<RecordResult>(CommitRecord(config, prepared, store));
+            std::string day;
+            if (IsRecorded(result->outcome) && store) {
+                day = StationDaySummary(*store, config.station, Today());
+            }
+            return [this, result, day, path] { Told(*result, path, day); };
+        });
+        return;
+    }
+    RecordResult result = RecordSavedTest(config, document, path, context, m_seams);
+    std::string day;
+    if (IsRecorded(result.outcome) && result.store) {
+        day = StationDaySummary(*result.store, config.station, Today());
+    }
+    Told(result, path, day);
+}
+
+void ResultsRecorder::Told(const RecordResult& result, const std::string& path,
+                           const std::string& day) {
+    TellSetAside(result.replaySetAside);
     const bool unattended = m_session.Unattended();
-    if (result.outcome != RecordOutcome::Failed) {
+    if (IsRecorded(result.outcome)) {
         if (unattended) {
             m_session.Outcome().m_strRecorded = "yes";
         } else {
-            m_session.Controls().SetStationDay(
-                StationDaySummary(*result.store, config.station, UtcNowIso().substr(0, 10)));
+            m_session.Controls().SetStationDay(day);
             m_bDayShownBySave = true;
         }
         return;
     }
-    const std::string later = result.queued
-                                  ? "; it is recorded at the next start or by vorlane-cli ingest"
-                                  : "; record it later with vorlane-cli ingest";
+    const std::string later =
+        result.outcome == RecordOutcome::Refused
+            ? "; the database refuses it for good, so it is not offered again (the record is "
+              "kept as " +
+                  result.setAside + ")"
+        : result.queued ? "; it is recorded at the next start or by vorlane-cli ingest"
+                        : "; record it later with vorlane-cli ingest";
     if (unattended) {
-        m_session.Outcome().m_strRecorded = "queued";
+        m_session.Outcome().m_strRecorded =
+            result.outcome == RecordOutcome::Refused ? "refused" : "queued";
         m_session.Diagnostic("the test was saved but not recorded in the results database: " +
                              result.message + later + ".");
         return;
@@ -141,4 +216,20 @@ void ResultsRecorder::ResultsSaved(const CVorlaneDoc& document, const std::strin
                               " but not recorded in the results database: " + result.message +
                               later + ".",
                           "Warning", MessageKind::Warning);
+}
+
+void ResultsRecorder::SweepRecovered(const std::string& path, int totalSteps) {
+    if (!Enabled()) {
+        return;
+    }
+    // At the start, before the window takes questions; a server out of reach takes one
+    // connection time-out here, and the test waits in the queue.
+    const RecordResult result =
+        RecordRecoveredTest(Config(m_session), m_session.Context().m_settings, path, totalSteps);
+    TellSetAside(result.replaySetAside);
+    if (!IsRecorded(result.outcome)) {
+        m_session.Diagnostic("the recovered sweep " + path +
+                             " was not recorded in the results database: " + result.message +
+                             (result.queued ? "; it waits in the queue." : "."));
+    }
 }

@@ -82,9 +82,18 @@ bool VorlaneSession::OpenDocumentFile(std::string path) {
 void VorlaneSession::RecoverInterruptedWork() {
     const ProgramValues& values = m_context.m_values;
     RemoveLeftoverSaveFiles(values.m_strDataDir);
+    // A recovered sweep is a test the line must count: each observer records it.
+    auto recovered = [this](const RecoveredSweep& r) {
+        if (!r.strResults.empty() && !r.bAlreadySaved) {
+            for (SessionObserver* observer : m_observers) {
+                observer->SweepRecovered(r.strResults, r.nTotalSteps);
+            }
+        }
+    };
     if (Unattended()) {
         for (const RecoveredSweep& r : RecoverInterruptedSweeps(
                  m_context.m_settings, values.m_strDataDir, values.m_strUnattendedFile)) {
+            recovered(r);
             Diagnostic(r.strResults.empty()
                            ? Format("an interrupted sweep of %s (%d of %d steps) could not be "
                                     "recovered from %s: %s",
@@ -114,6 +123,7 @@ void VorlaneSession::RecoverInterruptedWork() {
                         "Error", MessageKind::Error);
             continue;
         }
+        recovered(r);
         OpenDocumentFile(r.strResults);
     }
 }

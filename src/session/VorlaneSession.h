@@ -35,6 +35,9 @@ public:
                             bool /*early*/) {}
     // A results file is on disk under `path` (not the safety copy).
     virtual void ResultsSaved(const CVorlaneDoc& /*document*/, const std::string& /*path*/) {}
+    // An interrupted sweep's points are saved into `path` at the start; its definition had
+    // `totalSteps` steps (0: not known). The test did not end: it is INCOMPLETE.
+    virtual void SweepRecovered(const std::string& /*path*/, int /*totalSteps*/) {}
 };
 
 // The report view whose sweep dialog is open, as the session sees it to end a run early

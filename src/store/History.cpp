@@ -1,5 +1,7 @@
 #include "store/History.h"
 
+#include "store/StoreText.h"
+
 #include <cstdio>
 
 std::string SerialHistoryHint(ResultsStore& store, const std::string& serial) {
@@ -7,7 +9,7 @@ std::string SerialHistoryHint(ResultsStore& store, const std::string& serial) {
         return {};
     }
     LotFilter filter;
-    filter.serial = serial;
+    filter.serial = ToStoreText(serial);
     std::vector<TestRow> rows;
     std::string error;
     if (!store.SelectTests(filter, true, 0, rows, error) || rows.empty()) {
@@ -38,7 +40,7 @@ std::string StationDaySummary(ResultsStore& store, const std::string& station,
         std::snprintf(yield, sizeof yield, " (%.1f %%)",
                       100.0 * pass / static_cast<double>(rows.size()));
     }
-    return "Today on " + station + ": " + std::to_string(rows.size()) +
+    return "Today on " + ToFileText(station) + ": " + std::to_string(rows.size()) +
            (rows.size() == 1 ? " test, " : " tests, ") + std::to_string(pass) + " PASS" + yield;
 }
 

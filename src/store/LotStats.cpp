@@ -35,9 +35,9 @@ std::vector<GroupYield> Groups(const std::map<std::string, GroupYield>& m) {
     return out;
 }
 
-// The distribution of the complete tests' dynamic ranges (s.dynamicRanges) against the
-// required range.
-void DynamicRangeFigures(LotStats& s) {
+// The distribution of the first tests' dynamic ranges (s.dynamicRanges) against the required
+// range (none when the lot mixes models or required ranges: s.groups has their figures).
+void DynamicRangeFigures(LotStats& s, bool mixed) {
     std::vector<double> dr = s.dynamicRanges;
     s.drCount = static_cast<int>(dr.size());
     if (dr.empty()) {
@@ -64,13 +64,115 @@ void DynamicRangeFigures(LotStats& s) {
         }
         s.drSd = std::sqrt(sq / static_cast<double>(dr.size() - 1));
     }
-    if (s.requiredRange) {
+    if (s.requiredRange && !mixed) {
         s.margin = mean - *s.requiredRange;
         if (s.drSd && *s.drSd > 0) {
             s.capability = *s.margin / (3.0 * *s.drSd);
         }
     }
 }
+
+// Mean, standard deviation, margin over the required range and capability of a sample.
+void Capability(const std::vector<double>& dr, std::optional<double> required,
+                std::optional<double>& mean, std::optional<double>& sd,
+                std::optional<double>& margin, std::optional<double>& capability) {
+    if (dr.empty()) {
+        return;
+    }
+    double sum = 0;
+    for (double v : dr) {
+        sum += v;
+    }
+    mean = sum / static_cast<double>(dr.size());
+    if (dr.size() >= 2) {
+        double sq = 0;
+        for (double v : dr) {
+            sq += (v - *mean) * (v - *mean);
+        }
+        sd = std::sqrt(sq / static_cast<double>(dr.size() - 1));
+    }
+    if (required) {
+        margin = *mean - *required;
+        if (sd && *sd > 0) {
+            capability = *margin / (3.0 * *sd);
+        }
+    }
+}
+
+// What each unit's first test adds to a lot: the first-pass yield of its day, the dynamic
+// range sample, and the figures of its model and required range. The same for the figures
+// computed from rows and those the database counts.
+class FirstTests {
+public:
+    void Test(std::string_view model, double required, bool firstOfUnit, Verdict verdict,
+              std::string_view cause, double dynamicRange, std::string_view day, LotStats& s) {
+        LotGroup& g = Group(model, required);
+        ++g.tests;
+        if (!firstOfUnit) {
+            return;
+        }
+        const bool pass = verdict == Verdict::Pass;
+        ++g.units;
+        g.unitsFirstPass += pass ? 1 : 0;
+        auto it = m_days.find(day);
+        if (it == m_days.end()) {
+            it = m_days.emplace(std::string(day), GroupYield{std::string(day), 0, 0}).first;
+        }
+        ++it->second.tests;
+        it->second.pass += pass ? 1 : 0;
+        if (verdict == Verdict::Incomplete) {
+            return;
+        }
+        if (cause == FailureCause::kNprBelowLimit) {
+            ++s.neverReached;
+            ++g.neverReached;
+            return;
+        }
+        s.dynamicRanges.push_back(dynamicRange);
+        m_ranges[{g.model, g.requiredRange}].push_back(dynamicRange);
+    }
+
+    void Finish(LotStats& s) {
+        for (const auto& [day, g] : m_days) {
+            s.perDayFirstPass.push_back(g);
+        }
+        std::map<double, int> required;
+        for (auto& [key, g] : m_groups) {
+            required[g.requiredRange] += g.tests;
+        }
+        if (m_groups.size() > 1) {
+            for (auto& [key, g] : m_groups) {
+                if (g.units > 0) {
+                    g.firstPassYield = static_cast<double>(g.unitsFirstPass) / g.units;
+                }
+                const std::vector<double>& dr = m_ranges[key];
+                g.drCount = static_cast<int>(dr.size());
+                Capability(dr, g.requiredRange, g.drMean, g.drSd, g.margin, g.capability);
+                s.groups.push_back(g);
+            }
+        }
+        m_mixed = m_groups.size() > 1;
+    }
+    // More than one model or required range: no margin or capability for the lot as a whole.
+    bool Mixed() const { return m_mixed; }
+
+private:
+    LotGroup& Group(std::string_view model, double required) {
+        auto it = m_groups.find({std::string(model), required});
+        if (it == m_groups.end()) {
+            LotGroup g;
+            g.model = model;
+            g.requiredRange = required;
+            it = m_groups.emplace(std::make_pair(g.model, required), g).first;
+        }
+        return it->second;
+    }
+
+    std::map<std::string, GroupYield, std::less<>> m_days;
+    std::map<std::pair<std::string, double>, LotGroup> m_groups;
+    std::map<std::pair<std::string, double>, std::vector<double>> m_ranges;
+    bool m_mixed = false;
+};
 
 void ZeroCauses(LotStats& s) {
     for (const char* c :
@@ -103,6 +205,7 @@ LotStats ComputeLotStats(const std::vector<TestRow>& rows) {
     std::map<std::string, Unit> units;
     std::map<std::string, GroupYield> days, stations;
     std::vector<double> ranges, specLimits;
+    FirstTests first;
     for (const TestRow& r : rows) {
         ++s.tests;
         const bool pass = r.verdict == Verdict::Pass;
@@ -128,6 +231,8 @@ LotStats ComputeLotStats(const std::vector<TestRow>& rows) {
             it->second.last = r.verdict;
         }
         const std::string day = r.savedAt.substr(0, 10);
+        first.Test(r.model, r.rangeLimit, inserted, r.verdict, r.failureCause, r.dynamicRange, day,
+                   s);
         GroupYield& d = days[day];
         d.key = day;
         ++d.tests;
@@ -137,7 +242,6 @@ LotStats ComputeLotStats(const std::vector<TestRow>& rows) {
         ++st.tests;
         st.pass += pass ? 1 : 0;
         if (r.verdict != Verdict::Incomplete) {
-            s.dynamicRanges.push_back(r.dynamicRange);
             ranges.push_back(r.rangeLimit);
             specLimits.push_back(r.specLimit);
         }
@@ -156,7 +260,8 @@ LotStats ComputeLotStats(const std::vector<TestRow>& rows) {
 
     s.requiredRange = Mode(ranges);
     s.specLimit = Mode(specLimits);
-    DynamicRangeFigures(s);
+    first.Finish(s);
+    DynamicRangeFigures(s, first.Mixed());
     return s;
 }
 
@@ -181,9 +286,10 @@ bool ReadLotStats(ResultsStore& store, const LotFilter& filter, LotStats& s, std
     std::string previousSerial;
     bool previous = false;
     bool previousPass = false;
+    FirstTests first;
     const bool ok = store.QueryFiltered(
         "SELECT serial, verdict, failure_cause, dynamic_range, range_limit, spec_limit, "
-        "saved_at, station FROM tests{WHERE} ORDER BY serial, saved_at, id",
+        "saved_at, station, model FROM tests{WHERE} ORDER BY serial, saved_at, id",
         filter,
         [&](const SqlCursor& row) {
             const std::string_view serial = row.Text(0);
@@ -199,6 +305,8 @@ bool ReadLotStats(ResultsStore& store, const LotFilter& filter, LotStats& s, std
                 ++s.units;
                 s.unitsFirstPass += pass ? 1 : 0;
             }
+            first.Test(row.Text(8), row.Double(4), newUnit, verdict, row.Text(2), row.Double(3),
+                       row.Text(6).substr(0, 10), s);
             previousSerial.assign(serial);
             previous = true;
             previousPass = pass;
@@ -218,7 +326,6 @@ bool ReadLotStats(ResultsStore& store, const LotFilter& filter, LotStats& s, std
                 ++it->second;
             }
             if (verdict != Verdict::Incomplete) {
-                s.dynamicRanges.push_back(row.Double(3));
                 ++ranges[row.Double(4)];
                 ++specLimits[row.Double(5)];
             }
@@ -247,7 +354,8 @@ bool ReadLotStats(ResultsStore& store, const LotFilter& filter, LotStats& s, std
     // The lot's limits: the most common among the complete tests.
     s.requiredRange = Mode(ranges);
     s.specLimit = Mode(specLimits);
-    DynamicRangeFigures(s);
+    first.Finish(s);
+    DynamicRangeFigures(s, first.Mixed());
 
     // The failed tests with their files, from the index of those alone.
     return store.QueryFiltered(

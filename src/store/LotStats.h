@@ -21,6 +21,18 @@ struct GroupYield {
     double Yield() const { return tests > 0 ? static_cast<double>(pass) / tests : 0.0; }
 };
 
+// The figures of the tests of one model and required range, when a lot mixes them: each judged
+// against its own required range.
+struct LotGroup {
+    std::string model;
+    double requiredRange = 0;
+    int tests = 0, units = 0, unitsFirstPass = 0;
+    std::optional<double> firstPassYield;
+    int drCount = 0;      // units whose first test is complete and reached the NPR limit
+    int neverReached = 0; // units whose first test never reached the NPR limit
+    std::optional<double> drMean, drSd, margin, capability;
+};
+
 struct LotStats {
     int tests = 0, pass = 0, fail = 0, incomplete = 0;
     int units = 0, unitsFirstPass = 0, unitsFinalPass = 0;
@@ -28,18 +40,27 @@ struct LotStats {
     // Every cause (FailureCause::…) with its number of tests, zeros included.
     std::map<std::string, int> causes;
 
-    // Dynamic range of the complete tests (PASS or FAIL; a test without a passing range has a
-    // dynamic range of 0): the figures are absent when there is none.
+    // Dynamic range of each unit's first test, when it is complete (PASS or FAIL) and its NPR
+    // reached the limit (a retest is not a second sample of the process; a test whose NPR never
+    // reached the limit has no range to speak of, and is counted apart): the figures are
+    // absent when there is none.
     int drCount = 0;
+    int neverReached = 0;
     std::optional<double> drMean, drSd, drMin, drMax, drP5, drP25, drMedian, drP75, drP95;
-    std::optional<double> requiredRange; // the lot's required range (the most common one)
-    std::optional<double> specLimit;     // the lot's NPR limit (the most common one)
-    std::optional<double> margin;        // mean dynamic range less the required range
+    // The lot's required range: the most common one; margin and capability only when the lot
+    // has one model and one required range (`groups` holds them otherwise).
+    std::optional<double> requiredRange;
+    std::optional<double> specLimit; // the lot's NPR limit (the most common one)
+    std::optional<double> margin;    // mean dynamic range less the required range
     // Capability against the required range as a lower limit: margin / (3 sd).
     std::optional<double> capability;
     std::vector<double> dynamicRanges; // for the histogram
 
-    std::vector<GroupYield> perDay;     // by day, oldest first
+    std::vector<GroupYield> perDay; // by day, oldest first
+    // First-pass yield by the day of each unit's first test: `tests` is the number of units.
+    std::vector<GroupYield> perDayFirstPass;
+    // Per model and required range, when the lot has more than one (empty otherwise).
+    std::vector<LotGroup> groups;
     std::vector<GroupYield> perStation; // by station name
     std::vector<TestRow> failed;        // every FAIL and INCOMPLETE test, oldest first
 };

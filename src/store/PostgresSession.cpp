@@ -43,6 +43,18 @@ std::string Numbered(const std::string& sql) {
 
 void Quiet(void*, const char*) {}
 
+// SQLSTATEs that refuse the values themselves, the same at every attempt: data exceptions
+// (22…, a text the database's encoding cannot hold among them), integrity (23…, the identity's
+// own conflict aside, which the store resolves), program limits (54…). A lost connection
+// (08…), a lock or statement time-out (55P03, 57014), a server shutting down (57P…), a full
+// disk (53…) or a missing right (42501) pass, and the test waits in the queue.
+bool IsPermanent(const char* state) {
+    if (std::strncmp(state, "22", 2) == 0 || std::strncmp(state, "54", 2) == 0) {
+        return true;
+    }
+    return std::strncmp(state, "23", 2) == 0 && std::strcmp(state, "23505") != 0;
+}
+
 // The points' columns, and the values of all of a test's points as one array per column
 // (AddPointArrays), which the server turns back into rows.
 constexpr const char* kPointColumns = "(test_id, idx, input, carrier, noise, npr, ns_tmp, "
@@ -263,8 +275,8 @@ public:
                     params, nullptr, error);
     }
 
-    // A new test and its points in one statement: the row goes in unless its station and
-    // file path are there already, and the points go in only with it.
+    // A new test and its points in one statement: the row goes in unless its contents (or its
+    // station and file path) are there already, and the points go in only with it.
     bool InsertTestAtOnce(const std::string& insertSql, const std::vector<SqlValue>& params,
                           const std::vector<RecordedPoint>& points, bool& inserted,
                           SqlError& error) override {
@@ -276,7 +288,7 @@ public:
         AddPointArrays(points, values);
         std::vector<SqlRow> rows;
         if (!Exec("WITH t AS (" + insertSql +
-                      " ON CONFLICT (station, file_path) DO NOTHING RETURNING id), p AS "
+                      " ON CONFLICT DO NOTHING RETURNING id), p AS "
                       "(INSERT INTO points " +
                       kPointColumns + " SELECT t.id, u.* FROM t, " + kPointArrays +
                       " AS u) SELECT id FROM t",
@@ -343,6 +355,7 @@ private:
             error.uniqueViolation = state && std::strcmp(state, "23505") == 0;
             error.retryable =
                 state && (std::strcmp(state, "40001") == 0 || std::strcmp(state, "40P01") == 0);
+            error.permanent = state && IsPermanent(state);
             return false;
         }
         if (rows) {
@@ -369,14 +382,22 @@ private:
 } // namespace
 
 std::unique_ptr<SqlSession> OpenPostgresSession(const std::string& conninfo, std::string& error) {
-    // A server out of reach must not hold a test up for the system's TCP time-out: 10 s unless
+    // A server out of reach must not hold a test up for the system's TCP time-out: 5 s unless
     // the connection string says otherwise (its own value comes after ours and wins). The
-    // server's notices are not wanted; saying so in the start-up packet saves a round trip on
-    // every save (options in the connection string replace it, and the notice processor below
-    // drops them anyway).
-    const char* const keywords[] = {"connect_timeout", "options", "dbname", nullptr};
-    const char* const values[] = {"10", "-c client_min_messages=warning", conninfo.c_str(),
-                                  nullptr};
+    // server's notices are not wanted, and a lock held elsewhere (a long report, a vacuum, a
+    // migration) must not hold the station for more than a few seconds: the test then waits
+    // in the queue. Saying so in the start-up packet saves a round trip on every save (options
+    // in the connection string replace it, and the notice processor below drops the notices
+    // anyway). The texts travel as UTF-8 whatever the server's or the user's encoding.
+    const char* const keywords[] = {"connect_timeout",  "options", "client_encoding",
+                                    "tcp_user_timeout", "dbname",  nullptr};
+    const char* const values[] = {
+        "5",
+        "-c client_min_messages=warning -c lock_timeout=3000 -c statement_timeout=15000",
+        "UTF8",
+        "10000",
+        conninfo.c_str(),
+        nullptr};
     PGconn* conn = PQconnectdbParams(keywords, values, 1);
     if (!conn || PQstatus(conn) != CONNECTION_OK) {
         std::string m = conn ? PQerrorMessage(conn) : "out of memory";
@@ -388,5 +409,14 @@ std::unique_ptr<SqlSession> OpenPostgresSession(const std::string& conninfo, std
         return nullptr;
     }
     PQsetNoticeProcessor(conn, &Quiet, nullptr);
+    // A connection string naming another client encoding is overruled: the store's texts are
+    // UTF-8 on both sides.
+    const char* encoding = PQparameterStatus(conn, "client_encoding");
+    if ((!encoding || std::strcmp(encoding, "UTF8") != 0) &&
+        PQsetClientEncoding(conn, "UTF8") != 0) {
+        error = "cannot speak UTF-8 with the PostgreSQL database";
+        PQfinish(conn);
+        return nullptr;
+    }
     return std::make_unique<PostgresSession>(conn);
 }

@@ -2,6 +2,9 @@
 
 #include "fileformat/LineReaders.h"
 #include "platform/AtomicFile.h"
+#include "store/RecordFields.h"
+#include "store/Sha256.h"
+#include "store/StoreText.h"
 
 #include <algorithm>
 #include <atomic>
@@ -24,19 +27,10 @@ std::string Num(double d) {
     std::snprintf(buf, sizeof buf, "%.17g", d);
     return buf;
 }
-std::string OptNum(const std::optional<double>& d) {
-    return d ? Num(*d) : std::string();
-}
 std::string OptShort(const std::optional<std::int16_t>& v) {
     return v ? std::to_string(*v) : std::string();
 }
 
-std::optional<double> ParseOptNum(const std::string& s) {
-    if (s.empty()) {
-        return std::nullopt;
-    }
-    return std::strtod(s.c_str(), nullptr);
-}
 std::optional<std::int16_t> ParseOptShort(const std::string& s) {
     if (s.empty()) {
         return std::nullopt;
@@ -58,7 +52,7 @@ std::vector<fs::path> Entries(const std::string& dir) {
 
 } // namespace
 
-std::string QueueDirectory(const std::string& dataDir) {
+std::string LegacyQueueDirectory(const std::string& dataDir) {
     std::string dir = dataDir;
     if (!dir.empty() && dir.back() != '/') {
         dir += '/';
@@ -66,42 +60,20 @@ std::string QueueDirectory(const std::string& dataDir) {
     return dir + "unrecorded";
 }
 
+std::string QueueDirectory(const std::string& dataDir, const std::string& target) {
+    // A name of the connection that holds none of its text (a path or a server's address has
+    // characters a folder name cannot take, and nothing of a connection belongs in a name).
+    return LegacyQueueDirectory(dataDir) + "/" + Sha256Hex(target).substr(0, 16);
+}
+
 std::string SerializeRecord(const TestRecord& r) {
     std::ostringstream out;
     out << kMagic << "\n";
-    auto kv = [&out](const char* key, const std::string& value) {
-        out << key << '\t' << EscapeLineText(value) << '\n';
-    };
-    kv("station", r.station);
-    kv("saved_at", r.savedAt);
-    kv("file_path", r.filePath);
-    kv("content_hash", r.contentHash);
-    kv("file_version", std::to_string(r.fileVersion));
-    kv("date_saved", r.dateSaved);
-    kv("test_name", r.testName);
-    kv("technician", r.technician);
-    kv("model", r.model);
-    kv("serial", r.serial);
-    kv("notes", r.notes);
-    kv("freq_range", r.freqRange);
-    kv("notch_freq", r.notchFreq);
-    kv("definition", r.definition);
-    kv("steps", std::to_string(r.steps));
-    kv("instrument_model", r.instrumentModel);
-    kv("instrument_firmware", r.instrumentFirmware);
-    kv("instrument_serial", r.instrumentSerial);
-    kv("units", r.units);
-    kv("spec_limit", Num(r.specLimit));
-    kv("range_limit", Num(r.rangeLimit));
-    kv("min_passing", OptNum(r.minPassing));
-    kv("max_passing", OptNum(r.maxPassing));
-    kv("dynamic_range", Num(r.dynamicRange));
-    kv("max_npr", OptNum(r.maxNpr));
-    kv("max_npr_input", OptNum(r.maxNprInput));
-    kv("verdict", VerdictName(r.verdict));
-    kv("failure_cause", r.failureCause);
-    kv("all_steps", r.allSteps ? (*r.allSteps ? "1" : "0") : "");
-    kv("software_version", r.softwareVersion);
+    for (const RecordField& f : RecordFields()) {
+        if (f.queued) {
+            out << f.column << '\t' << EscapeLineText(SqlValueText(f.get(r))) << '\n';
+        }
+    }
     for (const RecordedPoint& p : r.points) {
         out << "point\t" << Num(p.input) << '\t' << Num(p.carrier) << '\t' << Num(p.noise) << '\t'
             << Num(p.npr) << '\t' << OptShort(p.nsTmp) << '\t' << OptShort(p.fsTmp) << '\t'
@@ -118,9 +90,15 @@ bool ParseRecord(const std::string& text, TestRecord& r) {
     if (!std::getline(in, line) || line != kMagic) {
         return false;
     }
+    std::map<std::string, const RecordField*> byKey;
+    for (const RecordField& f : RecordFields()) {
+        if (f.queued) {
+            byKey[f.column] = &f;
+        }
+    }
     r = {};
     bool ended = false;
-    std::string verdict;
+    bool verdict = false;
     while (std::getline(in, line)) {
         if (line == "end") {
             ended = true;
@@ -148,80 +126,33 @@ bool ParseRecord(const std::string& text, TestRecord& r) {
         if (parts.size() != 2) {
             return false;
         }
-        const std::string& k = parts[0];
-        const std::string v = UnescapeLineText(parts[1]);
-        if (k == "station") {
-            r.station = v;
-        } else if (k == "saved_at") {
-            r.savedAt = v;
-        } else if (k == "file_path") {
-            r.filePath = v;
-        } else if (k == "content_hash") {
-            r.contentHash = v;
-        } else if (k == "file_version") {
-            r.fileVersion = std::atoi(v.c_str());
-        } else if (k == "date_saved") {
-            r.dateSaved = v;
-        } else if (k == "test_name") {
-            r.testName = v;
-        } else if (k == "technician") {
-            r.technician = v;
-        } else if (k == "model") {
-            r.model = v;
-        } else if (k == "serial") {
-            r.serial = v;
-        } else if (k == "notes") {
-            r.notes = v;
-        } else if (k == "freq_range") {
-            r.freqRange = v;
-        } else if (k == "notch_freq") {
-            r.notchFreq = v;
-        } else if (k == "definition") {
-            r.definition = v;
-        } else if (k == "steps") {
-            r.steps = std::atoi(v.c_str());
-        } else if (k == "instrument_model") {
-            r.instrumentModel = v;
-        } else if (k == "instrument_firmware") {
-            r.instrumentFirmware = v;
-        } else if (k == "instrument_serial") {
-            r.instrumentSerial = v;
-        } else if (k == "units") {
-            r.units = v;
-        } else if (k == "spec_limit") {
-            r.specLimit = std::strtod(v.c_str(), nullptr);
-        } else if (k == "range_limit") {
-            r.rangeLimit = std::strtod(v.c_str(), nullptr);
-        } else if (k == "min_passing") {
-            r.minPassing = ParseOptNum(v);
-        } else if (k == "max_passing") {
-            r.maxPassing = ParseOptNum(v);
-        } else if (k == "dynamic_range") {
-            r.dynamicRange = std::strtod(v.c_str(), nullptr);
-        } else if (k == "max_npr") {
-            r.maxNpr = ParseOptNum(v);
-        } else if (k == "max_npr_input") {
-            r.maxNprInput = ParseOptNum(v);
-        } else if (k == "verdict") {
-            verdict = v;
-        } else if (k == "failure_cause") {
-            r.failureCause = v;
-        } else if (k == "all_steps") {
-            if (!v.empty()) {
-                r.allSteps = v == "1";
-            }
-        } else if (k == "software_version") {
-            r.softwareVersion = v;
+        const auto field = byKey.find(parts[0]);
+        if (field == byKey.end()) {
+            continue; // a field of a newer program
         }
+        // Entries queued before the database's text rule hold the file's Windows-1252.
+        const std::string value = AsStoreText(UnescapeLineText(parts[1]));
+        if (parts[0] == "verdict") {
+            Verdict v = Verdict::Fail;
+            if (!ParseVerdict(value, v)) {
+                return false;
+            }
+            verdict = true;
+        }
+        field->second->set(r, value);
     }
-    return ended && ParseVerdict(verdict, r.verdict) && !r.filePath.empty() &&
-           !r.contentHash.empty();
+    return ended && verdict && !r.filePath.empty() && !r.contentHash.empty();
 }
 
-bool QueueRecord(const std::string& queueDir, const TestRecord& record, std::string& error) {
+bool QueueRecord(const std::string& queueDir, const std::string& target, const TestRecord& record,
+                 std::string& entry, std::string& error) {
     static std::atomic<int> counter{0};
     std::error_code ec;
     fs::create_directories(queueDir, ec);
+    const std::string about = queueDir + "/database.txt";
+    if (!fs::exists(about, ec)) {
+        WriteFileAtomically(about, "Tests waiting for " + RedactConnection(target) + "\n");
+    }
     // Names sort by the time the test was queued; the process and a counter keep two programs
     // (or two tests in the same second) apart.
     std::string stamp = UtcNowIso();
@@ -236,12 +167,31 @@ bool QueueRecord(const std::string& queueDir, const TestRecord& record, std::str
         error = "cannot write " + path;
         return false;
     }
+    entry = path;
     return true;
 }
 
-ReplayCounts ReplayQueue(const std::string& queueDir, ResultsStore& store) {
+void RemoveQueueEntry(const std::string& entry) {
+    std::error_code ec;
+    fs::remove(entry, ec);
+}
+
+std::string SetQueueEntryAside(const std::string& entry, const std::string& reason) {
+    const std::string aside = fs::path(entry).replace_extension(".refused").string();
+    // The reason first: an entry set aside always says why.
+    WriteFileAtomically(aside + ".txt", reason + "\n");
+    std::error_code ec;
+    fs::rename(entry, aside, ec);
+    return ec ? entry : aside;
+}
+
+ReplayCounts ReplayQueue(const std::string& queueDir, ResultsStore& store,
+                         const std::string& skip) {
     ReplayCounts counts;
     for (const fs::path& entry : Entries(queueDir)) {
+        if (!skip.empty() && entry == fs::path(skip)) {
+            continue;
+        }
         std::ifstream in(entry, std::ios::binary);
         if (!in) {
             continue; // another program replayed it just now
@@ -256,12 +206,17 @@ ReplayCounts ReplayQueue(const std::string& queueDir, ResultsStore& store) {
             continue;
         }
         std::string error;
-        if (store.Record(record, error) == RecordOutcome::Failed) {
+        const RecordOutcome outcome = store.Record(record, error);
+        if (outcome == RecordOutcome::Refused) {
+            counts.setAside.push_back(
+                {SetQueueEntryAside(entry.string(), error), record.serial, error});
+            continue;
+        }
+        if (!IsRecorded(outcome)) {
             ++counts.stillQueued;
             continue;
         }
-        std::error_code ec;
-        fs::remove(entry, ec);
+        RemoveQueueEntry(entry.string());
         ++counts.recorded;
     }
     return counts;

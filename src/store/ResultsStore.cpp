@@ -1,26 +1,27 @@
 #include "store/ResultsStore.h"
 
+#include "store/RecordFields.h"
 #include "store/SqlSession.h"
+#include "store/StoreText.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
 
 // The schema, one step per version. Each step runs in the transaction that also moves the
-// version on, so a program that stops half-way leaves the older version whole.
+// version on, so a program that stops half-way leaves the older version whole. The tests
+// table's columns come from the record's field list (store/RecordFields.h): those of version 1
+// in its CREATE TABLE, each later one in the ALTER TABLE of its version.
 std::string Step1(const char* idType) {
-    return std::string("CREATE TABLE tests (id ") + idType +
-           ", station TEXT NOT NULL, file_path TEXT NOT NULL, content_hash TEXT NOT NULL, "
-           "saved_at TEXT NOT NULL, recorded_at TEXT NOT NULL, file_version INTEGER, "
-           "date_saved TEXT, test_name TEXT, technician TEXT, model TEXT, serial TEXT, "
-           "notes TEXT, freq_range TEXT, notch_freq TEXT, definition TEXT, steps INTEGER, "
-           "instrument_model TEXT, instrument_firmware TEXT, instrument_serial TEXT, "
-           "units TEXT, spec_limit DOUBLE PRECISION, range_limit DOUBLE PRECISION, "
-           "min_passing DOUBLE PRECISION, max_passing DOUBLE PRECISION, "
-           "dynamic_range DOUBLE PRECISION, max_npr DOUBLE PRECISION, "
-           "max_npr_input DOUBLE PRECISION, verdict TEXT NOT NULL, all_steps INTEGER, "
-           "software_version TEXT, point_count INTEGER NOT NULL, "
-           "UNIQUE (station, file_path));"
+    std::string columns;
+    for (const RecordField& f : RecordFields()) {
+        if (f.since == 1) {
+            columns += ", " + std::string(f.column) + " " + f.sqlType;
+        }
+    }
+    return std::string("CREATE TABLE tests (id ") + idType + columns +
+           ", UNIQUE (station, file_path));"
            "CREATE TABLE points (test_id BIGINT NOT NULL REFERENCES tests (id) ON DELETE "
            "CASCADE, idx INTEGER NOT NULL, input DOUBLE PRECISION, carrier DOUBLE PRECISION, "
            "noise DOUBLE PRECISION, npr DOUBLE PRECISION, ns_tmp SMALLINT, fs_tmp SMALLINT, "
@@ -29,9 +30,19 @@ std::string Step1(const char* idType) {
            "CREATE INDEX tests_hash ON tests (content_hash);";
 }
 
+// The columns a version adds to the tests table.
+std::string AddedColumns(int version) {
+    std::string sql;
+    for (const RecordField& f : RecordFields()) {
+        if (f.since == version) {
+            sql += "ALTER TABLE tests ADD COLUMN " + std::string(f.column) + " " + f.sqlType + ";";
+        }
+    }
+    return sql;
+}
+
 // The failure cause as a column, filled in for the tests recorded before it existed.
 const char* const kStep2 =
-    "ALTER TABLE tests ADD COLUMN failure_cause TEXT;"
     "UPDATE tests SET failure_cause = CASE WHEN verdict = 'PASS' THEN '' "
     "WHEN verdict = 'INCOMPLETE' THEN 'incomplete' "
     "WHEN max_npr IS NULL OR max_npr < spec_limit THEN 'npr_below_limit' "
@@ -50,27 +61,58 @@ const char* const kStep3 =
     "CREATE INDEX tests_failed ON tests (saved_at, id) WHERE verdict <> 'PASS';"
     "DROP INDEX tests_serial;";
 
+// A test is its content: the same bytes ingested from a copied folder, through a link or by
+// another station are one test. The copies an older program counted again go (the first one
+// recorded stays, with its points), and the contents' index becomes the identity (with the
+// repeat number of a sweep Vorlane saved with the same bytes as an earlier one, and the save's
+// own id, which makes a replayed queue entry "already there").
+const char* const kStep4 =
+    "DELETE FROM tests WHERE id NOT IN (SELECT min(id) FROM tests GROUP BY content_hash);"
+    "DROP INDEX tests_hash;"
+    "CREATE UNIQUE INDEX tests_content ON tests (content_hash, content_repeat);"
+    "CREATE INDEX tests_save ON tests (save_id);";
+
+// The texts an older program stored as the files' Windows-1252 bytes, as UTF-8 (texts that
+// are UTF-8 already stay as they are). Inside the upgrade's transaction.
+bool ConvertTextsToUtf8(SqlSession& session, SqlError& e) {
+    std::vector<const RecordField*> texts;
+    std::string columns = "id";
+    for (const RecordField& f : RecordFields()) {
+        if (std::string(f.sqlType).rfind("TEXT", 0) == 0 && f.since < 4) {
+            texts.push_back(&f);
+            columns += ", " + std::string(f.column);
+        }
+    }
+    std::vector<SqlRow> rows;
+    if (!session.Exec("SELECT " + columns + " FROM tests", {}, &rows, e)) {
+        return false;
+    }
+    for (const SqlRow& row : rows) {
+        std::string set;
+        std::vector<SqlValue> values;
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            const std::optional<std::string>& cell = row[i + 1];
+            if (cell && !IsUtf8(*cell)) {
+                set += (set.empty() ? "" : ", ") + std::string(texts[i]->column) + " = ?";
+                values.emplace_back(ToStoreText(*cell));
+            }
+        }
+        if (!set.empty()) {
+            values.emplace_back(static_cast<std::int64_t>(ToInt(row[0])));
+            if (!session.Exec("UPDATE tests SET " + set + " WHERE id = ?", values, nullptr, e)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 constexpr int kAttempts = 5;
 
-SqlValue Text(const std::string& s) {
-    return s;
-}
-SqlValue Opt(const std::optional<double>& d) {
-    if (d) {
-        return *d;
-    }
-    return std::monostate{};
-}
 SqlValue Int(long long v) {
     return static_cast<std::int64_t>(v);
 }
 
-std::optional<double> ToOptDouble(const std::optional<std::string>& s) {
-    if (!s) {
-        return std::nullopt;
-    }
-    return std::strtod(s->c_str(), nullptr);
-}
 std::optional<std::int16_t> ToOptShort(const std::optional<std::string>& s) {
     if (!s) {
         return std::nullopt;
@@ -97,63 +139,30 @@ std::string Where(const LotFilter& f, std::vector<SqlValue>& params) {
     return where;
 }
 
-const char* const kTestColumns =
-    "station, file_path, content_hash, saved_at, recorded_at, file_version, date_saved, "
-    "test_name, technician, model, serial, notes, freq_range, notch_freq, definition, steps, "
-    "instrument_model, instrument_firmware, instrument_serial, units, spec_limit, "
-    "range_limit, min_passing, max_passing, dynamic_range, max_npr, max_npr_input, verdict, "
-    "all_steps, software_version, point_count, failure_cause";
-
 std::vector<SqlValue> TestValues(const TestRecord& r) {
-    SqlValue allSteps = std::monostate{};
-    if (r.allSteps) {
-        allSteps = Int(*r.allSteps ? 1 : 0);
+    std::vector<SqlValue> values;
+    for (const RecordField& f : RecordFields()) {
+        values.push_back(f.get(r));
     }
-    SqlValue steps = std::monostate{};
-    if (r.steps >= 0) {
-        steps = Int(r.steps);
-    }
-    return {Text(r.station),
-            Text(r.filePath),
-            Text(r.contentHash),
-            Text(r.savedAt),
-            Text(UtcNowIso()),
-            Int(r.fileVersion),
-            Text(r.dateSaved),
-            Text(r.testName),
-            Text(r.technician),
-            Text(r.model),
-            Text(r.serial),
-            Text(r.notes),
-            Text(r.freqRange),
-            Text(r.notchFreq),
-            Text(r.definition),
-            steps,
-            Text(r.instrumentModel),
-            Text(r.instrumentFirmware),
-            Text(r.instrumentSerial),
-            Text(r.units),
-            r.specLimit,
-            r.rangeLimit,
-            Opt(r.minPassing),
-            Opt(r.maxPassing),
-            r.dynamicRange,
-            Opt(r.maxNpr),
-            Opt(r.maxNprInput),
-            Text(VerdictName(r.verdict)),
-            allSteps,
-            Text(r.softwareVersion),
-            Int(static_cast<long long>(r.points.size())),
-            Text(r.failureCause)};
+    return values;
 }
 
 // INSERT INTO tests with a "?" for each of TestValues.
 std::string InsertTestSql() {
-    std::string marks = "?";
-    for (const char* c = kTestColumns; *c; ++c) {
-        marks += *c == ',' ? ", ?" : "";
+    std::string marks;
+    for (std::size_t i = 0; i < RecordFields().size(); ++i) {
+        marks += i == 0 ? "?" : ", ?";
     }
-    return std::string("INSERT INTO tests (") + kTestColumns + ") VALUES (" + marks + ")";
+    return "INSERT INTO tests (" + RecordColumnList() + ") VALUES (" + marks + ")";
+}
+
+// UPDATE tests SET every column but the time it was first recorded, by id.
+std::string UpdateTestSql() {
+    std::string sql = "UPDATE tests SET ";
+    for (std::size_t i = 0; i < RecordFields().size(); ++i) {
+        sql += std::string(i == 0 ? "" : ", ") + RecordFields()[i].column + " = ?";
+    }
+    return sql + " WHERE id = ?";
 }
 
 } // namespace
@@ -226,11 +235,15 @@ bool ResultsStore::Migrate(std::string& error) {
     if (version < 1 && !m_session->ExecScript(Step1(m_session->IdColumnType()), e)) {
         return fail("cannot create the schema: " + e.message);
     }
-    if (version < 2 && !m_session->ExecScript(kStep2, e)) {
+    if (version < 2 && !m_session->ExecScript(AddedColumns(2) + kStep2, e)) {
         return fail("cannot upgrade the schema to version 2: " + e.message);
     }
     if (version < 3 && !m_session->ExecScript(kStep3, e)) {
         return fail("cannot upgrade the schema to version 3: " + e.message);
+    }
+    if (version < 4 && (!m_session->ExecScript(AddedColumns(4) + kStep4, e) ||
+                        !ConvertTextsToUtf8(*m_session, e))) {
+        return fail("cannot upgrade the schema to version 4: " + e.message);
     }
     if (!m_session->Exec("UPDATE vorlane_schema SET version = ?", {Int(kSchemaVersion)}, nullptr,
                          e) ||
@@ -240,8 +253,40 @@ bool ResultsStore::Migrate(std::string& error) {
     return true;
 }
 
-bool ResultsStore::Write(const TestRecord& r, RecordOutcome& outcome, SqlError& e) {
+bool ResultsStore::Write(const TestRecord& given, RecordOutcome& outcome, SqlError& e) {
+    TestRecord r = given;
     std::vector<SqlRow> rows;
+    // A save of Vorlane's recorded already (its queue entry replayed after the commit).
+    if (!r.saveId.empty()) {
+        if (!m_session->Exec("SELECT id FROM tests WHERE save_id = ?", {r.saveId}, &rows, e)) {
+            return false;
+        }
+        if (!rows.empty()) {
+            outcome = RecordOutcome::AlreadyThere;
+            return true;
+        }
+    }
+    // The same contents, from wherever they come: the same test. Only a sweep Vorlane has
+    // just saved under another name is another test with the same bytes (a steady device
+    // tested twice on one day writes the same file): it is told apart by its repeat number.
+    if (!m_session->Exec("SELECT station, file_path, content_repeat FROM tests WHERE "
+                         "content_hash = ?",
+                         {r.contentHash}, &rows, e)) {
+        return false;
+    }
+    if (!rows.empty()) {
+        bool samePlace = false;
+        for (const SqlRow& row : rows) {
+            samePlace = samePlace || (ToText(row[0]) == r.station && ToText(row[1]) == r.filePath);
+            r.contentRepeat = std::max(r.contentRepeat, static_cast<int>(ToInt(row[2])) + 1);
+        }
+        if (r.saveId.empty() || samePlace) {
+            outcome = RecordOutcome::AlreadyThere;
+            return true;
+        }
+    }
+    // The same file of the same station with other contents: saved again after its header was
+    // edited, the same test.
     if (!m_session->Exec("SELECT id, content_hash FROM tests WHERE station = ? AND "
                          "file_path = ?",
                          {r.station, r.filePath}, &rows, e)) {
@@ -257,24 +302,7 @@ bool ResultsStore::Write(const TestRecord& r, RecordOutcome& outcome, SqlError& 
     }
     const std::vector<SqlValue> values = TestValues(r);
     if (id != 0) {
-        std::string sql = "UPDATE tests SET ";
-        std::string columns = kTestColumns;
-        std::size_t start = 0;
-        bool first = true;
-        while (start < columns.size()) {
-            std::size_t end = columns.find(',', start);
-            if (end == std::string::npos) {
-                end = columns.size();
-            }
-            std::string name = columns.substr(start, end - start);
-            while (!name.empty() && name.front() == ' ') {
-                name.erase(0, 1);
-            }
-            sql += (first ? "" : ", ") + name + " = ?";
-            first = false;
-            start = end + 1;
-        }
-        sql += " WHERE id = ?";
+        const std::string sql = UpdateTestSql();
         std::vector<SqlValue> params = values;
         params.emplace_back(id);
         if (!m_session->Exec(sql, params, nullptr, e) ||
@@ -313,7 +341,7 @@ RecordOutcome ResultsStore::Record(const TestRecord& r, std::string& error) {
         // Another program recorded the same file in the meantime: the next attempt finds it.
         if (!(e.uniqueViolation || e.retryable) || attempt + 1 >= kAttempts) {
             error = m_session->Describe() + ": " + e.message;
-            return RecordOutcome::Failed;
+            return e.permanent ? RecordOutcome::Refused : RecordOutcome::Failed;
         }
     }
 }
@@ -418,51 +446,16 @@ bool ResultsStore::SelectCurves(const LotFilter& filter, int maxTests,
 bool ResultsStore::LoadRecord(std::int64_t id, TestRecord& r, std::string& error) {
     std::vector<SqlRow> rows;
     SqlError e;
-    if (!m_session->Exec(std::string("SELECT ") + kTestColumns + " FROM tests WHERE id = ?", {id},
-                         &rows, e) ||
+    if (!m_session->Exec("SELECT " + RecordColumnList() + " FROM tests WHERE id = ?", {id}, &rows,
+                         e) ||
         rows.empty()) {
         error = rows.empty() && e.message.empty() ? "no such record" : e.message;
         return false;
     }
-    const SqlRow& row = rows[0];
-    std::size_t i = 0;
-    auto text = [&]() { return ToText(row[i++]); };
     r = {};
-    r.station = text();
-    r.filePath = text();
-    r.contentHash = text();
-    r.savedAt = text();
-    ++i; // recorded_at
-    r.fileVersion = static_cast<int>(ToInt(row[i++]));
-    r.dateSaved = text();
-    r.testName = text();
-    r.technician = text();
-    r.model = text();
-    r.serial = text();
-    r.notes = text();
-    r.freqRange = text();
-    r.notchFreq = text();
-    r.definition = text();
-    r.steps = static_cast<int>(ToInt(row[i++], -1));
-    r.instrumentModel = text();
-    r.instrumentFirmware = text();
-    r.instrumentSerial = text();
-    r.units = text();
-    r.specLimit = ToDouble(row[i++]);
-    r.rangeLimit = ToDouble(row[i++]);
-    r.minPassing = ToOptDouble(row[i++]);
-    r.maxPassing = ToOptDouble(row[i++]);
-    r.dynamicRange = ToDouble(row[i++]);
-    r.maxNpr = ToOptDouble(row[i++]);
-    r.maxNprInput = ToOptDouble(row[i++]);
-    ParseVerdict(text(), r.verdict);
-    if (row[i]) {
-        r.allSteps = ToInt(row[i]) != 0;
+    for (std::size_t i = 0; i < RecordFields().size(); ++i) {
+        RecordFields()[i].set(r, rows[0][i]);
     }
-    ++i;
-    r.softwareVersion = text();
-    ++i; // point_count
-    r.failureCause = text();
     std::vector<SqlRow> points;
     if (!m_session->Exec("SELECT input, carrier, noise, npr, ns_tmp, fs_tmp, rx_tmp, dn_tmp, "
                          "tx_comp, rx_comp FROM points WHERE test_id = ? ORDER BY idx",
@@ -496,10 +489,53 @@ bool IsPostgresTarget(const std::string& target) {
                                                      target.find("service=") != std::string::npos);
 }
 
-std::unique_ptr<ResultsStore> OpenResultsStore(const std::string& target, std::string& error) {
+std::string RedactConnection(const std::string& target) {
+    std::string out = target;
+    // "scheme://user:secret@host": the text between the user's ":" and the "@".
+    const std::size_t scheme = out.find("://");
+    if (scheme != std::string::npos) {
+        const std::size_t start = scheme + 3;
+        const std::size_t at = out.find('@', start);
+        const std::size_t slash = out.find('/', start);
+        if (at != std::string::npos && (slash == std::string::npos || at < slash)) {
+            const std::size_t colon = out.find(':', start);
+            if (colon != std::string::npos && colon < at) {
+                out.replace(colon + 1, at - colon - 1, "***");
+            }
+        }
+    }
+    // "password=secret" as a key of a libpq string or of a URI's query, quoted or not.
+    for (std::size_t at = out.find("password="); at != std::string::npos;
+         at = out.find("password=", at + 1)) {
+        const std::size_t value = at + 9;
+        std::size_t end = value;
+        if (end < out.size() && out[end] == '\'') {
+            for (++end; end < out.size() && out[end] != '\''; ++end) {
+                end += out[end] == '\\' ? 1 : 0;
+            }
+            end = std::min(end + 1, out.size());
+        } else {
+            while (end < out.size() && out[end] != ' ' && out[end] != '&') {
+                ++end;
+            }
+        }
+        out.replace(value, end - value, "***");
+    }
+    return out;
+}
+
+std::unique_ptr<ResultsStore> OpenResultsStore(const std::string& target, std::string& error,
+                                               bool create) {
+    const std::size_t scheme = target.find("://");
+    if (!IsPostgresTarget(target) && scheme != std::string::npos && target.find('/') > scheme) {
+        error = "\"" + RedactConnection(target) +
+                "\" names no database this program knows: a PostgreSQL server is "
+                "\"postgresql://...\", an SQLite database the path of its file";
+        return nullptr;
+    }
     std::unique_ptr<SqlSession> session = IsPostgresTarget(target)
                                               ? OpenPostgresSession(target, error)
-                                              : OpenSqliteSession(target, error);
+                                              : OpenSqliteSession(target, error, create);
     if (!session) {
         return nullptr;
     }

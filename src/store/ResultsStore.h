@@ -3,11 +3,12 @@
 // PostgreSQL server shared by a line. Opening creates the schema or upgrades an older one; a
 // database made by a newer program is refused with a message that says so.
 //
-// A record's identity is its results file: the station and the file's path. Recording the
-// same file again after it changed (a re-save after editing its header) updates the record;
-// recording it unchanged changes nothing. So a test is never counted twice, however often its
-// file is saved or imported. Equal contents under another path are another test: two runs of
-// a steady device on one day can write byte for byte the same file.
+// A record's identity is its results file's contents (SHA-256): the same bytes from any
+// folder, link or station are one test, "already there". Recording the same file of the same
+// station again after it changed (a re-save after editing its header) updates the record. So
+// a test is never counted twice, however often its file is saved, copied or imported. (Two
+// tests cannot write the same bytes: a results file holds the date and every measured value.)
+// The station is an attribute of the test: the one that recorded it first.
 //
 // Failures are return values with a message, never exceptions.
 
@@ -19,7 +20,16 @@
 #include <string>
 #include <vector>
 
-enum class RecordOutcome { Inserted, Updated, AlreadyThere, Failed };
+// Failed: the database could not be asked or did not answer (a connection, a lock, a full
+// disk): the same record may go in later. Refused: the database refuses this record for good
+// (SqlError::permanent); asking again gives the same answer.
+enum class RecordOutcome { Inserted, Updated, AlreadyThere, Failed, Refused };
+
+// Whether the record is now in the database.
+inline bool IsRecorded(RecordOutcome o) {
+    return o == RecordOutcome::Inserted || o == RecordOutcome::Updated ||
+           o == RecordOutcome::AlreadyThere;
+}
 
 // The tests a question is about. Empty fields do not filter. `since` and `until` are UTC
 // dates or times in ISO 8601; a date alone as `until` includes that whole day.
@@ -46,8 +56,9 @@ class ResultsStore {
 public:
     // The schema this program writes. Version 1: tests and points; version 2: each test's
     // failure cause and the indexes the lot and history questions use; version 3: an index
-    // holding every figure the lot's summary reads, and one of the failed tests.
-    static constexpr int kSchemaVersion = 3;
+    // holding every figure the lot's summary reads, and one of the failed tests; version 4: the
+    // contents as the identity, every text UTF-8, the noise floor.
+    static constexpr int kSchemaVersion = 4;
 
     explicit ResultsStore(std::unique_ptr<SqlSession> session);
     ~ResultsStore();
@@ -94,6 +105,14 @@ private:
 // "host=" or "service="): a PostgreSQL server; anything else: the path of an SQLite file.
 bool IsPostgresTarget(const std::string& target);
 
+// A connection as it may be shown: a password in it (which the settings should never hold, but
+// a command line may) replaced by "***".
+std::string RedactConnection(const std::string& target);
+
 // Connects (or creates the SQLite file) and brings the schema up to date. Null with a message
-// when the database cannot be reached or is newer than this program.
-std::unique_ptr<ResultsStore> OpenResultsStore(const std::string& target, std::string& error);
+// when the database cannot be reached or is newer than this program. `create` false: an SQLite
+// file that does not exist is an error, not a new database (a report on a mistyped name must
+// not leave an empty database behind). A target with a scheme this program does not know
+// ("postgresq://…") is refused, never taken for a file name; no message shows a password.
+std::unique_ptr<ResultsStore> OpenResultsStore(const std::string& target, std::string& error,
+                                               bool create = true);

@@ -46,6 +46,10 @@ struct SqlError {
     std::string message;
     bool uniqueViolation = false; // another writer recorded the same identity first
     bool retryable = false;       // a serialization failure or dead-lock: run it again
+    // The database refuses this statement's values for good (a text it cannot store, a value
+    // out of range, a constraint): asking again gives the same answer. A connection that
+    // failed, a lock or a time-out, a full or read-only database are not: they pass.
+    bool permanent = false;
 };
 
 class SqlSession {
@@ -75,8 +79,8 @@ public:
                               SqlError& error) = 0;
     // Inserts a new test's row (`insertSql`, an INSERT INTO tests with `params`) and its
     // points in one statement, its own transaction, where the database can: one round trip to
-    // a server instead of five. `inserted` is false when a test of the same station and file
-    // path is there already, or when this database records in steps only; the caller then
+    // a server instead of five. `inserted` is false when a test of the same contents (or station
+    // and file path) is there already, or when this database records in steps only; the caller then
     // takes the steps in a transaction of its own.
     virtual bool InsertTestAtOnce(const std::string& insertSql, const std::vector<SqlValue>& params,
                                   const std::vector<RecordedPoint>& points, bool& inserted,
@@ -95,5 +99,6 @@ public:
     virtual bool LockSchema(SqlError& error) = 0;
 };
 
-std::unique_ptr<SqlSession> OpenSqliteSession(const std::string& path, std::string& error);
+std::unique_ptr<SqlSession> OpenSqliteSession(const std::string& path, std::string& error,
+                                              bool create = true);
 std::unique_ptr<SqlSession> OpenPostgresSession(const std::string& conninfo, std::string& error);

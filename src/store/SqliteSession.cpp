@@ -1,15 +1,18 @@
 // The results database in one SQLite file. WAL mode lets readers carry on while one program
 // writes; the busy time-out lets Vorlane, vorlane-cli and a second Vorlane on the same station
-// wait for each other's short transactions instead of failing.
+// wait for each other's short transactions instead of failing. The wait is bounded: a program
+// that holds the file longer (a copy tool, a stuck reader) must not hold the station, whose
+// test then waits in the queue.
 
 #include "store/SqlSession.h"
 
 #include <map>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace {
 
-constexpr int kBusyTimeoutMs = 15000;
+constexpr int kBusyTimeoutMs = 3000;
 
 class SqliteCursor final : public SqlCursor {
 public:
@@ -207,11 +210,27 @@ private:
         return true;
     }
 
+    // Values the file will never take, however often they are offered: a constraint other than
+    // the identity, a type or size it refuses. A busy, locked, full or read-only file passes.
+    static bool IsPermanent(int code) {
+        switch (code & 0xff) {
+        case SQLITE_CONSTRAINT:
+            return code != SQLITE_CONSTRAINT_UNIQUE && code != SQLITE_CONSTRAINT_PRIMARYKEY;
+        case SQLITE_MISMATCH:
+        case SQLITE_TOOBIG:
+        case SQLITE_RANGE:
+            return true;
+        default:
+            return false;
+        }
+    }
+
     bool Fail(sqlite3_stmt* stmt, SqlError& error) {
         const int code = sqlite3_extended_errcode(m_db);
         error.message = sqlite3_errmsg(m_db);
         error.uniqueViolation = code == SQLITE_CONSTRAINT_UNIQUE;
         error.retryable = (code & 0xff) == SQLITE_BUSY;
+        error.permanent = IsPermanent(code);
         sqlite3_reset(stmt);
         return false;
     }
@@ -223,11 +242,17 @@ private:
 
 } // namespace
 
-std::unique_ptr<SqlSession> OpenSqliteSession(const std::string& path, std::string& error) {
+std::unique_ptr<SqlSession> OpenSqliteSession(const std::string& path, std::string& error,
+                                              bool create) {
     sqlite3* db = nullptr;
-    const int rc =
-        sqlite3_open_v2(path.c_str(), &db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int rc = sqlite3_open_v2(
+        path.c_str(), &db,
+        SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc == SQLITE_CANTOPEN && !create && ::access(path.c_str(), F_OK) != 0) {
+        error = "there is no results database " + path;
+        sqlite3_close(db);
+        return nullptr;
+    }
     if (rc != SQLITE_OK) {
         error = "cannot open the SQLite database " + path + ": " +
                 (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));

@@ -3,6 +3,7 @@
 #include "platform/Text.h"
 #include "results/VorlaneDoc.h"
 #include "store/Sha256.h"
+#include "store/StoreText.h"
 
 #include <algorithm>
 #include <ctime>
@@ -50,23 +51,27 @@ TestRecord MakeTestRecord(const CVorlaneDoc& doc, const std::string& filePath,
     TestRecord r;
     r.station = context.station.empty() ? DefaultStationName() : context.station;
     r.savedAt = context.savedAt.empty() ? UtcNowIso() : context.savedAt;
-    r.filePath = filePath;
+    r.station = AsStoreText(r.station);
+    r.filePath = AsStoreText(filePath);
     r.contentHash = Sha256Hex(fileBytes);
     r.fileVersion = doc.m_nVersion;
-    r.dateSaved = doc.m_strDateSaved;
-    r.testName = doc.m_strTestName;
-    r.technician = doc.m_strTechnician;
-    r.model = doc.m_strModel;
-    r.serial = doc.m_strSerial;
-    r.notes = doc.m_strNotes;
-    r.freqRange = doc.m_strFreqRange;
-    r.notchFreq = doc.m_strNotchFreq;
-    r.definition = context.definition;
+    // The document's texts are the file's Windows-1252; the definition's name is a file name
+    // and the instrument's answers are ASCII (both kept when they are UTF-8 already).
+    r.dateSaved = ToStoreText(doc.m_strDateSaved);
+    r.testName = ToStoreText(doc.m_strTestName);
+    r.technician = ToStoreText(doc.m_strTechnician);
+    r.model = ToStoreText(doc.m_strModel);
+    r.serial = ToStoreText(doc.m_strSerial);
+    r.notes = ToStoreText(doc.m_strNotes);
+    r.freqRange = ToStoreText(doc.m_strFreqRange);
+    r.notchFreq = ToStoreText(doc.m_strNotchFreq);
+    r.definition = AsStoreText(context.definition);
     r.steps = context.steps;
-    r.instrumentModel = context.instrumentModel;
-    r.instrumentFirmware = context.instrumentFirmware;
-    r.instrumentSerial = context.instrumentSerial;
+    r.instrumentModel = AsStoreText(context.instrumentModel);
+    r.instrumentFirmware = AsStoreText(context.instrumentFirmware);
+    r.instrumentSerial = AsStoreText(context.instrumentSerial);
     r.units = doc.GetUnitsName();
+    r.noiseFloor = D(doc.m_fFloor);
     r.specLimit = D(doc.m_fSpecLimit);
     r.rangeLimit = D(doc.m_fRangeLimit);
     if (doc.HasMinPassing()) {

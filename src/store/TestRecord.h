@@ -31,6 +31,8 @@ struct RecordedPoint {
     std::optional<std::int16_t> nsTmp, fsTmp, rxTmp, dnTmp, txComp, rxComp;
 };
 
+// Every text of a record is UTF-8 (store/StoreText.h), converted from the file's Windows-1252.
+// Its fields are stored, loaded and queued from one list (store/RecordFields.h).
 struct TestRecord {
     std::string station;
     std::string savedAt;     // UTC, ISO 8601 ("2026-12-14T09:30:00Z")
@@ -49,6 +51,12 @@ struct TestRecord {
     std::optional<double> minPassing, maxPassing; // dBm; absent when no such end was found
     double dynamicRange = 0;
     std::optional<double> maxNpr, maxNprInput; // dB, dBm
+    double noiseFloor = 0;                     // the file's "Floor", dBm
+    // Vorlane's own save of a sweep: an id unique to that save, so that its queue entry
+    // replayed after the commit is "already there" and a second sweep with the same bytes
+    // under another name is another test. Empty for a file ingested.
+    std::string saveId;
+    int contentRepeat = 0; // 0, or the number of earlier tests with the same bytes
     Verdict verdict = Verdict::Fail;
     std::string failureCause;     // FailureCause::…, empty for a pass
     std::optional<bool> allSteps; // every step of the definition measured; absent when unknown

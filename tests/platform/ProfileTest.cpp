@@ -3,6 +3,7 @@
 #include "toolkit/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -99,6 +100,21 @@ TEST(Profile, WriteCreatesFileAndKeepsLfFiles) {
     std::string lf = dir.Write("lf.ini", "[Sweep]\nRange=1"); // no final line end
     ASSERT_TRUE(WritePrivateProfileString("Sweep", "Notch", "4", lf));
     EXPECT_EQ(TempDir::Read(lf), "[Sweep]\nRange=1\nNotch=4\n");
+}
+
+// A key written with the value it already has leaves the file as it is: not replaced by a new
+// file (its inode stays), so a run that stores the same values again costs no disk write.
+TEST(Profile, WritingTheSameValueAgainLeavesTheFileAlone) {
+    TempDir dir;
+    const std::string ini = dir.Write("Vorlane.ini", "[Sweep]\r\nRange=2\r\n");
+    struct stat before {};
+    ASSERT_EQ(::stat(ini.c_str(), &before), 0);
+    ASSERT_TRUE(WritePrivateProfileString("sweep", "Range", "2", ini));
+    struct stat after {};
+    ASSERT_EQ(::stat(ini.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    ASSERT_TRUE(WritePrivateProfileString("Sweep", "Range", "3", ini));
+    EXPECT_EQ(TempDir::Read(ini), "[Sweep]\r\nRange=3\r\n");
 }
 
 TEST(Profile, ValueWithLineBreakCannotAddLines) {

@@ -115,15 +115,37 @@ TEST_F(CliStore, LotReportsCountsYieldsCausesAndFilters) {
     for (const char* expected :
          {"\"tests\": 5", "\"pass\": 2", "\"fail\": 3", "\"incomplete\": 0", "\"units\": 4",
           "\"first_pass_yield\": 0.25", "\"final_yield\": 0.5", "\"range_too_narrow\": 1",
-          "\"npr_below_limit\": 1", "\"no_lower_crossing\": 1", "\"required\": 20",
-          "\"mean\": 13.2", "\"max\": 27", "\"min\": 0"}) {
+          "\"npr_below_limit\": 1", "\"no_lower_crossing\": 1", "\"required\": 20", "\"mean\": 14",
+          "\"never_reached\": 1", "\"max\": 27", "\"min\": 0",
+          "\"first_pass_per_day\": [{\"day\": \"2026-12-14\", \"tests\": 4, \"pass\": 1"}) {
         EXPECT_NE(m_out.find(expected), std::string::npos) << expected << " in " << m_out;
     }
     ASSERT_EQ(Run("lot --db " + m_db + " --serial SN1 --csv"), 0) << m_err;
     EXPECT_EQ(std::count(m_out.begin(), m_out.end(), '\n'), 3) << m_out; // header + 2 tests
-    ASSERT_EQ(Run("lot --db " + m_db + " --until 2000-01-01"), 0) << m_err;
-    EXPECT_NE(m_out.find("Tests:              0"), std::string::npos) << m_out;
+    ASSERT_EQ(Run("lot --db " + m_db + " --since 12/14/2026 --until 2026-12-31"), 0) << m_err;
     EXPECT_EQ(Run("lot --db " + m_db + " --json --csv"), 2);
+}
+
+// A lot that selects nothing says so (and which models there are) instead of drawing a page of
+// dashes; a date it cannot read is refused, not shown as a filter and ignored; a mistyped
+// database is neither created nor shown with its password.
+TEST_F(CliStore, LotFiltersAndDatabasesThatCannotMislead) {
+    WriteLot();
+    ASSERT_EQ(Run("ingest --db " + m_db + " " + m_dir.Path("Data")), 0) << m_err;
+    EXPECT_EQ(Run("lot --db " + m_db + " --until 2000-01-01"), 1);
+    EXPECT_NE(m_err.find("no recorded test"), std::string::npos) << m_err;
+    EXPECT_EQ(Run("lot --db " + m_db + " --model amp-7 --html " + m_dir.Path("x.html")), 1);
+    EXPECT_NE(m_err.find("models recorded: AMP-7"), std::string::npos) << m_err;
+    EXPECT_FALSE(fs::exists(m_dir.Path("x.html")));
+    for (const char* date : {"12.07.2026", "2026-13-01", "yesterday", "2026-12-7"}) {
+        EXPECT_EQ(Run("lot --db " + m_db + " --since " + date), 2) << date;
+        EXPECT_NE(m_err.find("is no date"), std::string::npos) << m_err;
+    }
+    EXPECT_EQ(Run("lot --db " + m_dir.Path("mistyped.sqlite")), 1);
+    EXPECT_FALSE(fs::exists(m_dir.Path("mistyped.sqlite")));
+    EXPECT_EQ(Run("lot --db postgresq://line:s3cret@dbhost/npr"), 1);
+    EXPECT_EQ(m_err.find("s3cret"), std::string::npos) << m_err;
+    EXPECT_NE(m_err.find("postgresq://line:***@dbhost/npr"), std::string::npos) << m_err;
 }
 
 // The HTML report is one file that a browser shows without anything from elsewhere: loaded in
@@ -191,7 +213,8 @@ TEST_F(CliStore, PdfReportHoldsTheLotOnA4Pages) {
          {"Lot report", "Filters: model AMP-7", "First-pass yield", "25.0 % (1 units)",
           "range narrower than required", "NPR never reached the limit", "capability",
           "required 20.0 dB", "limit 40.0 dB", "median, shaded 5-95 %", "passing dynamic range",
-          "Yield per day", "Per station", "Failed tests", "SN4.txt", firstPage.c_str()}) {
+          "First-pass yield per day", "Per station", "Failed tests", "SN4.txt",
+          firstPage.c_str()}) {
         EXPECT_NE(text.find(expected), std::string::npos) << expected << " in\n" << text;
     }
 

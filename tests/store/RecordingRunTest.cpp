@@ -9,6 +9,7 @@
 #include "session/ResultsRecorder.h"
 #include "session/VorlaneSession.h"
 #include "store/RecordQueue.h"
+#include "store/Recorder.h"
 #include "store/ResultsStore.h"
 #include "testdoubles/RecordingProcessLauncher.h"
 #include "testdoubles/TestEventLoop.h"
@@ -17,6 +18,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <new>
+#include <sqlite3.h>
 
 namespace {
 
@@ -85,6 +87,8 @@ RunResult RunOnce(const TempDir& dir, const std::string& ini, bool unattended,
         doc->m_fSpecLimit = 35.0f;
         doc->m_fRangeLimit = 12.0f;
         doc->m_strSerial = "SN7";
+        doc->m_nPlannedSteps = 41;
+        doc->m_fFloor = -71.5f;
         for (int i = 0; i < 41; ++i) {
             const float input = -40.0f + static_cast<float>(i);
             const float npr = 50.0f - std::abs(input + 20.0f);
@@ -93,6 +97,9 @@ RunResult RunOnce(const TempDir& dir, const std::string& ini, bool unattended,
         return {true, complete};
     };
     report.OnKvaxRunsweep();
+    loop.RunUntilIdle();
+    // With a window the database is asked on its worker; its answers come on the loop.
+    recorder.WaitForDatabase();
     loop.RunUntilIdle();
     RunResult run;
     run.status = session.Outcome().ExitStatus();
@@ -117,13 +124,12 @@ std::vector<TestRow> Recorded(const std::string& db) {
 
 TEST(RecordingRun, UnattendedRunsAreRecordedAndADatabaseOutOfReachChangesNothingElse) {
     TempDir dir;
-    const std::string db = dir.Path("Data/results.sqlite");
-    dir.Write("up.ini", "[Database]\r\nStation=bay-9\r\n");
-    // A database in a folder that does not exist cannot be opened.
-    dir.Write("down.ini",
-              "[Database]\r\nStation=bay-9\r\nConnection=" + dir.Path("gone/x.sqlite") + "\r\n");
+    // The station's database in a folder that is not there yet: it cannot be opened.
+    const std::string db = dir.Path("db/results.sqlite");
+    dir.Write("station.ini", "[Database]\r\nStation=bay-9\r\nConnection=" + db + "\r\n");
+    const std::string queue = QueueDirectory(dir.Path("Data/"), db);
 
-    const RunResult down = RunOnce(dir, "down.ini", true);
+    const RunResult down = RunOnce(dir, "station.ini", true);
     EXPECT_EQ(down.status, 0);
     EXPECT_EQ(down.summary, "Vorlane: results=" + dir.Path("Data/Amp12.txt") +
                                 " report=none verdict=PASS margin=+18.0 recorded=queued");
@@ -131,21 +137,29 @@ TEST(RecordingRun, UnattendedRunsAreRecordedAndADatabaseOutOfReachChangesNothing
               std::string::npos)
         << down.log;
     EXPECT_TRUE(fs::exists(dir.Path("Data/Amp12.txt")));
-    EXPECT_EQ(QueuedCount(QueueDirectory(dir.Path("Data/"))), 1);
+    EXPECT_EQ(QueuedCount(queue), 1);
 
     // The next run finds the database: the queued test and its own, each once. This one ends
     // early, so it is recorded as INCOMPLETE, as its exit status says.
-    const RunResult up = RunOnce(dir, "up.ini", true, false);
+    fs::create_directories(dir.Path("db"));
+    const RunResult up = RunOnce(dir, "station.ini", true, false);
     EXPECT_EQ(up.status, 2);
     EXPECT_EQ(up.summary, "Vorlane: results=" + dir.Path("Data/Amp12_001.txt") +
                               " report=none verdict=INCOMPLETE recorded=yes");
-    EXPECT_EQ(QueuedCount(QueueDirectory(dir.Path("Data/"))), 0);
+    EXPECT_EQ(QueuedCount(queue), 0);
     const std::vector<TestRow> rows = Recorded(db);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].filePath + rows[1].filePath,
               dir.Path("Data/Amp12.txt") + dir.Path("Data/Amp12_001.txt"));
     EXPECT_EQ(rows[0].station, "bay-9");
     EXPECT_EQ(rows[0].definition, "Sample");
+    std::string error;
+    auto store = OpenResultsStore(db, error);
+    ASSERT_TRUE(store) << error;
+    TestRecord first;
+    ASSERT_TRUE(store->LoadRecord(rows[0].id, first, error)) << error;
+    EXPECT_EQ(first.steps, 41);
+    EXPECT_EQ(first.noiseFloor, -71.5);
     EXPECT_EQ(VerdictName(rows[0].verdict) + std::string(" ") + VerdictName(rows[1].verdict),
               "PASS INCOMPLETE");
 }
@@ -231,11 +245,61 @@ TEST(RecordingRun, ADocumentInTheMemoryOfAClosedOneInheritsNoSweep) {
     const std::string path = dir.Path("Data/SN8.txt");
     ASSERT_TRUE(SaveResultsFile(path, *opened));
     recorder.ResultsSaved(*opened, path);
+    recorder.WaitForDatabase();
 
     const std::vector<TestRow> rows = Recorded(dir.Path("Data/results.sqlite"));
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].serial, "SN8");
     EXPECT_EQ(rows[0].definition, "");
+}
+
+} // namespace
+
+namespace {
+
+// With a window the database is asked on its worker: a save while another program holds the
+// database's write lock returns at once with the test already queued, and the answer comes on
+// the loop once the lock is free (or, after the busy time, as "saved but not recorded").
+TEST(RecordingRun, TheWindowDoesNotWaitForTheDatabase) {
+    TempDir dir;
+    dir.Write("up.ini", "[Database]\r\nStation=bay-9\r\n");
+    const std::string db = dir.Path("Data/results.sqlite");
+    fs::create_directories(dir.Path("Data"));
+    std::string error;
+    ASSERT_TRUE(OpenResultsStore(db, error)) << error;
+    TestEventLoop loop;
+    RecordingProcessLauncher launcher;
+    ProgramContext context(loop, launcher, Profile(dir.Path("up.ini")));
+    context.m_values.m_strDataDir = dir.Path("Data/");
+    Windows windows;
+    VorlaneSession session(context, windows);
+    ResultsRecorder recorder(session);
+    auto doc = std::make_shared<CVorlaneDoc>(context.m_settings);
+    doc->m_strSerial = "SN9";
+    doc->AddMeasurement(-20.0f, -10.0f, -50.0f, 40.0f);
+    const std::string path = dir.Path("Data/SN9.txt");
+    ASSERT_TRUE(SaveResultsFile(path, *doc));
+
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(db.c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    recorder.ResultsSaved(*doc, path);
+    // Back on the window's thread at once: queued, nothing told yet.
+    EXPECT_EQ(QueuedCount(StationStoreConfig(context.m_settings, context.m_values)), 1);
+    loop.RunUntilIdle();
+    EXPECT_EQ(windows.m_day, "");
+    EXPECT_EQ(windows.m_status, "");
+    sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+
+    recorder.WaitForDatabase();
+    loop.RunUntilIdle();
+    const int recorded = static_cast<int>(Recorded(db).size());
+    const int queued = QueuedCount(StationStoreConfig(context.m_settings, context.m_values));
+    EXPECT_EQ(recorded + queued, 1);
+    EXPECT_TRUE(windows.m_day == "Today on bay-9: 1 test, 0 PASS (0.0 %)" ||
+                windows.m_status == "Saved but not recorded in the results database")
+        << windows.m_day << windows.m_status;
 }
 
 } // namespace

@@ -277,8 +277,7 @@ void PowerSweepDialog::AskSerialHistory() {
 }
 
 void PowerSweepDialog::StartSerialHistory(const std::string& serial) {
-    const StoreConfig config =
-        StoreConfigFromSettings(m_context.m_settings, m_context.m_values.m_strDataDir);
+    const StoreConfig config = StationStoreConfig(m_context.m_settings, m_context.m_values);
     // The future is only read on the dialog's thread (the timer below); the dialog's destructor
     // waits for a question still under way.
     m_historyAnswer = std::async(std::launch::async, [target = config.target, serial] {

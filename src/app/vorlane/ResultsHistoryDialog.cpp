@@ -90,8 +90,9 @@ ResultsHistoryDialog::ResultsHistoryDialog(const ProgramContext& context,
 void ResultsHistoryDialog::Search() {
     m_table->setRowCount(0);
     HistoryFilter filter;
-    filter.tests.serial = FromQt(m_serial->text().trimmed());
-    filter.tests.model = FromQt(m_model->text().trimmed());
+    // The database's texts are UTF-8.
+    filter.tests.serial = m_serial->text().trimmed().toStdString();
+    filter.tests.model = m_model->text().trimmed().toStdString();
     filter.tests.since = m_since->text().trimmed().toStdString();
     filter.tests.until = m_until->text().trimmed().toStdString();
     if (m_verdict->currentIndex() > 0) {
@@ -99,8 +100,7 @@ void ResultsHistoryDialog::Search() {
     }
     filter.limit = kShown;
 
-    const StoreConfig config =
-        StoreConfigFromSettings(m_context.m_settings, m_context.m_values.m_strDataDir);
+    const StoreConfig config = StationStoreConfig(m_context.m_settings, m_context.m_values);
     std::string error;
     std::unique_ptr<ResultsStore> store = OpenResultsStore(config.target, error);
     std::vector<TestRow> rows;
@@ -111,14 +111,14 @@ void ResultsHistoryDialog::Search() {
     m_table->setRowCount(static_cast<int>(rows.size()));
     for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
         const TestRow& test = rows[static_cast<std::size_t>(r)];
-        const QString cells[] = {ToQt(test.savedAt),
-                                 ToQt(test.serial),
-                                 ToQt(test.model),
+        const QString cells[] = {QString::fromStdString(test.savedAt),
+                                 QString::fromStdString(test.serial),
+                                 QString::fromStdString(test.model),
                                  QString::fromLatin1(VerdictName(test.verdict)),
                                  test.verdict == Verdict::Incomplete
                                      ? QString()
                                      : ToQt(Format("%.1f", test.dynamicRange)),
-                                 ToQt(test.station),
+                                 QString::fromStdString(test.station),
                                  PathToQt(test.filePath)};
         for (int c = 0; c < 7; ++c) {
             auto* item = new QTableWidgetItem(cells[c]);

@@ -1,18 +1,26 @@
 // vorlane-cli ingest [--db DB] FILE|DIR...   records results files (any version) in the
-// results database: a file already recorded stays one record, a file that is not a results
-// file is refused with a line of its own and the rest go on. Tests that wait in the queue of
-// the data directory (saved while the database could not be written) are recorded first.
+// results database: a file already recorded stays one record (the same contents from a copied
+// folder, a link or another station included), a file that is not a whole results file (torn,
+// altered, not a regular file) is refused with a line of its own and the rest go on. Each test
+// is dated by its own "DateSaved". Tests that wait in the queue of this database (saved while
+// it could not be written) are recorded first.
 
 #include "CliCommands.h"
 #include "CliSupport.h"
 #include "results/ResultsFile.h"
 #include "results/VorlaneDoc.h"
+#include "store/IngestChecks.h"
 #include "store/Recorder.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -37,7 +45,9 @@ bool IsSafetyCopy(const fs::path& p) {
     return name == "temporary.txt" || name == "TempErrorFile.txt";
 }
 
-// The results files a directory holds, at any depth, in name order.
+// The results files a directory holds, at any depth, in name order. Links to folders are not
+// followed (a link to a parent would never end); links to files are taken as the files they
+// name.
 void CollectFiles(const std::string& arg, std::vector<std::string>& files) {
     std::error_code ec;
     if (!fs::is_directory(arg, ec)) {
@@ -52,12 +62,71 @@ void CollectFiles(const std::string& arg, std::vector<std::string>& files) {
             break;
         }
         const fs::path& p = it->path();
-        if (it->is_regular_file(ec) && p.extension() == ".txt" && !IsSafetyCopy(p)) {
+        // A ".txt" that is no regular file (a FIFO, a device node) is refused by name, not
+        // passed over in silence.
+        if (!it->is_directory(ec) && p.extension() == ".txt" && !IsSafetyCopy(p)) {
             found.push_back(p.string());
         }
     }
     std::sort(found.begin(), found.end());
     files.insert(files.end(), found.begin(), found.end());
+}
+
+// The most a results file can hold: a few hundred points of a few dozen bytes each. Anything far
+// larger is another kind of file, and is not read into memory.
+constexpr off_t kMaxResultsFileBytes = 16 * 1024 * 1024;
+
+// Reads a regular file whole. A FIFO, a device or a socket is refused before it is read (opened
+// without waiting, so a FIFO without a writer cannot hold the run), and so is a file too large
+// to be results.
+bool ReadRegularFile(const std::string& path, std::string& bytes, std::time_t& modified,
+                     std::string& why) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        why = std::string("cannot be read: ") + std::strerror(errno);
+        return false;
+    }
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0;
+    if (!ok) {
+        why = std::string("cannot be read: ") + std::strerror(errno);
+    } else if (!S_ISREG(st.st_mode)) {
+        why = S_ISDIR(st.st_mode)    ? "is a folder"
+              : S_ISFIFO(st.st_mode) ? "is not a regular file (a FIFO)"
+              : S_ISSOCK(st.st_mode) ? "is not a regular file (a socket)"
+                                     : "is not a regular file (a device)";
+        ok = false;
+    } else if (st.st_size > kMaxResultsFileBytes) {
+        why = "is too large to be a results file (" + std::to_string(st.st_size) + " bytes)";
+        ok = false;
+    }
+    if (ok) {
+        modified = st.st_mtime;
+        bytes.clear();
+        char buffer[65536];
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n < 0) {
+                why = std::string("cannot be read: ") + std::strerror(errno);
+                ok = false;
+                break;
+            }
+            if (n == 0) {
+                break;
+            }
+            bytes.append(buffer, static_cast<std::size_t>(n));
+            if (bytes.size() > static_cast<std::size_t>(kMaxResultsFileBytes)) {
+                why = "is too large to be a results file";
+                ok = false;
+                break;
+            }
+        }
+    }
+    ::close(fd);
+    return ok;
 }
 
 class Progress {
@@ -104,17 +173,22 @@ int RunIngest(const CliContext& context, const std::vector<std::string>& args) {
     if (inputs.empty()) {
         return CliUsageError(kIngest);
     }
-    const StoreConfig config =
-        StoreConfigFromSettings(context.m_settings, context.m_values.m_strDataDir, db);
+    const StoreConfig config = StationStoreConfig(context.m_settings, context.m_values, db);
     std::string error;
     std::unique_ptr<ResultsStore> store = OpenResultsStore(config.target, error);
     if (!store) {
         return CliInputError(error);
     }
-    const ReplayCounts replayed = ReplayQueue(config.queueDir, *store);
+    const ReplayCounts replayed = ReplayStationQueue(config, *store);
     if (replayed.recorded > 0) {
         std::printf("recorded %d queued test%s\n", replayed.recorded,
                     replayed.recorded == 1 ? "" : "s");
+    }
+    for (const SetAsideEntry& aside : replayed.setAside) {
+        std::fprintf(stderr,
+                     "vorlane-cli: the database refused the queued test of %s for good: %s (set "
+                     "aside as %s)\n",
+                     aside.serial.c_str(), aside.reason.c_str(), aside.entry.c_str());
     }
 
     std::vector<std::string> files;
@@ -152,6 +226,7 @@ int RunIngest(const CliContext& context, const std::vector<std::string>& args) {
                 ++already;
                 break;
             case RecordOutcome::Failed:
+            case RecordOutcome::Refused:
                 refuse(batchPaths[i], "the database refused it: " + errors[i]);
                 break;
             }
@@ -163,25 +238,32 @@ int RunIngest(const CliContext& context, const std::vector<std::string>& args) {
     };
     for (const std::string& path : files) {
         std::string bytes;
-        CVorlaneDoc doc(context.m_settings);
-        bool recognised = false;
-        bool read = false;
-        if (!ReadWholeFile(path, bytes)) {
-            refuse(path, "cannot be read");
+        std::string why;
+        std::time_t modified = 0;
+        std::string canonical;
+        if (!ReadRegularFile(path, bytes, modified, why)) {
+            refuse(path, why);
         } else if (bytes.empty()) {
             refuse(path, "the file is empty");
-        } else if (!OpenResultsFile(path, doc, &recognised, &read) || !read) {
-            refuse(path, "cannot be read");
-        } else if (!recognised) {
-            refuse(path, "not a results file (its first line has no \"Version\")");
+        } else if (!CheckResultsFileBytes(bytes, why)) {
+            refuse(path, why);
         } else {
+            // The file's own path, whatever link or relative name it was given by.
+            std::error_code ec;
+            canonical = fs::canonical(path, ec).string();
+            if (ec) {
+                canonical = fs::absolute(path, ec).lexically_normal().string();
+            }
+            CVorlaneDoc doc(context.m_settings);
+            LineArchive in = LineArchive::ForLoading(bytes, canonical);
+            ReadResults(doc, in);
             RecordContext rc;
             rc.station = config.station;
-            rc.savedAt = FileTimeUtcIso(path);
-            std::error_code ec;
-            const fs::path absolute = fs::absolute(path, ec);
-            batch.push_back(
-                MakeTestRecord(doc, ec ? path : absolute.lexically_normal().string(), bytes, rc));
+            rc.savedAt = SavedAtFromFile(doc.m_strDateSaved, modified);
+            if (rc.savedAt.empty()) {
+                rc.savedAt = FileTimeUtcIso(canonical); // a file without a readable date
+            }
+            batch.push_back(MakeTestRecord(doc, canonical, bytes, rc));
             batchPaths.push_back(path);
             if (batch.size() >= kBatch) {
                 flush();

@@ -2,7 +2,9 @@
 
 #include "LotText.h"
 #include "graph/ReportLayout.h"
+#include "platform/Encoding.h"
 #include "platform/Text.h"
+#include "store/StoreText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -48,14 +50,6 @@ void FilledBox(DrawSurface& surface, Rgb fill, int left, int top, int right, int
     surface.Rectangle(left, top, right, bottom);
     surface.SelectBrush(brush);
     surface.SelectPen(pen);
-}
-
-// A tick step of the series 1, 2, 5 times a power of ten that gives at most `most` steps.
-double TickStep(double span, int most) {
-    double step = AxisStepForSpan(static_cast<float>(span));
-    while (span / step > most)
-        step = NextAxisStep(step);
-    return step;
 }
 
 // A picture's plot: data ranges mapped onto a rectangle of the page.
@@ -223,8 +217,12 @@ std::vector<LotReportPages::Block> LotReportBlocks(const LotStats& s) {
     }
     blocks.push_back(summary);
 
-    Block dr{"Dynamic range, dB", false, {}, {{"tests", true}}, {}};
-    dr.rows.push_back({std::to_string(s.drCount)});
+    Block dr{"Dynamic range of each unit's first test, dB",
+             false,
+             {},
+             {{"n", true}, {"never reached", true}},
+             {}};
+    dr.rows.push_back({std::to_string(s.drCount), std::to_string(s.neverReached)});
     const std::pair<const char*, std::optional<double>> figures[] = {
         {"mean", s.drMean}, {"sd", s.drSd},   {"min", s.drMin},
         {"p5", s.drP5},     {"p25", s.drP25}, {"median", s.drMedian},
@@ -243,20 +241,47 @@ std::vector<LotReportPages::Block> LotReportBlocks(const LotStats& s) {
                {"capability (margin / 3 sd)", true}},
               {{LotNumber(s.requiredRange), LotNumber(s.margin), LotNumber(s.capability)}}});
 
+    if (!s.groups.empty()) {
+        Block split{"Per model and required range",
+                    false,
+                    {},
+                    {{"model"},
+                     {"required", true},
+                     {"tests", true},
+                     {"units", true},
+                     {"first pass", true},
+                     {"n", true},
+                     {"mean", true},
+                     {"margin", true},
+                     {"capability", true},
+                     {"never reached", true}},
+                    {}};
+        for (const LotGroup& g : s.groups) {
+            split.rows.push_back({Printable(ToFileText(g.model)), LotNumber(g.requiredRange),
+                                  std::to_string(g.tests), std::to_string(g.units),
+                                  LotPercent(g.firstPassYield), std::to_string(g.drCount),
+                                  LotNumber(g.drMean), LotNumber(g.margin), LotNumber(g.capability),
+                                  std::to_string(g.neverReached)});
+        }
+        blocks.push_back(split);
+    }
+
     blocks.push_back(Block{"Dynamic range", true, LotReportPages::Figure::Histogram, {}, {}});
-    blocks.push_back(Block{"Yield per day", true, LotReportPages::Figure::YieldPerDay, {}, {}});
+    blocks.push_back(
+        Block{"First-pass yield per day", true, LotReportPages::Figure::YieldPerDay, {}, {}});
     blocks.push_back(Block{"NPR of the lot", true, LotReportPages::Figure::NprBand, {}, {}});
 
     auto groups = [&blocks](const char* heading, const char* key,
                             const std::vector<GroupYield>& g) {
         Block b{heading, false, {}, {{key}, {"tests", true}, {"pass", true}, {"yield", true}}, {}};
         for (const GroupYield& y : g) {
-            b.rows.push_back(
-                {y.key, std::to_string(y.tests), std::to_string(y.pass), LotPercent(y.Yield())});
+            b.rows.push_back({Printable(ToFileText(y.key)), std::to_string(y.tests),
+                              std::to_string(y.pass), LotPercent(y.Yield())});
         }
         blocks.push_back(b);
     };
     groups("Per day", "day (UTC)", s.perDay);
+    groups("First-pass yield per day", "day of first test", s.perDayFirstPass);
     groups("Per station", "station", s.perStation);
 
     Block failed{"Failed tests",
@@ -265,8 +290,11 @@ std::vector<LotReportPages::Block> LotReportBlocks(const LotStats& s) {
                  {{"serial"}, {"saved (UTC)"}, {"verdict"}, {"cause"}, {"file", false, true}},
                  {}};
     for (const TestRow& r : s.failed) {
-        failed.rows.push_back({Printable(r.serial), Printable(r.savedAt), VerdictName(r.verdict),
-                               LotCauseText(r.failureCause), Printable(r.filePath)});
+        // The page draws file text: the database's UTF-8 texts as such, and the file's name as
+        // a file name.
+        failed.rows.push_back({Printable(ToFileText(r.serial)), Printable(r.savedAt),
+                               VerdictName(r.verdict), LotCauseText(r.failureCause),
+                               Printable(FileNameAsFileText(r.filePath))});
     }
     blocks.push_back(failed);
     return blocks;
@@ -274,8 +302,8 @@ std::vector<LotReportPages::Block> LotReportBlocks(const LotStats& s) {
 
 LotReportPages::LotReportPages(const LotStats& stats, std::vector<CurveBand> bands,
                                std::string database, std::string filters)
-    : m_stats(stats), m_bands(std::move(bands)), m_strDatabase(std::move(database)),
-      m_strFilters(std::move(filters)), m_blocks(LotReportBlocks(stats)) {}
+    : m_stats(stats), m_bands(std::move(bands)), m_strDatabase(FileNameAsFileText(database)),
+      m_strFilters(ToFileText(filters)), m_blocks(LotReportBlocks(stats)) {}
 
 // --- Measures and layout ------------------------------------------------------------------
 
@@ -572,31 +600,19 @@ void LotReportPages::DrawHistogram(DrawSurface& surface, const SurfaceRect& area
         NoData(surface, area, m_m.body, "no complete tests");
         return;
     }
-    double lo = *s.drMin, hi = *s.drMax;
-    if (s.requiredRange) {
-        lo = std::min(lo, *s.requiredRange);
-        hi = std::max(hi, *s.requiredRange);
-    }
-    const double xStep = TickStep(std::ceil(hi) - std::floor(lo) + 2, 10);
-    lo = std::floor((std::floor(lo) - 1) / xStep) * xStep;
-    hi = std::ceil((std::ceil(hi) + 1) / xStep) * xStep;
-    constexpr int kBins = 30;
-    std::vector<int> counts(kBins, 0);
-    for (double v : s.dynamicRanges) {
-        const int b = static_cast<int>((v - lo) / (hi - lo) * kBins);
-        ++counts[static_cast<std::size_t>(std::clamp(b, 0, kBins - 1))];
-    }
-    const int most = std::max(*std::max_element(counts.begin(), counts.end()), 1);
-    const double yStep = std::max(1.0, TickStep(most, 5));
-    Plot plot{PlotBox(area, c, h), lo, hi, 0, std::ceil(most / yStep) * yStep};
-    DrawFrame(surface, plot, yStep, "", "passing dynamic range, dB", "tests", m_m.small, c, h);
-    for (int b = 0; b < kBins; ++b) {
-        const double a = lo + (hi - lo) * b / kBins, e = lo + (hi - lo) * (b + 1) / kBins;
-        const bool below = s.requiredRange && e <= *s.requiredRange;
-        const int count = counts[static_cast<std::size_t>(b)];
-        if (count > 0)
-            FilledBox(surface, below ? kBarRed : kBarBlue, plot.X(a) + MinLineWidth(surface),
-                      plot.Y(count), plot.X(e) - MinLineWidth(surface), plot.Y(0));
+    const LotHistogram hist = ComputeLotHistogram(s);
+    const double xStep = hist.xStep;
+    Plot plot{PlotBox(area, c, h), hist.lo, hist.hi, 0, hist.yMax};
+    DrawFrame(surface, plot, hist.yStep, "", "passing dynamic range, dB", "tests", m_m.small, c, h);
+    for (int b = 0; b < hist.Bins(); ++b) {
+        const double a = hist.Edge(b), e = hist.Edge(b + 1);
+        const int red = hist.below[static_cast<std::size_t>(b)];
+        const int blue = hist.above[static_cast<std::size_t>(b)];
+        const int x0 = plot.X(a) + MinLineWidth(surface), x1 = plot.X(e) - MinLineWidth(surface);
+        if (red > 0)
+            FilledBox(surface, kBarRed, x0, plot.Y(red), x1, plot.Y(0));
+        if (blue > 0)
+            FilledBox(surface, kBarBlue, x0, plot.Y(red + blue), x1, plot.Y(red));
     }
     DrawXTicks(surface, plot, xStep, m_m.small, h);
     if (s.requiredRange) {
@@ -609,8 +625,9 @@ void LotReportPages::DrawHistogram(DrawSurface& surface, const SurfaceRect& area
     }
 }
 
+// First-pass yield by the day of each unit's first test; the number of units above each bar.
 void LotReportPages::DrawYieldPerDay(DrawSurface& surface, const SurfaceRect& area) {
-    const std::vector<GroupYield>& days = m_stats.perDay;
+    const std::vector<GroupYield>& days = m_stats.perDayFirstPass;
     const int c = m_m.c, h = m_m.h;
     if (days.empty()) {
         NoData(surface, area, m_m.body, "no tests");
@@ -618,7 +635,8 @@ void LotReportPages::DrawYieldPerDay(DrawSurface& surface, const SurfaceRect& ar
     }
     const int n = static_cast<int>(days.size());
     Plot plot{PlotBox(area, c, h), 0, static_cast<double>(n), 0, 100};
-    DrawFrame(surface, plot, 25, " %", "day (UTC)", "yield", m_m.small, c, h);
+    DrawFrame(surface, plot, 25, " %", "day of first test (UTC)", "first-pass yield", m_m.small, c,
+              h);
     surface.SelectFont(m_m.small);
     const int labelWidth = surface.GetTextWidth("12-31") + c;
     const int every = std::max(1, (n * labelWidth + plot.box.Width() - 1) / plot.box.Width());
@@ -628,6 +646,9 @@ void LotReportPages::DrawYieldPerDay(DrawSurface& surface, const SurfaceRect& ar
         const int x0 = plot.X(i) + gap, x1 = plot.X(i + 1) - gap;
         FilledBox(surface, kBarGreen, x0, plot.Y(g.Yield() * 100), std::max(x1, x0 + 1), plot.Y(0));
         if (i % every == 0) {
+            TextAt(surface, TextAlign::Center, (x0 + x1) / 2,
+                   std::max(plot.Y(g.Yield() * 100) - h, plot.box.top),
+                   "n=" + std::to_string(g.tests));
             TextAt(surface, TextAlign::Center, (x0 + x1) / 2, plot.box.bottom + h / 3,
                    g.key.size() > 5 ? g.key.substr(5) : g.key);
         }

@@ -1,5 +1,6 @@
 #include "LotText.h"
 
+#include "graph/ReportLayout.h"
 #include "platform/Text.h"
 
 #include <algorithm>
@@ -63,4 +64,44 @@ std::pair<double, double> LotBandSpan(const std::vector<CurveBand>& bands,
         hi = std::max(hi, *limit);
     }
     return {lo, hi};
+}
+
+double TickStep(double span, int most) {
+    double step = AxisStepForSpan(static_cast<float>(span));
+    while (span / step > most) {
+        step = NextAxisStep(step);
+    }
+    return step;
+}
+
+LotHistogram ComputeLotHistogram(const LotStats& s) {
+    LotHistogram h;
+    if (s.dynamicRanges.empty() || !s.drMin || !s.drMax) {
+        return h;
+    }
+    double lo = *s.drMin, hi = *s.drMax;
+    if (s.requiredRange) {
+        lo = std::min(lo, *s.requiredRange);
+        hi = std::max(hi, *s.requiredRange);
+    }
+    h.xStep = TickStep(std::ceil(hi) - std::floor(lo) + 2, 10);
+    h.lo = std::floor((std::floor(lo) - 1) / h.xStep) * h.xStep;
+    h.hi = std::ceil((std::ceil(hi) + 1) / h.xStep) * h.xStep;
+    constexpr int kBins = 30;
+    h.below.assign(kBins, 0);
+    h.above.assign(kBins, 0);
+    for (double v : s.dynamicRanges) {
+        const int b =
+            std::clamp(static_cast<int>((v - h.lo) / (h.hi - h.lo) * kBins), 0, kBins - 1);
+        const bool short_ = s.requiredRange && v < *s.requiredRange;
+        ++(short_ ? h.below : h.above)[static_cast<std::size_t>(b)];
+    }
+    int most = 1;
+    for (int b = 0; b < kBins; ++b) {
+        most = std::max(most, h.below[static_cast<std::size_t>(b)] +
+                                  h.above[static_cast<std::size_t>(b)]);
+    }
+    h.yStep = std::max(1.0, std::ceil(TickStep(most, 5)));
+    h.yMax = std::ceil(most / h.yStep) * h.yStep;
+    return h;
 }
