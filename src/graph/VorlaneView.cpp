@@ -745,7 +745,7 @@ CVorlaneView::VerdictArea CVorlaneView::VerdictAreaTexts(DrawSurface& surface) c
 }
 
 int CVorlaneView::VerdictAreaHeight(DrawSurface& surface) const {
-    if (m_bCopyRender || m_nPage > 0)
+    if (m_bCopyRender)
         return 0;
     const VerdictArea area = VerdictAreaTexts(surface);
     if (area.line.empty())

@@ -145,7 +145,7 @@ private:
         bool progress = false;
     };
     VerdictArea VerdictAreaTexts(DrawSurface& surface) const;
-    // Its height on the first page (none on a continuation page or in the clipboard copy).
+    // Its height on the first page (none in the clipboard copy); continuation pages have none.
     int VerdictAreaHeight(DrawSurface& surface) const;
     int DrawVerdictArea(DrawSurface& surface, int top);
     // Under a carrier axis, a point of the main document lies beyond the axis made before it.

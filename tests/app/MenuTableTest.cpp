@@ -137,7 +137,7 @@ TEST_F(MenuTableTest, StatesFollowWindowsAndDocumentsWithoutATimer) {
     window->Document()->m_bIncomplete = true;
     window->Document()->UpdateAllViews();
     deliverPosted();
-    EXPECT_EQ(verdict->text(), "INCOMPLETE");
+    EXPECT_EQ(verdict->text(), "INCOMPLETE: 5 steps measured, not judged");
     window->Document()->SetModifiedFlag(false);
     deliverPosted();
     EXPECT_FALSE(window->isWindowModified());

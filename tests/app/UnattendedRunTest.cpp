@@ -3,6 +3,7 @@
 // results file (numbered when the name is taken) and the PDF report.
 
 #include "results/ResultsFile.h"
+#include "results/Verdict.h"
 #include "results/VorlaneDoc.h"
 #include "store/ResultsStore.h"
 #include "toolkit/ChildProcess.h"
@@ -79,6 +80,20 @@ protected:
     TempDir m_dir;
 };
 
+// The summary line's words after the verdict for the saved test: its margin, and a failure's
+// cause, from the one judgement of the file.
+std::string JudgedWords(const CVorlaneDoc& doc) {
+    const std::optional<TestVerdict> v = JudgeTest(doc);
+    if (!v)
+        return "";
+    std::string words;
+    if (!MarginText(*v).empty())
+        words += " margin=" + MarginText(*v);
+    if (v->verdict == Verdict::Fail)
+        words += std::string(" cause=") + FailureCauseKey(v->reason);
+    return words;
+}
+
 TEST_F(UnattendedRunTest, FailAndPassDevicesGiveTheirVerdictsFilesAndReports) {
     const struct {
         const char* name;
@@ -103,12 +118,12 @@ TEST_F(UnattendedRunTest, FailAndPassDevicesGiveTheirVerdictsFilesAndReports) {
         m_dir.Write("Data/Amp12.txt", "earlier");
         const ProcessRun run = RunVorlane(settings, {"Amp12", "Sample", "1", "1", "/p"});
         EXPECT_EQ(run.status, device.status) << run.err;
-        EXPECT_EQ(run.out, "Vorlane: results=" + Data("Amp12_001.txt") +
-                               " report=" + Data("Amp12_001.pdf") + " verdict=" + device.verdict +
-                               " steps=51/51 recorded=yes\n");
         EXPECT_EQ(TempDir::Read(Data("Amp12.txt")), "earlier");
         CVorlaneDoc doc{Profile()};
         ASSERT_TRUE(OpenResultsFile(Data("Amp12_001.txt"), doc));
+        EXPECT_EQ(run.out, "Vorlane: results=" + Data("Amp12_001.txt") +
+                               " report=" + Data("Amp12_001.pdf") + " verdict=" + device.verdict +
+                               JudgedWords(doc) + " steps=51/51 recorded=yes\n");
         EXPECT_EQ(doc.m_nCount, 51); // every step of Sample.swp
         EXPECT_EQ(doc.m_strTestName, "Sample");
         EXPECT_EQ(doc.m_strNotes, "Range 5:42 MHz Notch 20 MHz");
@@ -180,11 +195,10 @@ TEST_F(UnattendedRunTest, NamedArgumentsRecordTheUnitsIdentity) {
                                           "--model=Amp \"12\"; DROP TABLE tests", "--technician",
                                           "J. M\xC3\xBCller", "--notes", "retest after rework"});
     EXPECT_EQ(run.status, 1) << run.err;
-    EXPECT_EQ(run.out,
-              "Vorlane: results=" + Data("Amp12.txt") +
-                  " report=none verdict=FAIL cause=npr_below_limit steps=51/51 recorded=yes\n");
     CVorlaneDoc doc{Profile()};
     ASSERT_TRUE(OpenResultsFile(Data("Amp12.txt"), doc));
+    EXPECT_EQ(run.out, "Vorlane: results=" + Data("Amp12.txt") + " report=none verdict=FAIL" +
+                           JudgedWords(doc) + " steps=51/51 recorded=yes\n");
     EXPECT_EQ(doc.m_strSerial, "SN1001");
     EXPECT_EQ(doc.m_strModel, "Amp \"12\"; DROP TABLE tests");
     EXPECT_EQ(doc.m_strTechnician, "J. M\xFC"

@@ -114,6 +114,34 @@ TEST_F(GraphSetupTest, ApplyStoresAndRedrawsWhileTheDialogStaysOpen) {
     EXPECT_GT(m_pDoc->m_fMinPassing, -31.67f);
 }
 
+// An axis of no width or a reversed one is refused with a message; nothing is stored and the
+// dialog stays open.
+TEST_F(GraphSetupTest, AnAxisOfNoWidthOrReversedIsRefused) {
+    const float xMin = m_pDoc->m_fGraphXMin, yMax = m_pDoc->m_fGraphYMax;
+    const struct {
+        const char *xMin, *xMax, *yMin, *yMax, *message;
+    } cases[] = {
+        {"-20", "-20", "0", "60", "The X axis maximum (-20) must be above its minimum (-20)."},
+        {"-40", "10", "60", "0", "The Y axis maximum (0) must be above its minimum (60)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        m_ui.m_boxes.clear();
+        m_ui.SetText(CGraphSetup::IDC_XMIN, c.xMin);
+        m_ui.SetText(CGraphSetup::IDC_XMAX, c.xMax);
+        m_ui.SetText(CGraphSetup::IDC_YMIN, c.yMin);
+        m_ui.SetText(CGraphSetup::IDC_YMAX, c.yMax);
+        m_setup.OnOK();
+        m_setup.OnApply();
+        EXPECT_TRUE(m_ui.m_results.empty());
+        ASSERT_EQ(m_ui.m_boxes.size(), 2u);
+        EXPECT_EQ(m_ui.m_boxes[0].text, c.message);
+        EXPECT_EQ(m_pDoc->m_fGraphXMin, xMin);
+        EXPECT_EQ(m_pDoc->m_fGraphYMax, yMax);
+        EXPECT_FALSE(m_pDoc->m_bGraphChanged);
+    }
+}
+
 TEST_F(GraphSetupTest, TableViewOnOkShowsTheTableWithoutGraphOrLegend) {
     FakeHost host;
     CVorlaneView view(*m_pDoc, host);

@@ -1,6 +1,7 @@
 // Real fonts and real output: the Qt surface's metrics, and pages rendered by vorlane-cli.
 
 #include "GraphTestSupport.h"
+#include "graph/ReportLayout.h"
 #include "graph/VorlaneView.h"
 #include "graph/qt/PagePdf.h"
 #include "platform/Text.h"
@@ -64,8 +65,9 @@ TEST(QtSurface, MetricsOfThePageFontsAtScreenAndPrinterResolution) {
     EXPECT_EQ(bold.pixelSize(), 16);
 }
 
-// The plot rectangle of Sample.txt's page in a 1000 x 900 window, from the recording surface.
-SurfaceRect SamplePlotRect(int viewMode) {
+// The plot rectangle of Sample.txt's page in a 1000 x 900 window, from the recording surface,
+// and the span of its X axis.
+SurfaceRect SamplePlotRect(int viewMode, std::pair<double, double>* xAxis = nullptr) {
     CVorlaneDoc doc{Profile()};
     EXPECT_TRUE(OpenResultsFile(VORLANE_SAMPLE, doc));
     doc.m_viewMode = static_cast<ViewMode>(viewMode);
@@ -74,6 +76,8 @@ SurfaceRect SamplePlotRect(int viewMode) {
     RecordingSurface s;
     view.OnPrepareDC(s, false);
     view.OnDraw(s);
+    if (xAxis && view.GetGraph())
+        *xAxis = {view.GetGraph()->GetXAxis()->m_dMin, view.GetGraph()->GetXAxis()->m_dMax};
     auto markers = s.OfKind(RecordedPrimitive::Kind::Ellipse);
     return markers.empty() ? SurfaceRect{} : markers[0].clip;
 }
@@ -110,7 +114,8 @@ TEST(Render, EachModeDrawsItsPageIntoThePng) {
         QImage image(QString::fromStdString(png));
         // Without --size the window is 1000 x 900, or as high as a longer table.
         const bool table = std::string(mode) == "--table";
-        ASSERT_EQ(image.size(), QSize(1000, table ? (51 + 17) * 18 : 900)) << mode;
+        ASSERT_EQ(image.size(), QSize(1000, table ? (51 + 17 + kVerdictAreaLines) * 18 : 900))
+            << mode;
         // The title block is there in every mode.
         EXPECT_GT(CountPixels(image, {60, 0, 720, 91}).dark, 500) << mode;
         if (table) {
@@ -176,6 +181,41 @@ bool HasPdfTools() {
     return !FindProgram("pdftotext").empty() && !FindProgram("pdftoppm").empty();
 }
 
+// The rendered PDF of a passing end worked out beyond the measured points, and of a passing
+// run that ends at a dip: the verdict's line with "≥" and "−" as characters, the marks and
+// the explanation, as a reader of the PDF finds them.
+TEST(Render, ExtrapolatedEndAndDipAreSaidOnThePrintedPage) {
+    if (!HasPdfTools())
+        GTEST_SKIP() << "poppler-utils missing";
+    TempDir dir;
+    ResultsSpec raised; // points 0 and 1 pass: the lower end lies below -40 dBm
+    raised.points = {{-40, 45}, {-35, 50}, {-30, 55}, {-25, 50}, {-20, 38}, {-15, 30}};
+    raised.range = 10;
+    const std::string pdf = dir.Path("raised.pdf");
+    CliResult r = RunCli({WriteResults(dir, "raised.txt", raised), "--pdf", pdf});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string text = PdfText(pdf, {});
+    for (const char* expected :
+         {"PASS: dynamic range 24.2 dB \u2265 10.0 dB required (margin +14.2 dB)",
+          "Min Passing \u221245.0 dBm is extrapolated beyond the measured inputs.",
+          "-45.0 extrapolated", "dBm (extrapolated)"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+
+    ResultsSpec dip; // passing from -35 to -30, below at -25, above again from -20 to -15
+    dip.points = {{-40, 30}, {-35, 45}, {-30, 50}, {-25, 35}, {-20, 44}, {-15, 46}, {-10, 30}};
+    const std::string dipPdf = dir.Path("dip.pdf");
+    r = RunCli({WriteResults(dir, "dip.txt", dip), "--pdf", dipPdf});
+    ASSERT_EQ(r.status, 0) << r.err;
+    // The explanation goes on over two lines: read as one.
+    text = PdfText(dipPdf, {});
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    for (const char* expected :
+         {"FAIL: dynamic range 10.0 dB < 15.0 dB required (margin \u22125.0 dB)",
+          "The passing range ends at the first point below 40.0 dB, \u221225.0 dBm; NPR is above "
+          "the limit again from \u221220.0 to \u221215.0 dBm."})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+}
+
 TEST(Render, ALongTableGoesOnOverPagesWithItsHeadingsInPdfAndPng) {
     if (!HasPdfTools())
         GTEST_SKIP() << "poppler-utils missing";
@@ -195,7 +235,7 @@ TEST(Render, ALongTableGoesOnOverPagesWithItsHeadingsInPdfAndPng) {
             PdfText(pdf, {"-layout", "-f", std::to_string(page), "-l", std::to_string(page)});
         // Each page: the title, the column headings, the footer.
         for (const char* expected : {"Noise Power Ratio", "Input", "Carrier", "Noise", "NPR",
-                                     "File: Long.txt", "Definition: Bench run"})
+                                     "File: Long.txt", "Test: Bench run"})
             EXPECT_NE(text.find(expected), std::string::npos) << expected;
         EXPECT_NE(text.find(Format("Page %d of 2", page)), std::string::npos) << text;
         std::istringstream lines(text);
@@ -233,8 +273,11 @@ TEST(Render, CarrierViewPassingLinesStandWhereTheCurveCrossesTheLimit) {
     const std::string png = dir.Path("carrier.png");
     ASSERT_EQ(RunCli({VORLANE_SAMPLE, "--carrier", "--png", png}).status, 0);
     QImage image(QString::fromStdString(png));
-    const SurfaceRect plot = SamplePlotRect(2);
+    // The X axis spans the carrier powers, not the definition's input axis.
+    std::pair<double, double> axis;
+    const SurfaceRect plot = SamplePlotRect(2, &axis);
     ASSERT_GT(plot.Width(), 400);
+    EXPECT_GT(axis.first, -40.0); // the lowest carrier is -25 dBm
     // Columns of the plot that are blue from top to bottom: the two passing-range lines.
     std::vector<double> at;
     for (int x = plot.left + 1; x < plot.right - 1; ++x) {
@@ -244,7 +287,7 @@ TEST(Render, CarrierViewPassingLinesStandWhereTheCurveCrossesTheLimit) {
             blue += p.blue() > 200 && p.red() < 80 && p.green() < 80 ? 1 : 0;
         }
         if (blue > plot.Height() * 8 / 10)
-            at.push_back(-40.0 + 50.0 * (x - plot.left) / plot.Width());
+            at.push_back(axis.first + (axis.second - axis.first) * (x - plot.left) / plot.Width());
     }
     // The sample crosses 40 dB at inputs -29.9 and -10.1, carriers 15 dB higher.
     ASSERT_EQ(at.size(), 2u);
@@ -580,7 +623,7 @@ TEST(Render, VorlanePdfStaysInsideItsMarginsWithTheFooterOnEveryPage) {
         // The footer: file, definition, instrument, program, ISO 8601 time, page of pages.
         const std::string text = PdfText(pdf, {"-f", "1", "-l", "1"});
         for (const char* expected :
-             {"File: Sample.txt", "Definition: Sample", "Instrument: NP-2 SN 004711 firmware 3.07",
+             {"File: Sample.txt", "Test: Sample", "Instrument: NP-2 SN 004711 firmware 3.07",
               "Vorlane 2.13", viewMode == 1 ? "Page 1 of 2" : "Page 1 of 1"})
             EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
         const std::size_t printed = text.find("Printed ");

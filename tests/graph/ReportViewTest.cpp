@@ -3,6 +3,7 @@
 #include "graph/VorlaneView.h"
 #include "platform/Text.h"
 #include "testdoubles/RecordingSurface.h"
+#include "toolkit/VerdictCases.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -537,6 +538,86 @@ TEST(ReportView, PrintedPageHasTheScreenPageProportions) {
         EXPECT_NEAR(b->deviceFrom.x / scale, a->deviceFrom.x, 0.02 * a->deviceFrom.x + 2) << text;
         EXPECT_NEAR(b->deviceFrom.y / scale, a->deviceFrom.y, 0.02 * a->deviceFrom.y + 2) << text;
     }
+}
+
+} // namespace
+
+namespace {
+
+// The page of every case of the verdict table: its verdict's line, and for part of a sweep
+// neither PASS nor FAIL anywhere on it.
+TEST(ReportView, ThePageSaysTheVerdictOfEveryCase) {
+    for (const VerdictCase& k : VerdictCases()) {
+        SCOPED_TRACE(k.name);
+        auto doc = std::make_unique<CVorlaneDoc>(Profile());
+        ASSERT_TRUE(LoadVerdictCase(k, *doc));
+        Page page(std::move(doc));
+        page.Draw();
+        EXPECT_NE(page.surface.FindText(k.sentence), nullptr);
+        const RecordedPrimitive* word = page.surface.FindText(k.verdict);
+        ASSERT_NE(word, nullptr); // beside the required range, in the title font
+        EXPECT_EQ(word->font.height, -21);
+        if (std::string(k.verdict) == "INCOMPLETE") {
+            for (const auto& p : page.surface.OfKind(Kind::Text)) {
+                EXPECT_EQ(p.text.find("PASS"), std::string::npos) << p.text;
+                EXPECT_EQ(p.text.find("FAIL"), std::string::npos) << p.text;
+            }
+        }
+    }
+}
+
+// An end of the passing range beyond the measured inputs is marked beside its value, in the
+// notes and at its line on the graph; a passing run that ends at a dip says where the NPR is
+// above the limit again.
+TEST(ReportView, ExtrapolatedEndsAndTheDipAreSaid) {
+    auto doc = MakeFivePointDoc(40, 8);
+    // Points 0 and 1 pass: the lower end lies below the first measured input.
+    doc->ClearPoints();
+    for (auto [in, npr] : {std::pair{-40.0f, 45.0f},
+                           {-35.0f, 50.0f},
+                           {-30.0f, 55.0f},
+                           {-25.0f, 38.0f},
+                           {-20.0f, 44.0f},
+                           {-15.0f, 46.0f},
+                           {-10.0f, 30.0f}})
+        doc->AddMeasurement(in, in + 15, in + 15 - npr, npr);
+    doc->m_fGraphXMin = -50;
+    doc->m_fGraphXMax = 0;
+    doc->Analyse();
+    Page page(std::move(doc));
+    page.Draw();
+    const RecordingSurface& s = page.surface;
+    EXPECT_NE(s.FindText("dBm (extrapolated)"), nullptr);
+    EXPECT_NE(s.FindText("Min Passing \u221245.0 dBm is extrapolated beyond the measured inputs."),
+              nullptr);
+    EXPECT_NE(s.FindText("extrapolated"), nullptr); // at the line on the graph
+    // The explanation, over the lines it needs at the page's left.
+    std::string notes;
+    for (const auto& p : s.OfKind(Kind::Text))
+        if (p.from.x == L && p.font.charset == TextCharset::Utf8)
+            notes += p.text + " ";
+    EXPECT_NE(notes.find("The passing range ends at the first point below 40.0 dB, \u221225.0 "
+                         "dBm; NPR is above the limit again from \u221220.0 to \u221215.0 dBm."),
+              std::string::npos)
+        << notes;
+}
+
+// Axis limits of no width or reversed, read from a file: the graph spans the data and says
+// why.
+TEST(ReportView, AnAxisOfNoWidthFromAFileIsDrawnOverTheData) {
+    auto doc = MakeFivePointDoc();
+    doc->m_fGraphXMin = doc->m_fGraphXMax = -30;
+    doc->m_fGraphYMin = 60;
+    doc->m_fGraphYMax = 0;
+    Page page(std::move(doc));
+    page.Draw();
+    const CGraph& graph = *page.view->GetGraph();
+    EXPECT_LE(graph.GetXAxis()->m_dMin, -40.0);
+    EXPECT_GE(graph.GetXAxis()->m_dMax, -20.0);
+    EXPECT_LT(graph.GetYAxis()->m_dMin, graph.GetYAxis()->m_dMax);
+    EXPECT_EQ(graph.GetNotice(), "X axis of the file (-30.0 to -30.0) unusable; Y axis of the "
+                                 "file (60.0 to 0.0) unusable: drawn over the data's span");
+    EXPECT_NE(page.surface.FindText(graph.GetNotice()), nullptr);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "toolkit/ChildProcess.h"
 #include "toolkit/TempDir.h"
+#include "toolkit/VerdictCases.h"
 
 #include <algorithm>
 #include <cctype>
@@ -217,6 +218,36 @@ TEST_F(Cli, AnalyseShowsTheVerdictOfTheShippedSample) {
     EXPECT_NE(r.out.find("Result:            PASS\n"), std::string::npos) << r.out;
 }
 
+// vorlane-cli analyse of every case of the verdict table, as text and as JSON.
+TEST_F(Cli, AnalyseSaysTheVerdictOfEveryCase) {
+    for (const VerdictCase& c : VerdictCases()) {
+        SCOPED_TRACE(c.name);
+        // A file does not keep the planned count: what the program saw end early, a file of
+        // its points alone (not marked) does not know.
+        const char* verdict = c.plannedSteps == 0 ? c.verdict : "PASS";
+        const std::string file = m_dir.Write("case.txt", VerdictCaseText(c));
+        CliResult r = Run({"analyse", file});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find(std::string("Result:            ") + verdict + "\n"),
+                  std::string::npos)
+            << r.out;
+        if (c.plannedSteps == 0) {
+            EXPECT_NE(r.out.find(std::string("Verdict:           ") + c.sentence + "\n"),
+                      std::string::npos)
+                << r.out;
+        }
+        r = Run({"analyse", "--json", file});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(JsonChecker(r.out).Valid()) << r.out;
+        EXPECT_NE(r.out.find(std::string("\"verdict\": \"") + verdict + "\""), std::string::npos)
+            << r.out;
+        EXPECT_NE(
+            r.out.find(std::string("\"cause\": \"") + (c.plannedSteps == 0 ? c.cause : "") + "\""),
+            std::string::npos)
+            << r.out;
+    }
+}
+
 TEST_F(Cli, AnalyseTextShowsTheFilesUnits) {
     CliResult r = Run({"analyse", RESULTS_FIXTURES "v5.txt"});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -243,7 +274,11 @@ TEST_F(Cli, AnalyseJsonHoldsEveryFieldInDbm) {
               "\"maximum\": 3, \"min_spec_input\": -30, \"max_spec_input\": -25, "
               "\"min_passing\": -31.666666, \"max_passing\": -21.666666, "
               "\"dynamic_range\": 10, \"spec_limit\": 40, \"range_limit\": 0, \"floor\": -60, "
-              "\"pass\": true, \"points\": [[-40, -25, -45, 20], [-35, -20, -50, 30], "
+              "\"pass\": true, \"verdict\": \"PASS\", \"cause\": \"\", \"margin\": 10, "
+              "\"verdict_text\": \"PASS: dynamic range 10.0 dB \\u2265 0.0 dB required (margin "
+              "+10.0 dB)\", \"min_passing_extrapolated\": false, "
+              "\"max_passing_extrapolated\": false, \"steps_planned\": null, "
+              "\"points\": [[-40, -25, -45, 20], [-35, -20, -50, 30], "
               "[-30, -15, -60, 45], [-25, -10, -60, 50], [-20, -5, -40, 35]]}\n");
 
     // No passing point: the sentinels as the document holds them.
