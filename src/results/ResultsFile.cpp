@@ -213,7 +213,6 @@ bool SaveResultsFile(const std::string& path, CVorlaneDoc& doc) {
     doc.m_strFileName = ar.GetFileName();
     doc.m_strFilePath = path;
     doc.SetModifiedFlag(false);
-    doc.DiscardJournal();
     return true;
 }
 
@@ -245,7 +244,6 @@ std::string SaveResultsFileAsNew(const std::string& path, CVorlaneDoc& doc) {
     doc.m_strFileName = PathFileName(used);
     doc.m_strFilePath = used;
     doc.SetModifiedFlag(false);
-    doc.DiscardJournal();
     return used;
 }
 

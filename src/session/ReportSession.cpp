@@ -272,6 +272,10 @@ void ReportSession::AfterSave(const std::string& path) {
     for (SessionObserver* observer : m_session.Observers()) {
         observer->ResultsSaved(*m_pDocument, path);
     }
+    // Only now, with the test queued for the results database (the recorder above), does the
+    // journal go: a program killed between the file and the queue leaves the journal, which
+    // the next start finds already saved and records.
+    m_pDocument->DiscardJournal();
 }
 
 bool ReportSession::OnFileSave() {
