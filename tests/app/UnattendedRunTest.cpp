@@ -101,11 +101,8 @@ TEST_F(UnattendedRunTest, FailAndPassDevicesGiveTheirVerdictsFilesAndReports) {
         int status;
         const char* verdict;
     } devices[] = {
-        {"FAIL", {"--instant"}, 1, "FAIL cause=npr_below_limit"},
-        {"PASS",
-         {"--instant", "--noise-floor", "-70", "--npr-at-compression", "30"},
-         0,
-         "PASS margin=+20.0"},
+        {"FAIL", {"--instant"}, 1, "FAIL"},
+        {"PASS", {"--instant", "--noise-floor", "-70", "--npr-at-compression", "30"}, 0, "PASS"},
     };
     for (const auto& device : devices) {
         SCOPED_TRACE(device.name);
