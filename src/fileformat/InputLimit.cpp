@@ -44,7 +44,19 @@ InputLimit InputLimitFromText(std::string_view text) {
 }
 
 InputLimit ReadInputLimit(const Profile& settings) {
-    return InputLimitFromText(settings.GetProfileString("Sweep", "MaxInput", ""));
+    InputLimit limit = InputLimitFromText(settings.GetProfileString("Sweep", "MaxInput", ""));
+    // The station's site-wide limit is a ceiling: a user's own settings may lower it, never
+    // raise or remove it (the device on the bench does not know whose settings ran the plan).
+    const std::string& site = settings.GetSiteDefaultsFileName();
+    if (!site.empty()) {
+        const InputLimit ceiling =
+            InputLimitFromText(Profile(site).GetProfileString("Sweep", "MaxInput", ""));
+        if (ceiling.m_bSet && (!limit.m_bSet || !ceiling.m_bReadable ||
+                               (limit.m_bReadable && ceiling.m_nLevel < limit.m_nLevel))) {
+            limit = ceiling;
+        }
+    }
+    return limit;
 }
 
 std::string LevelText(int level) {

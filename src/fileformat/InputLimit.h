@@ -25,6 +25,7 @@ struct InputLimit {
 };
 
 // "MaxInput" of section "Sweep". The number may be followed by "dBm" (in any case) and blanks.
+// A limit in the station's site-wide defaults is a ceiling the user's own file can only lower.
 InputLimit ReadInputLimit(const Profile& settings);
 InputLimit InputLimitFromText(std::string_view text);
 

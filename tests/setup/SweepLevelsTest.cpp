@@ -6,6 +6,7 @@
 #include "fileformat/InputLimit.h"
 #include "fileformat/PowerUnits.h"
 #include "toolkit/SettingsFixture.h"
+#include "toolkit/TempDir.h"
 
 namespace {
 
@@ -53,6 +54,32 @@ TEST(InputLimitText, ANumberOfDbmOrNothingAtAll) {
 }
 
 using SweepLevels = SettingsTest;
+
+// The station's site-wide limit holds whatever a user's own settings say: they may lower it,
+// never raise or remove it.
+TEST(InputLimitSettings, TheSiteWideLimitIsACeiling) {
+    TempDir dir;
+    const std::string site = dir.Write("site.ini", "[Sweep]\nMaxInput=5\n");
+    struct Case {
+        const char* mine;
+        bool set;
+        int level;
+    } cases[] = {
+        {"", true, 500},                          // only the site's
+        {"[Sweep]\nMaxInput=20\n", true, 500},    // raised: the site's holds
+        {"[Sweep]\nMaxInput=\n", true, 500},      // removed: the site's holds
+        {"[Sweep]\nMaxInput=-3.5\n", true, -350}, // lowered: the user's
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mine);
+        const InputLimit limit = ReadInputLimit(Profile(dir.Write("mine.ini", c.mine), site));
+        EXPECT_EQ(limit.m_bSet, c.set);
+        EXPECT_EQ(limit.m_nLevel, c.level);
+    }
+    // Without site-wide defaults the user's file is the station's.
+    EXPECT_EQ(ReadInputLimit(Profile(dir.Write("mine.ini", "[Sweep]\nMaxInput=20\n"))).m_nLevel,
+              2000);
+}
 
 TEST_F(SweepLevels, EveryStepAsTheSweepSendsItAgainstTheLimit) {
     CNprSetup setup(m_settings, m_settings);
